@@ -1,0 +1,47 @@
+# angler_library(<folder> DEPS <targets...>)
+# Makes the static library angler_<folder> from every .cpp under <folder>/ outside tests/,
+# and, when tests are on, the program angler_<folder>_tests from every tests/*.cpp under it.
+function(angler_library folder)
+  cmake_parse_arguments(AL "" "" "DEPS" ${ARGN})
+  set(lib angler_${folder})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+  set(lib_sources "")
+  set(test_sources "")
+  foreach(src IN LISTS all_sources)
+    if(src MATCHES "/tests/")
+      list(APPEND test_sources "${src}")
+    else()
+      list(APPEND lib_sources "${src}")
+    endif()
+  endforeach()
+  if(lib_sources)
+    add_library(${lib} STATIC ${lib_sources})
+    target_include_directories(${lib} PUBLIC "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${lib} PUBLIC ${AL_DEPS})
+  else()
+    add_library(${lib} INTERFACE)
+    target_include_directories(${lib} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${lib} INTERFACE ${AL_DEPS})
+  endif()
+  if(ANGLER_TESTS AND test_sources)
+    add_executable(${lib}_tests ${test_sources})
+    # Tests may use the shared fixtures in testing/ and every layer below; the top layers link all.
+    target_link_libraries(${lib}_tests PRIVATE ${lib} ${ANGLER_TEST_EXTRA_${folder}}
+                          GTest::gmock GTest::gtest_main)
+    set_property(GLOBAL APPEND PROPERTY ANGLER_TEST_TARGETS ${lib}_tests)
+    target_compile_definitions(${lib}_tests PRIVATE
+      ANGLER_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ANGLER_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+  endif()
+endfunction()
+
+# Test programs above the engine link the shared fixtures of testing/; called once every library exists.
+function(angler_link_test_fixtures)
+  get_property(targets GLOBAL PROPERTY ANGLER_TEST_TARGETS)
+  foreach(t IN LISTS targets)
+    if(NOT t STREQUAL "angler_engine_tests" AND NOT t STREQUAL "angler_testing_tests")
+      target_link_libraries(${t} PRIVATE angler_testing)
+    endif()
+  endforeach()
+endfunction()
