@@ -1,0 +1,209 @@
+// Tests of the channel configuration: the "ChannelID" variants through ApplicationHelper's cache, the
+// record's queries, and the loader's effects on the in-memory cache and the log.
+#include "shell/config/ChannelConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "shell/ApplicationHelper.h"
+#include "shell/config/MemoryCache.h"
+
+namespace angler {
+namespace {
+
+// Captures the engine log messages that reach the main-thread callback while the fixture lives.
+class ChannelConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Application::Reset();
+        engine::Application::SetMainThread();
+        engine::Debug::SetConsoleEnabled(false);
+        MemoryCache::Clear();
+        ApplicationHelper::ClearChannelConfig();
+        logId_ = engine::Application::AddLogMessageReceived(
+            [this](const std::string& m, const std::string&, engine::LogType t) { logs_.push_back({t, m}); });
+    }
+    void TearDown() override {
+        engine::Application::RemoveLogMessageReceived(logId_);
+        SetChannelIdTextSource({});
+        ApplicationHelper::ClearChannelConfig();
+        MemoryCache::Clear();
+        engine::Debug::SetConsoleEnabled(true);
+    }
+    void UseText(std::optional<std::string> text) {
+        SetChannelIdTextSource([text] { return text; });
+        ApplicationHelper::ClearChannelConfig();
+    }
+    size_t Count(engine::LogType type) const {
+        size_t n = 0;
+        for (auto& [t, m] : logs_) n += t == type;
+        return n;
+    }
+    bool Logged(std::string_view part) const {
+        for (auto& [t, m] : logs_)
+            if (m.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    int logId_ = 0;
+    std::vector<std::pair<engine::LogType, std::string>> logs_;
+};
+
+struct Variant {
+    const char* name;
+    std::optional<std::string> text;
+    // expected record
+    std::string defaultChannel, android, iOS, standalone, openharmony;
+    int32_t languageId, serverType, versionFileFormat;
+    VersionFileType versionType;
+    std::string domain;                  // GetDomainConfig()
+    std::optional<int32_t> cachedServer;  // "qph_server_type" after the load
+    size_t warnings;
+    size_t errors;
+};
+
+const std::string kIn(ChannelConfig::kBuiltInInternalDomain);
+const std::string kOver(ChannelConfig::kBuiltInOverseasDomain);
+
+const Variant kVariants[] = {
+    {"absent", std::nullopt, "5A001", "5A001", "5A002", "pc5A001", "5A010", 1, 4, 0, VersionFileType::Default, kIn,
+     std::nullopt, 0, 0},
+    {"serverTypeOnly", R"({"serverType":1})", "", "", "", "", "", 0, 1, 0, VersionFileType::Default, kIn, 1, 0, 0},
+    {"full",
+     R"({"defaultChannel":"d","android":"a","iOS":"i","standalone":"s","openharmony":"o","languageId":2,
+         "serverType":3,"versionFileFormat":2,"domainConfig":{"internalDomain":"in.","overseasDomain":"ov."},
+         "unknownKey":[1,2]})",
+     "d", "a", "i", "s", "o", 2, 3, 2, VersionFileType::V2, "ov.", 3, 0, 0},
+    {"format0", R"({"versionFileFormat":0})", "", "", "", "", "", 0, 0, 0, VersionFileType::Default, kIn, 0, 0, 0},
+    {"format1", R"({"versionFileFormat":1})", "", "", "", "", "", 0, 0, 1, VersionFileType::V1, kIn, 0, 0, 0},
+    {"format2", R"({"versionFileFormat":2})", "", "", "", "", "", 0, 0, 2, VersionFileType::V2, kIn, 0, 0, 0},
+    {"format3", R"({"versionFileFormat":3})", "", "", "", "", "", 0, 0, 3, VersionFileType::Default, kIn, 0, 0, 0},
+    {"formatMinus1", R"({"versionFileFormat":-1})", "", "", "", "", "", 0, 0, -1, VersionFileType::Default, kIn, 0,
+     0, 0},
+    {"overseasEmptyPrefix", R"({"languageId":2,"domainConfig":{"overseasDomain":""}})", "", "", "", "", "", 2, 0, 0,
+     VersionFileType::Default, kOver, 0, 0, 0},
+    {"overseasNoDomainConfig", R"({"languageId":2})", "", "", "", "", "", 2, 0, 0, VersionFileType::Default, kOver,
+     0, 0, 0},
+    {"domesticPrefix", R"({"languageId":1,"domainConfig":{"internalDomain":"home."}})", "", "", "", "", "", 1, 0, 0,
+     VersionFileType::Default, "home.", 0, 0, 0},
+    {"wholeFraction", R"({"serverType":1.0})", "", "", "", "", "", 0, 1, 0, VersionFileType::Default, kIn, 1, 0, 0},
+    {"nullTexts", R"({"android":null,"domainConfig":null,"serverType":2})", "", "", "", "", "", 0, 2, 0,
+     VersionFileType::Default, kIn, 2, 0, 0},
+    {"wrongTypes",
+     R"({"android":5,"iOS":true,"serverType":"1","languageId":1.5,"versionFileFormat":4294967296,
+         "standalone":"pc","domainConfig":{"internalDomain":7}})",
+     "", "", "", "pc", "", 0, 0, 0, VersionFileType::Default, kIn, 0, 6, 0},
+    {"domainConfigNotObject", R"({"domainConfig":"x","serverType":1})", "", "", "", "", "", 0, 1, 0,
+     VersionFileType::Default, kIn, 1, 1, 0},
+    {"malformed", R"({"serverType":1,)", "5A001", "5A001", "5A002", "pc5A001", "5A010", 1, 4, 0,
+     VersionFileType::Default, kIn, std::nullopt, 0, 1},
+    {"emptyText", "", "5A001", "5A001", "5A002", "pc5A001", "5A010", 1, 4, 0, VersionFileType::Default, kIn,
+     std::nullopt, 0, 1},
+    {"notAnObject", "[1,2,3]", "5A001", "5A001", "5A002", "pc5A001", "5A010", 1, 4, 0, VersionFileType::Default, kIn,
+     std::nullopt, 0, 1},
+    {"byteOrderMark", "\xEF\xBB\xBF{\"serverType\":1}", "", "", "", "", "", 0, 1, 0, VersionFileType::Default, kIn, 1,
+     0, 0},
+};
+
+TEST_F(ChannelConfigTest, ChannelIdVariants) {
+    for (const auto& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        MemoryCache::Clear();
+        logs_.clear();
+        UseText(v.text);
+        auto cfg = ApplicationHelper::GetChannelConfig();
+        ASSERT_TRUE(cfg);
+        EXPECT_EQ(cfg->defaultChannel, v.defaultChannel);
+        EXPECT_EQ(cfg->android, v.android);
+        EXPECT_EQ(cfg->iOS, v.iOS);
+        EXPECT_EQ(cfg->standalone, v.standalone);
+        EXPECT_EQ(cfg->openharmony, v.openharmony);
+        EXPECT_EQ(cfg->languageId, v.languageId);
+        EXPECT_EQ(cfg->serverType, v.serverType);
+        EXPECT_EQ(cfg->versionFileFormat, v.versionFileFormat);
+        EXPECT_EQ(cfg->GetVersionFileType(), v.versionType);
+        EXPECT_EQ(cfg->GetDomainConfig(), v.domain);
+        if (v.cachedServer) {
+            EXPECT_EQ(MemoryCache::GetValue(kServerTypeCacheKey, -99), *v.cachedServer);
+        } else {
+            EXPECT_FALSE(MemoryCache::HasKey(kServerTypeCacheKey));
+        }
+        EXPECT_EQ(Count(engine::LogType::Warning), v.warnings);
+        EXPECT_EQ(Count(engine::LogType::Error), v.errors);
+    }
+}
+
+TEST_F(ChannelConfigTest, WrongTypeWarningsNameTheField) {
+    UseText(R"({"android":5,"serverType":"1","domainConfig":{"overseasDomain":[]}})");
+    ApplicationHelper::GetChannelConfig();
+    EXPECT_TRUE(Logged("android"));
+    EXPECT_TRUE(Logged("serverType"));
+    EXPECT_TRUE(Logged("domainConfig.overseasDomain"));
+}
+
+TEST_F(ChannelConfigTest, RecordIsCachedUntilCleared) {
+    int reads = 0;
+    std::string text = R"({"serverType":1})";
+    SetChannelIdTextSource([&] {
+        ++reads;
+        return std::optional<std::string>(text);
+    });
+    auto first = ApplicationHelper::GetChannelConfig();
+    first->serverType = 9;  // the record is shared: a change is seen by every later reader
+    EXPECT_EQ(ApplicationHelper::GetChannelConfig()->serverType, 9);
+    EXPECT_EQ(reads, 1);
+    text = R"({"serverType":2})";
+    ApplicationHelper::ClearChannelConfig();
+    EXPECT_EQ(first->serverType, 9);  // a holder keeps its record
+    EXPECT_EQ(ApplicationHelper::GetChannelConfig()->serverType, 2);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(MemoryCache::GetValue(kServerTypeCacheKey, 0), 2);
+}
+
+TEST_F(ChannelConfigTest, MalformedTextIsReportedOnceAcrossReloads) {
+    UseText("{not json");
+    for (int i = 0; i < 3; ++i) {
+        ApplicationHelper::ClearChannelConfig();
+        EXPECT_EQ(ApplicationHelper::GetChannelConfig()->serverType, 4);
+    }
+    EXPECT_EQ(Count(engine::LogType::Error), 1u);
+    UseText("{still not json");
+    ApplicationHelper::GetChannelConfig();
+    EXPECT_EQ(Count(engine::LogType::Error), 2u);
+}
+
+TEST_F(ChannelConfigTest, ChannelIdByPlatform) {
+    ChannelConfig cfg;
+    cfg.GetDefaultConfig();
+    struct Case {
+        std::optional<std::string> platform;
+        std::string id;
+    };
+    const Case cases[] = {{std::nullopt, "5A001"}, {"android", "5A001"}, {"ios", "5A002"},  {"windows", "pc5A001"},
+                          {"openharmony", "5A010"}, {"iOS", "5A001"},     {"Windows", "5A001"}, {"", "5A001"},
+                          {"linux", "5A001"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform.value_or("<none>"));
+        EXPECT_EQ(c.platform ? cfg.GetChannelId(*c.platform) : cfg.GetChannelId(), c.id);
+    }
+    cfg.iOS.clear();
+    EXPECT_EQ(cfg.GetChannelId("ios"), "");  // returned as it is, empty or not
+}
+
+TEST_F(ChannelConfigTest, DefaultConfigGivesAFreshDomainConfig) {
+    ChannelConfig a;
+    a.GetDefaultConfig();
+    auto before = a.domainConfig;
+    a.GetDefaultConfig();
+    EXPECT_NE(a.domainConfig, before);
+    EXPECT_EQ(a.domainConfig->internalDomain, kIn);
+    EXPECT_EQ(a.domainConfig->overseasDomain, kOver);
+}
+
+}  // namespace
+}  // namespace angler
