@@ -1,0 +1,217 @@
+// The LZMA container: layout, round trips, hostile input, and interchange with the xz tools.
+#include "foundation/binary/LzmaContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+
+namespace angler {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+Bytes Sample(size_t n, uint32_t seed = 7) {
+    // Compressible but not trivial: words from a small alphabet.
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<uint8_t>("abcdefgh \n"[rng() % 10]);
+    return b;
+}
+
+Bytes ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteFile(const fs::path& p, const Bytes& b) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "angler_lzma_XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Captures the error lines the container twins log.
+class LogCapture {
+public:
+    LogCapture() {
+        engine::Application::SetMainThread();
+        id_ = engine::Application::AddLogMessageReceived(
+            [this](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
+    }
+    ~LogCapture() { engine::Application::RemoveLogMessageReceived(id_); }
+    std::vector<std::string> lines;
+
+private:
+    int id_;
+};
+
+TEST(LzmaContainer, LayoutOfAThousandBytes) {
+    Bytes input = Sample(1000);
+    MemoryStream in(input), out;
+    ASSERT_TRUE(Utility::Compress(&in, &out));
+    const Bytes& c = out.Buffer();
+    ASSERT_GT(c.size(), 13u);
+    EXPECT_EQ(Bytes(c.begin(), c.begin() + 13), (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00, 0xE8, 0x03, 0, 0, 0, 0, 0, 0}));
+
+    MemoryStream packed(c), unpacked;
+    ASSERT_TRUE(Utility::Decompress(&packed, &unpacked));
+    EXPECT_EQ(unpacked.Buffer(), input);
+}
+
+TEST(LzmaContainer, EmptyOrMissingInputIsFalseAndTouchesNothing) {
+    MemoryStream empty, out;
+    out.WriteByte(0x42);
+    EXPECT_FALSE(Utility::Compress(&empty, &out));
+    EXPECT_FALSE(Utility::Decompress(&empty, &out));
+    EXPECT_FALSE(Utility::Compress(nullptr, &out));
+    EXPECT_FALSE(GameEngine::Utility::Decompress(nullptr, &out));
+    EXPECT_EQ(out.Buffer(), Bytes{0x42});
+}
+
+TEST(LzmaContainer, RoundTripSizes) {
+    for (size_t n : {size_t{1}, size_t{5}, size_t{65536}, size_t{65537}, size_t{300000}}) {
+        Bytes input = Sample(n, static_cast<uint32_t>(n));
+        Bytes packed, back;
+        ASSERT_TRUE(Utility::Compress(input, packed));
+        ASSERT_TRUE(Utility::Decompress(packed, back));
+        EXPECT_EQ(back, input) << n;
+    }
+}
+
+TEST(LzmaContainer, WritesAtTheOutputPosition) {
+    Bytes input = Sample(100);
+    MemoryStream in(input), out;
+    out.Write(Bytes{1, 2, 3});
+    ASSERT_TRUE(GameEngine::Utility::Compress(&in, &out));
+    EXPECT_EQ(out.Buffer()[3], 0x5D);
+}
+
+// Hostile containers: each must fail with a clear error, no crash, bounded memory.
+struct BadCase {
+    const char* name;
+    Bytes (*make)(const Bytes& good);
+};
+
+Bytes SetSize(Bytes b, uint64_t size) {
+    for (int i = 0; i < 8; ++i) b[5 + i] = static_cast<uint8_t>(size >> (8 * i));
+    return b;
+}
+
+const BadCase kBadCases[] = {
+    {"header only", [](const Bytes& g) { return Bytes(g.begin(), g.begin() + 13); }},
+    {"short header", [](const Bytes& g) { return Bytes(g.begin(), g.begin() + 7); }},
+    {"truncated data", [](const Bytes& g) { return Bytes(g.begin(), g.begin() + static_cast<long>(g.size() / 2)); }},
+    {"corrupt data",
+     [](const Bytes& g) {
+         Bytes b = g;
+         for (size_t i = 20; i < b.size(); i += 7) b[i] ^= 0x5A;
+         return b;
+     }},
+    {"declared 2^40", [](const Bytes& g) { return SetSize(g, uint64_t{1} << 40); }},
+    {"declared unknown", [](const Bytes& g) { return SetSize(g, ~uint64_t{0}); }},
+    {"declared larger than data", [](const Bytes& g) { return SetSize(g, 50000); }},
+    {"properties byte 225",
+     [](const Bytes& g) {
+         Bytes b = g;
+         b[0] = 225;
+         return b;
+     }},
+    {"lc+lp above 4",
+     [](const Bytes& g) {
+         Bytes b = g;
+         b[0] = 3 * 9 + 8;  // lc 8, lp 3
+         return b;
+     }},
+};
+
+TEST(LzmaContainer, HostileInputFailsCleanly) {
+    Bytes good;
+    ASSERT_TRUE(Utility::Compress(Sample(20000), good));
+    for (const auto& c : kBadCases) {
+        SCOPED_TRACE(c.name);
+        Bytes bad = c.make(good);
+        Bytes out;
+        EXPECT_THROW(Utility::Decompress(bad, out), LzmaError);
+
+        LogCapture log;
+        MemoryStream in(bad), sink;
+        EXPECT_FALSE(GameEngine::Utility::Decompress(&in, &sink));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].rfind("Decompress error ", 0), 0u) << log.lines[0];
+    }
+}
+
+TEST(LzmaContainer, DeclaredSizeCapIsASetting) {
+    Bytes good;
+    ASSERT_TRUE(Utility::Compress(Sample(5000), good));
+    const uint64_t saved = Utility::MaxDecompressedSize();
+    Utility::SetMaxDecompressedSize(4000);
+    Bytes out;
+    EXPECT_THROW(Utility::Decompress(good, out), LzmaError);
+    Utility::SetMaxDecompressedSize(saved);
+    EXPECT_TRUE(Utility::Decompress(good, out));
+}
+
+TEST(LzmaContainer, MissingOutputIsAnErrorForOnePairAndFalseForTheOther) {
+    MemoryStream in(Sample(10));
+    EXPECT_THROW(Utility::Compress(&in, nullptr), std::invalid_argument);
+    LogCapture log;
+    EXPECT_FALSE(GameEngine::Utility::Compress(&in, nullptr));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("Compress error ", 0), 0u);
+}
+
+int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+TEST(LzmaContainer, XzReadsOurContainer) {
+    TempDir dir;
+    Bytes input = Sample(200000, 3);
+    Bytes packed;
+    ASSERT_TRUE(Utility::Compress(input, packed));
+    WriteFile(dir.path() / "ours.lzma", packed);
+    const std::string cmd = "xz --format=lzma -d -c '" + (dir.path() / "ours.lzma").string() + "' > '" +
+                            (dir.path() / "plain").string() + "'";
+    ASSERT_EQ(Shell(cmd), 0);
+    EXPECT_EQ(ReadFile(dir.path() / "plain"), input);
+}
+
+TEST(LzmaContainer, WeReadTheLzmaToolsFileOnceItsSizeIsSet) {
+    TempDir dir;
+    Bytes input = Sample(150000, 4);
+    WriteFile(dir.path() / "plain", input);
+    ASSERT_EQ(Shell("lzma -z -k -c '" + (dir.path() / "plain").string() + "' > '" +
+                  (dir.path() / "theirs.lzma").string() + "'"),
+              0);
+    Bytes theirs = ReadFile(dir.path() / "theirs.lzma");
+    ASSERT_GT(theirs.size(), 13u);
+    // The tool writes an unknown size and an end marker; our readers want the size.
+    Bytes patched = SetSize(theirs, input.size());
+    Bytes out;
+    ASSERT_TRUE(Utility::Decompress(patched, out));
+    EXPECT_EQ(out, input);
+    Bytes unknown;
+    EXPECT_THROW(Utility::Decompress(theirs, unknown), LzmaError);
+}
+
+}  // namespace
+}  // namespace angler
