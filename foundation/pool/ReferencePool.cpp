@@ -1,0 +1,167 @@
+#include "foundation/pool/ReferencePool.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace angler {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    // Insertion order is the enumeration order of GetAllReferencePoolInfos.
+    std::vector<std::unique_ptr<ReferencePool::ReferenceCollection>> collections;
+    std::unordered_map<const Type*, ReferencePool::ReferenceCollection*> byType;
+    std::atomic<int> count{0};
+};
+
+Registry& R() {
+    static Registry r;
+    return r;
+}
+
+std::atomic<bool> g_strict{false};
+
+void RequireType(const Type* type) {
+    if (type == nullptr) throw std::invalid_argument("Value cannot be null. (Parameter 'referenceType')");
+}
+
+}  // namespace
+
+int ReferencePool::Count() { return R().count.load(); }
+bool ReferencePool::EnableStrictCheck() { return g_strict.load(); }
+void ReferencePool::SetEnableStrictCheck(bool value) { g_strict.store(value); }
+
+void ReferencePool::CheckType(const Type* type) {
+    if (!type->IsReference())
+        throw std::invalid_argument("Reference type '" + type->FullName() + "' is invalid.");
+    if (!type->CanCreateReference())
+        throw std::invalid_argument("Reference type '" + type->FullName() + "' is not a non-abstract class type.");
+}
+
+ReferencePool::ReferenceCollection& ReferencePool::GetCollection(const Type* type) {
+    RequireType(type);
+    auto& r = R();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byType.find(type);
+    if (it != r.byType.end()) return *it->second;
+    r.collections.push_back(std::make_unique<ReferenceCollection>(type));
+    ReferenceCollection* c = r.collections.back().get();
+    r.byType.emplace(type, c);
+    r.count.store(static_cast<int>(r.collections.size()));
+    return *c;
+}
+
+std::vector<ReferencePoolInfo> ReferencePool::GetAllReferencePoolInfos() {
+    auto& r = R();
+    std::lock_guard lock(r.mutex);
+    std::vector<ReferencePoolInfo> infos;
+    infos.reserve(r.collections.size());
+    for (auto& c : r.collections) {
+        infos.push_back({c->ReferenceType(), c->UnusedReferenceCount(), c->UsingReferenceCount(),
+                         c->AcquireReferenceCount(), c->ReleaseReferenceCount(), c->AddReferenceCount(),
+                         c->RemoveReferenceCount()});
+    }
+    return infos;
+}
+
+void ReferencePool::ClearAll() {
+    auto& r = R();
+    std::vector<std::unique_ptr<ReferenceCollection>> dropped;
+    {
+        std::lock_guard lock(r.mutex);
+        for (auto& c : r.collections) c->RemoveAll();
+        dropped.swap(r.collections);
+        r.byType.clear();
+        r.count.store(0);
+    }
+    // Collections are freed outside the registry lock; idle objects were already dropped.
+}
+
+std::shared_ptr<IReference> ReferencePool::Acquire(const Type* referenceType) {
+    RequireType(referenceType);
+    if (EnableStrictCheck()) CheckType(referenceType);
+    return GetCollection(referenceType).Acquire();
+}
+
+void ReferencePool::Release(std::shared_ptr<IReference> reference) {
+    if (!reference) throw std::invalid_argument("Value cannot be null. (Parameter 'reference')");
+    const Type* type = &Type::Of(*reference);
+    GetCollection(type).Release(std::move(reference));
+}
+
+void ReferencePool::Add(const Type* type, int count, bool) {
+    RequireType(type);
+    if (EnableStrictCheck()) CheckType(type);
+    GetCollection(type).Add(count);
+}
+
+void ReferencePool::Remove(const Type* type, int count, bool) {
+    RequireType(type);
+    if (EnableStrictCheck()) CheckType(type);
+    GetCollection(type).Remove(count);
+}
+
+void ReferencePool::RemoveAll(const Type* type, bool) {
+    RequireType(type);
+    if (EnableStrictCheck()) CheckType(type);
+    GetCollection(type).RemoveAll();
+}
+
+std::shared_ptr<IReference> ReferencePool::ReferenceCollection::Acquire() {
+    m_UsingReferenceCount.fetch_add(1);
+    m_AcquireReferenceCount.fetch_add(1);
+    {
+        std::lock_guard lock(mutex_);
+        if (!m_References.empty()) {
+            std::shared_ptr<IReference> r = std::move(m_References.front());
+            m_References.pop_front();
+            unused_.store(static_cast<int32_t>(m_References.size()));
+            return r;
+        }
+    }
+    m_AddReferenceCount.fetch_add(1);
+    return m_ReferenceType->CreateReference();
+}
+
+void ReferencePool::ReferenceCollection::Release(std::shared_ptr<IReference> reference) {
+    if (ReferencePool::EnableStrictCheck()) {
+        std::lock_guard lock(mutex_);
+        if (std::find(m_References.begin(), m_References.end(), reference) != m_References.end())
+            throw std::logic_error("The reference has been released.");
+    }
+    reference->Clear();  // may throw: then nothing is queued and no counter moves
+    {
+        std::lock_guard lock(mutex_);
+        m_References.push_back(std::move(reference));
+        unused_.store(static_cast<int32_t>(m_References.size()));
+    }
+    m_ReleaseReferenceCount.fetch_add(1);
+    m_UsingReferenceCount.fetch_sub(1);
+}
+
+void ReferencePool::ReferenceCollection::Add(int count) {
+    std::lock_guard lock(mutex_);
+    m_AddReferenceCount.fetch_add(count);
+    for (int i = 0; i < count; ++i) {
+        m_References.push_back(m_ReferenceType->CreateReference());
+        unused_.store(static_cast<int32_t>(m_References.size()));
+    }
+}
+
+void ReferencePool::ReferenceCollection::Remove(int count) {
+    std::lock_guard lock(mutex_);
+    int n = std::min<int>(count, static_cast<int>(m_References.size()));
+    m_RemoveReferenceCount.fetch_add(n);
+    for (int i = 0; i < n; ++i) m_References.pop_front();
+    unused_.store(static_cast<int32_t>(m_References.size()));
+}
+
+void ReferencePool::ReferenceCollection::RemoveAll() {
+    std::lock_guard lock(mutex_);
+    m_RemoveReferenceCount.fetch_add(static_cast<int32_t>(m_References.size()));
+    m_References.clear();
+    unused_.store(0);
+}
+
+}  // namespace angler

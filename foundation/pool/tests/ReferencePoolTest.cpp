@@ -1,0 +1,171 @@
+// ReferencePool: counters, FIFO reuse, exact-type queues, strict check, threads.
+#include "foundation/pool/ReferencePool.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace angler {
+namespace {
+
+struct Task : IReference {
+    int value = 0;
+    void Clear() override { value = 0; }
+};
+struct SpecialTask : Task {};
+struct Exploding : IReference {
+    void Clear() override { throw std::runtime_error("boom"); }
+};
+struct NotDefaultConstructible : IReference {
+    explicit NotDefaultConstructible(int) {}
+    void Clear() override {}
+};
+
+class ReferencePoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReferencePool::ClearAll();
+        ReferencePool::SetEnableStrictCheck(false);
+    }
+    void TearDown() override {
+        ReferencePool::ClearAll();
+        ReferencePool::SetEnableStrictCheck(false);
+    }
+    static const ReferencePool::ReferenceCollection& C(const Type& t) { return ReferencePool::GetCollection(&t); }
+};
+
+TEST_F(ReferencePoolTest, FirstAcquireRegistersAndCreates) {
+    auto t = ReferencePool::Acquire<Task>();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(ReferencePool::Count(), 1);
+    auto infos = ReferencePool::GetAllReferencePoolInfos();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].type, &Type::Get<Task>());
+    EXPECT_EQ(infos[0].UsingReferenceCount, 1);
+    EXPECT_EQ(infos[0].AcquireReferenceCount, 1);
+    EXPECT_EQ(infos[0].AddReferenceCount, 1);
+    EXPECT_EQ(infos[0].ReleaseReferenceCount, 0);
+    EXPECT_EQ(infos[0].RemoveReferenceCount, 0);
+    EXPECT_EQ(infos[0].UnusedReferenceCount, 0);
+}
+
+TEST_F(ReferencePoolTest, ReleasedObjectsComeBackClearedOldestFirst) {
+    auto a = ReferencePool::Acquire<Task>();
+    auto b = ReferencePool::Acquire<Task>();
+    a->value = 5;
+    Task* pa = a.get();
+    Task* pb = b.get();
+    ReferencePool::Release(a);
+    ReferencePool::Release(b);
+    auto first = ReferencePool::Acquire<Task>();
+    auto second = ReferencePool::Acquire<Task>();
+    EXPECT_EQ(first.get(), pa);
+    EXPECT_EQ(first->value, 0);
+    EXPECT_EQ(second.get(), pb);
+    const auto& c = C(Type::Get<Task>());
+    EXPECT_EQ(c.AddReferenceCount(), 2);
+    EXPECT_EQ(c.AcquireReferenceCount(), 4);
+    EXPECT_EQ(c.UsingReferenceCount(), 2);
+}
+
+TEST_F(ReferencePoolTest, DerivedTypesKeepTheirOwnQueue) {
+    std::shared_ptr<IReference> special = std::make_shared<SpecialTask>();
+    ReferencePool::Release(special);
+    EXPECT_EQ(C(Type::Get<SpecialTask>()).UnusedReferenceCount(), 1);
+    auto base = ReferencePool::Acquire<Task>();
+    EXPECT_NE(base.get(), special.get());
+    EXPECT_EQ(ReferencePool::Acquire<SpecialTask>().get(), special.get());
+}
+
+TEST_F(ReferencePoolTest, AddRemoveCounts) {
+    ReferencePool::Add<Task>(3);
+    ReferencePool::Remove<Task>(10);
+    const auto& c = C(Type::Get<Task>());
+    EXPECT_EQ(c.UnusedReferenceCount(), 0);
+    EXPECT_EQ(c.AddReferenceCount(), 3);
+    EXPECT_EQ(c.RemoveReferenceCount(), 3);
+    ReferencePool::Add<Task>(0);
+    ReferencePool::Add<Task>(-2);
+    ReferencePool::Remove<Task>(-1);
+    EXPECT_EQ(c.AddReferenceCount(), 1);
+    EXPECT_EQ(c.RemoveReferenceCount(), 2);
+    ReferencePool::Add<Task>(2);
+    ReferencePool::RemoveAll<Task>();
+    EXPECT_EQ(c.RemoveReferenceCount(), 4);
+}
+
+TEST_F(ReferencePoolTest, RuntimeTypeForm) {
+    const Type* t = &Type::Get<Task>();
+    auto r = ReferencePool::Acquire(t);
+    ASSERT_TRUE(r);
+    EXPECT_NE(dynamic_cast<Task*>(r.get()), nullptr);
+    EXPECT_THROW(ReferencePool::Acquire(nullptr), std::invalid_argument);
+    EXPECT_THROW(ReferencePool::Release(nullptr), std::invalid_argument);
+    // Not creatable: the collection is registered and the counters already moved.
+    const Type* bad = &Type::Get<NotDefaultConstructible>();
+    EXPECT_THROW(ReferencePool::Acquire(bad), std::invalid_argument);
+    EXPECT_EQ(C(*bad).AddReferenceCount(), 1);
+    EXPECT_EQ(C(*bad).UsingReferenceCount(), 1);
+}
+
+TEST_F(ReferencePoolTest, ClearThatThrowsQueuesNothing) {
+    std::shared_ptr<IReference> e = std::make_shared<Exploding>();
+    EXPECT_THROW(ReferencePool::Release(e), std::runtime_error);
+    const auto& c = C(Type::Get<Exploding>());
+    EXPECT_EQ(c.UnusedReferenceCount(), 0);
+    EXPECT_EQ(c.ReleaseReferenceCount(), 0);
+}
+
+TEST_F(ReferencePoolTest, StrictCheckRefusesADoubleRelease) {
+    auto a = ReferencePool::Acquire<Task>();
+    ReferencePool::Release(a);
+    ReferencePool::Release(a);  // not detected without the strict check
+    EXPECT_EQ(C(Type::Get<Task>()).UnusedReferenceCount(), 2);
+    ReferencePool::ClearAll();
+
+    ReferencePool::SetEnableStrictCheck(true);
+    auto b = ReferencePool::Acquire<Task>();
+    ReferencePool::Release(b);
+    EXPECT_THROW(ReferencePool::Release(b), std::logic_error);
+    const auto& c = C(Type::Get<Task>());
+    EXPECT_EQ(c.UnusedReferenceCount(), 1);
+    EXPECT_EQ(c.ReleaseReferenceCount(), 1);
+    EXPECT_THROW(ReferencePool::Acquire(&Type::Get<NotDefaultConstructible>()), std::invalid_argument);
+    EXPECT_EQ(C(Type::Get<NotDefaultConstructible>()).AcquireReferenceCount(), 0);
+}
+
+TEST_F(ReferencePoolTest, ClearAllForgetsEverything) {
+    auto out = ReferencePool::Acquire<Task>();
+    ReferencePool::Add<Task>(2);
+    ReferencePool::ClearAll();
+    EXPECT_EQ(ReferencePool::Count(), 0);
+    EXPECT_TRUE(ReferencePool::GetAllReferencePoolInfos().empty());
+    ReferencePool::Release(out);
+    EXPECT_EQ(C(Type::Get<Task>()).UsingReferenceCount(), -1);
+}
+
+TEST_F(ReferencePoolTest, ManyThreadsKeepCountsConsistent) {
+    constexpr int kThreads = 8, kRounds = 2000;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([] {
+            for (int r = 0; r < kRounds; ++r) {
+                auto t = ReferencePool::Acquire<Task>();
+                t->value = r;
+                ReferencePool::Release(t);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    const auto& c = C(Type::Get<Task>());
+    EXPECT_EQ(c.UsingReferenceCount(), 0);
+    EXPECT_EQ(c.AcquireReferenceCount(), kThreads * kRounds);
+    EXPECT_EQ(c.ReleaseReferenceCount(), kThreads * kRounds);
+    EXPECT_EQ(c.UnusedReferenceCount(), c.AddReferenceCount());
+    EXPECT_LE(c.AddReferenceCount(), kThreads);
+}
+
+}  // namespace
+}  // namespace angler
