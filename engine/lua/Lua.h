@@ -1,0 +1,10 @@
+// Lua: the binding layer's umbrella header (state, value holders, stack conversions, host classes).
+#pragma once
+
+#include "engine/lua/LuaClass.h"
+#include "engine/lua/LuaCore.h"
+#include "engine/lua/LuaError.h"
+#include "engine/lua/LuaInstance.h"
+#include "engine/lua/LuaRef.h"
+#include "engine/lua/LuaStack.h"
+#include "engine/lua/LuaState.h"
