@@ -1,22 +1,15 @@
-// Vmx::VersionManager: an empty process-wide singleton that the scripts can reach; nothing in the host
-// uses it. Created on first use, forgotten by Dispose (the next Instance creates a new one).
+// Vmx::VersionManager: an empty process-wide singleton on the Single base that the scripts can reach
+// (CS.Vmx.VersionManager.Instance); nothing in the host uses it.
 #pragma once
 
-#include <memory>
+#include "foundation/util/Single.h"
 
 namespace angler::Vmx {
 
-class VersionManager {
-public:
-    static VersionManager& Instance();
-    static bool HasInstance();
-    // Forgets the instance (the singleton base's dispose).
-    static void Dispose();
-    virtual ~VersionManager() = default;
-
-protected:
+class VersionManager : public Single<VersionManager> {
+private:
+    friend class Single<VersionManager>;
     VersionManager() = default;
-    virtual void OnDispose() {}
 };
 
 }  // namespace angler::Vmx
