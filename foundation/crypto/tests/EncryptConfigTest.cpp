@@ -60,6 +60,16 @@ TEST(Envelope, SealAndOpen) {
     EXPECT_EQ(Envelope::Open(bare, "launch", false), plain);
 }
 
+TEST(Envelope, EmptyFileRoundTrips) {
+    Bytes sealed = Envelope::Seal({}, "lua");
+    EXPECT_EQ(sealed.size(), 24u);
+    auto opened = Envelope::Open(sealed, "lua");
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(opened->empty());
+    // Any other 24 bytes go to the cipher unchanged, as short data does.
+    EXPECT_FALSE(Envelope::Open(Iota(24), "lua").has_value());
+}
+
 TEST(XorEncrypt, ChangesExactlyBytes64To127) {
     Bytes a127 = Iota(127);
     XorEncrypt::Xor256(a127, "bundle");
