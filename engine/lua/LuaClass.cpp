@@ -407,7 +407,10 @@ void InstallClass(lua_State* L, const ClassInfo& cls) {
 
 }  // namespace
 
-void Registry::InstallAll(lua_State* L) const {
+void Registry::InstallAll(lua_State* L) {
+    for (auto& cls : classes_) {
+        if (cls->base == nullptr && cls->resolveBase != nullptr) cls->base = cls->resolveBase();
+    }
     // Identity cache: weak values, so the cache never keeps a userdata alive.
     lua_newtable(L);
     lua_createtable(L, 0, 1);

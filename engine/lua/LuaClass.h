@@ -53,6 +53,7 @@ struct ClassInfo {
     std::string name;  // dotted path below CS, e.g. "GameEngine.Utility"
     std::type_index type = typeid(void);
     const ClassInfo* base = nullptr;
+    const ClassInfo* (*resolveBase)() = nullptr;  // for a base registered after this class
     void* (*upcast)(void*) = nullptr;    // this class -> base
     void* (*downcast)(void*) = nullptr;  // base -> this class, nullptr on failure (polymorphic bases)
     std::vector<Entry> functions;
@@ -299,6 +300,7 @@ public:
     ClassBuilder& Base() {
         static_assert(std::is_base_of_v<B, T>, "Base<B>() needs B to be a base class of T");
         info_->base = ClassOf<B>::info;
+        info_->resolveBase = [] { return ClassOf<B>::info; };
         info_->upcast = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
         if constexpr (std::is_polymorphic_v<B>) {
             info_->downcast = [](void* p) -> void* { return dynamic_cast<T*>(static_cast<B*>(p)); };
@@ -337,7 +339,7 @@ public:
     size_t ClassCount() const { return classes_.size(); }
 
     // Fills CS (and the binding's helper table) in a new state. Called by LuaState.
-    void InstallAll(lua_State* L) const;
+    void InstallAll(lua_State* L);
 
 private:
     ClassInfo* FindOrCreate(const std::string& name, const std::type_info& type);

@@ -22,6 +22,7 @@
 #include "engine/core/Debug.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaInstance.h"
+#include "engine/lua/LuaObject.h"
 #include "engine/lua/LuaRef.h"
 
 namespace engine::lua {

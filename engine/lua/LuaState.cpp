@@ -1,6 +1,7 @@
 // LuaState: creation and disposal of a state, chunks, module searchers, the tick and the leak check.
 #include "engine/lua/LuaState.h"
 
+#include "engine/lua/EngineLua.h"
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaStack.h"
@@ -89,6 +90,7 @@ LuaState::LuaState() {
     lua_atpanic(L, PanicHandler);
     luaL_openlibs(L);
     OpenRuntimeModules(L);
+    Registry::Global().Add(&RegisterEngineLua);  // the engine's own classes; others register theirs
     Registry::Global().InstallAll(L);
 }
 

@@ -1,0 +1,62 @@
+// EngineLua: registration of the engine's object classes (see EngineLua.h).
+#include "engine/lua/EngineLua.h"
+
+#include "engine/core/Object.h"
+
+namespace engine::lua {
+
+void RegisterEngineLua(Registry& r) {
+    r.Class<Object>("Object")
+        .Method("GetInstanceID", &Object::GetInstanceID)
+        .InstanceProperty(
+            "name", [](const Object& o) { return o.name(); }, [](Object& o, std::string n) { o.SetName(std::move(n)); })
+        .Function("Destroy", [](Object* o, std::optional<float> delay) {
+            if (o) Object::Destroy(Ref<Object>(o), delay.value_or(0.0f));
+        })
+        .Function("DestroyImmediate", [](Object* o) {
+            if (o) Object::DestroyImmediate(Ref<Object>(o));
+        })
+        .Function("DontDestroyOnLoad", [](Object* o) {
+            if (o) Object::DontDestroyOnLoad(Ref<Object>(o));
+        });
+
+    r.Class<Component>("Component")
+        .Base<Object>()
+        .InstanceProperty("gameObject", [](const Component& c) { return c.gameObject(); })
+        .InstanceProperty("transform", [](const Component& c) { return c.transform(); })
+        .InstanceProperty(
+            "enabled", [](const Component& c) { return c.enabled(); }, [](Component& c, bool e) { c.SetEnabled(e); })
+        .InstanceProperty("isActiveAndEnabled", [](const Component& c) { return c.isActiveAndEnabled(); })
+        .Method("CompareTag", [](const Component& c, std::string_view tag) { return c.CompareTag(tag); });
+
+    r.Class<Transform>("Transform")
+        .Base<Component>()
+        .InstanceProperty("parent", [](const Transform& t) { return t.parent(); })
+        .InstanceProperty("childCount", [](const Transform& t) { return t.childCount(); })
+        .InstanceProperty("root", [](const Transform& t) { return t.root(); })
+        .Method("GetChild", [](const Transform& t, int i) { return t.GetChild(i); })
+        .Method("SetParent", [](Transform& t, Transform* parent, std::optional<bool> worldPositionStays) {
+            return t.SetParent(Ref<Transform>(parent), worldPositionStays.value_or(true));
+        })
+        .Method("Find", [](const Transform& t, std::string_view path) { return t.Find(path); })
+        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex);
+
+    r.Class<GameObject>("GameObject")
+        .Base<Object>()
+        .Function("New", [](std::optional<std::string> name) {
+            return GameObject::Create(name.value_or("New Game Object"));
+        })
+        .Function("Find", [](std::string_view nameOrPath) { return GameObject::Find(nameOrPath); })
+        .InstanceProperty("transform", [](const GameObject& g) { return g.transform(); })
+        .InstanceProperty("activeSelf", [](const GameObject& g) { return g.activeSelf(); })
+        .InstanceProperty("activeInHierarchy", [](const GameObject& g) { return g.activeInHierarchy(); })
+        .InstanceProperty(
+            "layer", [](const GameObject& g) { return g.layer(); }, [](GameObject& g, int l) { g.SetLayer(l); })
+        .InstanceProperty(
+            "tag", [](const GameObject& g) { return g.tag(); }, [](GameObject& g, std::string t) { g.SetTag(std::move(t)); })
+        .Method("SetActive", &GameObject::SetActive)
+        .Method("CompareTag", [](const GameObject& g, std::string_view tag) { return g.CompareTag(tag); });
+}
+
+}  // namespace engine::lua

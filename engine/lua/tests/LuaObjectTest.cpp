@@ -1,0 +1,74 @@
+// Tests of engine objects in Lua through engine::Ref: live objects are userdata with the engine's
+// classes, a destroyed object reads as nil and a call on a kept userdata raises a clear error.
+#include <gtest/gtest.h>
+
+#include "engine/core/Object.h"
+#include "engine/lua/Lua.h"
+
+using namespace engine::lua;
+using engine::GameObject;
+using engine::Object;
+using engine::Ref;
+
+namespace {
+
+std::string ErrorOf(LuaState& lua, const std::string& code) {
+    try {
+        lua.DoString(code, "obj");
+    } catch (const LuaError& e) {
+        return e.message();
+    }
+    return "(no error)";
+}
+
+TEST(LuaObject, LiveObjectsAreUserdataOfTheirClass) {
+    LuaState lua;
+    Ref<GameObject> go = GameObject::Create("lua_live");
+    lua.Globals().Set("go", go);
+    lua.DoString("go:SetActive(false) go.name = 'renamed' t = go.transform", "live");
+    EXPECT_FALSE(go->activeSelf());
+    EXPECT_EQ(go->name(), "renamed");
+    EXPECT_EQ(lua.Globals().Get<Ref<engine::Transform>>("t"), go->transform());
+    EXPECT_EQ(lua.Globals().Get<Ref<GameObject>>("go"), go);
+    auto r = lua.DoString("return binding.typename(t), t.gameObject == go, rawequal(t.gameObject, go)", "cls");
+    lua_State* L = lua.L();
+    r[0].Push(L);
+    EXPECT_STREQ(lua_tostring(L, -1), "Transform");
+    lua_pop(L, 1);
+    EXPECT_EQ(lua.DoString("return rawequal(t.gameObject, go)", "same")[0].Type(), LUA_TBOOLEAN);
+    EXPECT_TRUE(LuaTable(lua.Globals()).Get<bool>("go") );
+    Object::DestroyImmediate(go);
+}
+
+TEST(LuaObject, DestroyedObjectReadsAsNilAndMethodCallsRaise) {
+    LuaState lua;
+    Ref<GameObject> go = GameObject::Create("lua_doomed");
+    lua.Globals().Set("go", go);
+    lua.DoString("tr = go.transform", "keep");
+    Object::DestroyImmediate(go);
+
+    // Pushed again: nil.
+    lua.Globals().Set("again", go);
+    EXPECT_EQ(lua.Globals().Get<LuaRef>("again").Type(), LUA_TNIL);
+    // The userdata kept from before: isnull, and a clear error on use.
+    auto isnull = lua.DoString("return binding.isnull(go), binding.isnull(tr), tostring(go)", "null");
+    lua_State* L = lua.L();
+    isnull[0].Push(L);
+    isnull[1].Push(L);
+    isnull[2].Push(L);
+    EXPECT_TRUE(lua_toboolean(L, -3));
+    EXPECT_TRUE(lua_toboolean(L, -2));
+    EXPECT_STREQ(lua_tostring(L, -1), "GameObject: null");
+    lua_pop(L, 3);
+    std::string e = ErrorOf(lua, "go:SetActive(true)");
+    EXPECT_NE(e.find("bad self for 'GameObject:SetActive' (the GameObject is destroyed)"), std::string::npos) << e;
+    e = ErrorOf(lua, "return go.name");
+    EXPECT_NE(e.find("the GameObject is destroyed"), std::string::npos) << e;
+    e = ErrorOf(lua, "return tr.childCount");
+    EXPECT_NE(e.find("the Transform is destroyed"), std::string::npos) << e;
+    // As an argument a destroyed object reads as nil.
+    EXPECT_EQ(lua.Globals().Get<Ref<GameObject>>("go"), nullptr);
+    EXPECT_EQ(ErrorOf(lua, "CS.Object.Destroy(go)"), "(no error)");
+}
+
+}  // namespace
