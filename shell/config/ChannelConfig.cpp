@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/TextAsset.h"
 #include "shell/config/ConfigLog.h"
 #include "shell/config/MemoryCache.h"
 
@@ -72,9 +73,12 @@ ChannelIdTextSource& Source() {
     return source;
 }
 
-// Built-in lookup of the engine's text assets. The engine's built-in asset table is not available to
-// this layer yet, so without a source set the asset reads as absent.
-std::optional<std::string> BuiltInLookup() { return std::nullopt; }
+// The engine's built-in text assets, where the package's "ChannelID" lives.
+std::optional<std::string> BuiltInLookup() {
+    std::string bytes;
+    if (!engine::BuiltinAssets::TryGet(std::string(kChannelIdAssetName), bytes)) return std::nullopt;
+    return bytes;
+}
 
 }  // namespace
 

@@ -85,8 +85,9 @@ ChannelConfigReadResult ReadChannelConfigJson(std::string_view text);
 // and in every case the record's server type is handed to the logging facade.
 std::shared_ptr<ChannelConfig> LoadChannelConfig(const std::optional<std::string>& packagedText);
 
-// Where the "ChannelID" text comes from: the engine's built-in text assets. The slot lets a test or a
-// host replace the lookup; nullopt means the asset is absent. An empty function restores the default.
+// Where the "ChannelID" text comes from: by default the engine's built-in text assets
+// (engine::BuiltinAssets). The slot lets a host replace the lookup; nullopt means the asset is absent.
+// An empty function restores the default.
 using ChannelIdTextSource = std::function<std::optional<std::string>()>;
 void SetChannelIdTextSource(ChannelIdTextSource source);
 std::optional<std::string> ReadChannelIdText();

@@ -10,6 +10,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/TextAsset.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/config/MemoryCache.h"
 
@@ -31,12 +32,15 @@ protected:
     void TearDown() override {
         engine::Application::RemoveLogMessageReceived(logId_);
         SetChannelIdTextSource({});
+        engine::BuiltinAssets::Unregister("ChannelID");
         ApplicationHelper::ClearChannelConfig();
         MemoryCache::Clear();
         engine::Debug::SetConsoleEnabled(true);
     }
-    void UseText(std::optional<std::string> text) {
-        SetChannelIdTextSource([text] { return text; });
+    // The package's built-in "ChannelID" asset, or none.
+    void UseText(const std::optional<std::string>& text) {
+        if (text) engine::BuiltinAssets::Register("ChannelID", *text);
+        else engine::BuiltinAssets::Unregister("ChannelID");
         ApplicationHelper::ClearChannelConfig();
     }
     size_t Count(engine::LogType type) const {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/TextAsset.h"
 #include "engine/lua/Lua.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/config/GameConfig.h"
@@ -25,14 +26,14 @@ protected:
         ResourceLoaderConfig::Reset();
         GameConfig::Reset();
         ResourcesIni::Reset();
-        SetChannelIdTextSource([] { return std::optional<std::string>(R"({"serverType":2,"android":"A9"})"); });
+        engine::BuiltinAssets::Register("ChannelID", R"({"serverType":2,"android":"A9"})");
         ApplicationHelper::ClearChannelConfig();
         engine::lua::Registry::Global().Add(&RegisterConfigLua);
         lua_ = std::make_unique<engine::lua::LuaState>();
     }
     void TearDown() override {
         lua_.reset();
-        SetChannelIdTextSource({});
+        engine::BuiltinAssets::Unregister("ChannelID");
         ApplicationHelper::ClearChannelConfig();
         MemoryCache::Clear();
         ResourceLoaderConfig::Reset();
