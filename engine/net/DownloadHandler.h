@@ -1,0 +1,132 @@
+// Download handlers: where the body of a web request goes. DownloadHandlerBuffer keeps it in memory,
+// DownloadHandlerFile writes it at a path as it arrives, DownloadHandlerScript hands it on in chunks
+// of at most its buffer size to overridable hooks (content length, data with a "go on" answer, data
+// query, completion), which is what script-side handlers derive from.
+// A handler belongs to one request and is called on the thread that polls that request's loop.
+// Does not decode text encodings beyond handing the bytes over as UTF-8, and does not retry.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// What a handler learns of the reply once its headers are in (the reply that carries the body,
+// after any redirect). Header names are lower-cased.
+struct WebResponseInfo {
+    long statusCode = 0;
+    std::map<std::string, std::string> headers;
+    std::string Header(std::string_view lowerName) const;
+};
+
+struct WebRequestImplAccess;
+
+class DownloadHandler {
+public:
+    DownloadHandler() = default;
+    DownloadHandler(const DownloadHandler&) = delete;
+    DownloadHandler& operator=(const DownloadHandler&) = delete;
+    virtual ~DownloadHandler() = default;
+
+    // The reply's headers (before its first body byte). False ends the request with a
+    // data-processing error; set error() to say why.
+    virtual bool OnResponse(const WebResponseInfo& /*info*/) { return true; }
+    // The reply's announced body length, when it has one.
+    virtual void OnContentLength(uint64_t /*length*/) {}
+    // A piece of the body. False stops the transfer (data-processing error).
+    virtual bool OnData(const uint8_t* data, size_t size) = 0;
+    // The whole reply has arrived (whatever its status).
+    virtual void OnComplete() {}
+    // The transfer ended before the whole reply arrived (connection error, time-out, refusal).
+    virtual void OnFailed() {}
+    // Abort() was called on the request while it ran.
+    virtual void OnAbort() { OnFailed(); }
+
+    // The body as bytes / as UTF-8 text, for handlers that keep it (others return nothing).
+    virtual std::vector<uint8_t> data() const { return {}; }
+    virtual std::string text() const;
+
+    bool isDone() const { return done_; }
+    // The handler's own failure text (write failure, refusal); empty when it has none.
+    const std::string& error() const { return error_; }
+
+protected:
+    void SetError(std::string error) { error_ = std::move(error); }
+    // Set when the request was aborted from inside one of this handler's calls: stop taking data.
+    bool stopRequested() const { return stopRequested_; }
+
+private:
+    friend struct WebRequestImplAccess;
+    bool done_ = false;
+    bool stopRequested_ = false;
+    std::string error_;
+};
+
+class DownloadHandlerBuffer final : public DownloadHandler {
+public:
+    bool OnData(const uint8_t* data, size_t size) override;
+    std::vector<uint8_t> data() const override { return bytes_; }
+    std::string text() const override;
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// Writes the body at `path` (created or truncated when the first byte or the end arrives; an empty
+// body still leaves an empty file). The file is removed when the request is aborted, and also when
+// the transfer fails if removeFileOnFailure is set. Folders are not created.
+class DownloadHandlerFile final : public DownloadHandler {
+public:
+    explicit DownloadHandlerFile(std::string path);
+    ~DownloadHandlerFile() override;
+
+    bool removeFileOnAbort = true;
+    bool removeFileOnFailure = false;
+
+    const std::string& path() const { return path_; }
+    bool OnData(const uint8_t* data, size_t size) override;
+    void OnComplete() override;
+    void OnFailed() override;
+    void OnAbort() override;
+
+private:
+    bool Open();
+    void Close();
+    void Remove();
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    bool opened_ = false;
+};
+
+// Base of handlers that take the body chunk by chunk. Each call of ReceiveData gets at most
+// bufferSize() bytes, copied into the handler's receive buffer.
+class DownloadHandlerScript : public DownloadHandler {
+public:
+    explicit DownloadHandlerScript(size_t bufferSize = 1024);
+
+    size_t bufferSize() const { return buffer_.size(); }
+
+    // Hooks for derived handlers.
+    virtual void ReceiveContentLengthHeader(uint64_t /*contentLength*/) {}
+    // `buffer` is the receive buffer; `count` bytes of it are new. False stops the transfer.
+    virtual bool ReceiveData(const std::vector<uint8_t>& buffer, int count) = 0;
+    virtual void CompleteContent() {}
+    virtual std::vector<uint8_t> GetData() const { return {}; }
+
+    // DownloadHandler
+    void OnContentLength(uint64_t length) final { ReceiveContentLengthHeader(length); }
+    bool OnData(const uint8_t* data, size_t size) final;
+    void OnComplete() final { CompleteContent(); }
+    std::vector<uint8_t> data() const final { return GetData(); }
+
+private:
+    std::vector<uint8_t> buffer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,847 @@
+// WebRequest and WebRequestLoop: libcurl multi transfers and chunked file reads, advanced only by
+// polling (see WebRequest.h). libcurl is never called from inside its own callbacks: requests sent,
+// aborted or disposed from a handler callback are started or ended after the transfer step.
+#include "engine/net/WebRequest.h"
+
+#include <curl/curl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+std::atomic<WebRequestClock> g_clock{nullptr};
+std::mutex g_caMutex;
+std::string g_defaultCaFile;
+
+constexpr size_t kFileChunk = 256 * 1024;
+constexpr size_t kFileBytesPerPoll = 16 * 1024 * 1024;
+
+int64_t SteadyNow() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    }
+    return true;
+}
+
+const char* ReasonPhrase(long code) {
+    switch (code) {
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 408: return "Request Timeout";
+        case 410: return "Gone";
+        case 413: return "Payload Too Large";
+        case 416: return "Range Not Satisfiable";
+        case 429: return "Too Many Requests";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        default: return "";
+    }
+}
+
+std::string ProtocolErrorText(long code, const std::string& statusLine) {
+    // Keep the server's own status line when it carries a reason; HTTP/2 lines never do.
+    std::string_view line = Trim(statusLine);
+    size_t spaces = std::count(line.begin(), line.end(), ' ');
+    if (StartsWithNoCase(line, "HTTP/") && spaces >= 2) return std::string(line);
+    std::string text = "HTTP/1.1 " + std::to_string(code);
+    const char* reason = ReasonPhrase(code);
+    if (*reason) text += std::string(" ") + reason;
+    return text;
+}
+
+std::string CurlErrorText(CURLcode code, const char* detail) {
+    const char* base;
+    switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: base = "Cannot resolve destination host"; break;
+        case CURLE_COULDNT_CONNECT: base = "Cannot connect to destination host"; break;
+        case CURLE_OPERATION_TIMEDOUT: base = "Request timeout"; break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM: base = "Unable to complete SSL connection"; break;
+        case CURLE_UNSUPPORTED_PROTOCOL: base = "Unsupported protocol"; break;
+        case CURLE_TOO_MANY_REDIRECTS: base = "Redirect limit exceeded"; break;
+        case CURLE_URL_MALFORMAT: base = "Malformed URL"; break;
+        case CURLE_SEND_ERROR: base = "Failed to send data"; break;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_WEIRD_SERVER_REPLY: base = "Failed to receive data"; break;
+        default: base = "Unknown error"; break;
+    }
+    std::string text = base;
+    std::string d = (detail && *detail) ? std::string(Trim(detail)) : std::string(curl_easy_strerror(code));
+    if (!d.empty()) text += ": " + d;
+    return text;
+}
+
+int FromHex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecode(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            int hi = FromHex(s[i + 1]);
+            int lo = FromHex(s[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+enum class AddressKind { Http, File, Unsupported };
+
+// Sorts an address and, for files, finds the path it names.
+AddressKind Classify(const std::string& url, std::string* path) {
+    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return AddressKind::Http;
+    if (StartsWithNoCase(url, "file://")) {
+        std::string_view rest = std::string_view(url).substr(7);
+        if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+        // "file://" + a relative path is read relative to the working folder.
+        *path = PercentDecode(rest);
+        return path->empty() ? AddressKind::Unsupported : AddressKind::File;
+    }
+    if (url.find("://") != std::string::npos || url.empty()) return AddressKind::Unsupported;
+    *path = url;
+    return AddressKind::File;
+}
+
+// "bytes=N-" or "bytes=N-M" (a single range); false for anything else.
+bool ParseRange(std::string_view value, uint64_t* first, uint64_t* last, bool* hasLast) {
+    value = Trim(value);
+    if (!StartsWithNoCase(value, "bytes=")) return false;
+    value.remove_prefix(6);
+    size_t dash = value.find('-');
+    if (dash == std::string_view::npos || dash == 0 || value.find(',') != std::string_view::npos) return false;
+    auto parse = [](std::string_view t, uint64_t* out) {
+        t = Trim(t);
+        if (t.empty() || t.size() > 19) return false;
+        uint64_t v = 0;
+        for (char c : t) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + static_cast<uint64_t>(c - '0');
+        }
+        *out = v;
+        return true;
+    };
+    if (!parse(value.substr(0, dash), first)) return false;
+    std::string_view tail = Trim(value.substr(dash + 1));
+    *hasLast = !tail.empty();
+    if (*hasLast && (!parse(tail, last) || *last < *first)) return false;
+    return true;
+}
+
+}  // namespace
+
+void SetWebRequestClock(WebRequestClock clock) { g_clock.store(clock); }
+
+int64_t WebRequestNow() {
+    WebRequestClock c = g_clock.load();
+    return c ? c() : SteadyNow();
+}
+
+struct WebRequestImplAccess {
+    static void MarkDone(DownloadHandler& h) { h.done_ = true; }
+    static void RequestStop(DownloadHandler& h) { h.stopRequested_ = true; }
+};
+
+// ---- loop state ---------------------------------------------------------------------------------
+
+struct WebRequestLoop::State {
+    CURLM* multi = nullptr;
+    std::vector<std::weak_ptr<WebRequest>> active;  // sent and not yet ended
+    int depth = 0;                                  // inside Poll (callbacks may run)
+    bool inCurl = false;                            // inside curl_multi_perform (its callbacks)
+
+    State() {
+        GlobalInit();
+        multi = curl_multi_init();
+    }
+    ~State() {
+        if (multi) curl_multi_cleanup(multi);
+    }
+    void Remove(const WebRequest* r) {
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [r](const std::weak_ptr<WebRequest>& w) {
+                                        auto p = w.lock();
+                                        return !p || p.get() == r;
+                                    }),
+                     active.end());
+    }
+};
+
+// ---- request state ------------------------------------------------------------------------------
+
+struct WebRequest::Impl {
+    WebRequest* self = nullptr;
+    std::string url;
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> requestHeaders;
+    int timeoutSeconds = 0;
+    bool hasUpload = false;
+    std::vector<uint8_t> upload;
+    std::string uploadType;
+    std::unique_ptr<DownloadHandler> handler;
+    std::string caFile;
+
+    enum class Phase { Created, Pending, Running, Done } phase = Phase::Created;
+    Result result = Result::InProgress;
+    std::string error;
+    long responseCode = 0;
+    uint64_t bytes = 0;
+    uint64_t contentLength = 0;
+    bool hasContentLength = false;
+    WebResponseInfo response;     // final reply (headers lower-cased)
+    WebResponseInfo block;        // header block being read
+    std::string blockStatusLine;
+    std::string finalStatusLine;
+    bool responseDelivered = false;
+    bool handlerRefused = false;
+    bool abortPending = false;
+    int64_t deadline = 0;  // 0: none
+
+    std::shared_ptr<WebRequestAsyncOperation> op;
+    std::shared_ptr<WebRequestLoop::State> loop;
+
+    // HTTP
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    // File
+    bool isFile = false;
+    std::string filePath;
+    std::FILE* file = nullptr;
+    uint64_t fileRemaining = 0;
+    std::string startError;  // a failure found while starting, reported by the next poll
+
+    ~Impl() { ReleaseTransfer(); }
+
+    void ReleaseTransfer() {
+        if (easy) {
+            if (loop && loop->multi) curl_multi_remove_handle(loop->multi, easy);
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+        }
+        if (headerList) {
+            curl_slist_free_all(headerList);
+            headerList = nullptr;
+        }
+        if (file) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+
+    float Progress() const {
+        if (phase == Phase::Done) return 1.0f;
+        if (!hasContentLength || contentLength == 0) return 0.0f;
+        double f = static_cast<double>(bytes) / static_cast<double>(contentLength);
+        return static_cast<float>(std::clamp(f, 0.0, 0.999));
+    }
+
+    // Hands the final reply's headers to the handler (once).
+    bool DeliverResponse() {
+        if (responseDelivered) return !handlerRefused;
+        responseDelivered = true;
+        if (!handler) return true;
+        if (!handler->OnResponse(response)) {
+            handlerRefused = true;
+            return false;
+        }
+        if (hasContentLength) handler->OnContentLength(contentLength);
+        return true;
+    }
+
+    bool DeliverData(const uint8_t* data, size_t size) {
+        if (!DeliverResponse()) return false;
+        bytes += size;
+        if (handler && size > 0 && !handler->OnData(data, size)) {
+            if (!abortPending) handlerRefused = true;
+            return false;
+        }
+        return true;
+    }
+
+    // Ends the request: its outcome, the handler's end hook, then the operation's callbacks.
+    void Finish(Result r, std::string text, bool aborted = false) {
+        if (phase == Phase::Done) return;
+        std::shared_ptr<WebRequest> keep = self->weak_from_this().lock();
+        if (r == Result::Success || r == Result::ProtocolError) DeliverResponse();
+        ReleaseTransfer();
+        phase = Phase::Done;
+        result = r;
+        error = std::move(text);
+        if (loop) loop->Remove(self);
+        if (handler) {
+            if (aborted) {
+                handler->OnAbort();
+            } else if (r == Result::Success || r == Result::ProtocolError) {
+                handler->OnComplete();
+                // A file that could not be flushed is a failed download after all.
+                if (!handler->error().empty() && r == Result::Success) {
+                    result = Result::DataProcessingError;
+                    error = handler->error();
+                }
+            } else {
+                handler->OnFailed();
+            }
+            WebRequestImplAccess::MarkDone(*handler);
+        }
+        if (op) op->Finish();
+    }
+
+    void FinishRefused() {
+        std::string text = handler && !handler->error().empty() ? handler->error()
+                                                                 : std::string("Download handler stopped the transfer");
+        Finish(Result::DataProcessingError, std::move(text));
+    }
+
+    // ---- HTTP ----
+
+    static size_t OnHeader(char* buffer, size_t size, size_t count, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        size_t n = size * count;
+        if (impl->abortPending) return 0;
+        std::string_view line(buffer, n);
+        if (impl->responseDelivered) return n;  // trailers
+        if (StartsWithNoCase(line, "HTTP/")) {
+            impl->block = WebResponseInfo{};
+            impl->blockStatusLine = std::string(Trim(line));
+            size_t sp = line.find(' ');
+            impl->block.statusCode = sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
+            return n;
+        }
+        std::string_view t = Trim(line);
+        if (t.empty()) {
+            long status = impl->block.statusCode;
+            bool interim = status >= 100 && status < 200;
+            bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+                            impl->block.headers.count("location") > 0;
+            if (interim || redirect) return n;
+            impl->response = impl->block;
+            impl->finalStatusLine = impl->blockStatusLine;
+            impl->responseCode = status;
+            std::string cl = impl->response.Header("content-length");
+            if (!cl.empty()) {
+                char* end = nullptr;
+                unsigned long long v = std::strtoull(cl.c_str(), &end, 10);
+                if (end && *end == '\0') {
+                    impl->contentLength = v;
+                    impl->hasContentLength = true;
+                }
+            }
+            return impl->DeliverResponse() ? n : 0;
+        }
+        size_t colon = t.find(':');
+        if (colon == std::string_view::npos) return n;
+        std::string name = Lower(Trim(t.substr(0, colon)));
+        std::string value(Trim(t.substr(colon + 1)));
+        auto [it, fresh] = impl->block.headers.emplace(name, value);
+        if (!fresh) it->second += ", " + value;
+        return n;
+    }
+
+    static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        size_t n = size * count;
+        if (impl->abortPending) return 0;
+        return impl->DeliverData(reinterpret_cast<const uint8_t*>(data), n) ? n : 0;
+    }
+
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<Impl*>(user)->abortPending ? 1 : 0;
+    }
+
+    bool StartHttp() {
+        easy = curl_easy_init();
+        if (!easy) {
+            startError = "Unknown error: cannot create the transfer";
+            return false;
+        }
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        // Only http and https, also for redirects: a server must not point us at local files.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        std::string ca = caFile;
+        if (ca.empty()) {
+            std::lock_guard lock(g_caMutex);
+            ca = g_defaultCaFile;
+        }
+        if (!ca.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        }
+        // Loopback is never sent through a proxy from the environment.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        if (method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        if (hasUpload || method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, upload.empty() ? "" : reinterpret_cast<const char*>(upload.data()));
+        }
+        bool hasContentType = false;
+        for (const auto& [name, value] : requestHeaders) {
+            if (Lower(name) == "content-type") hasContentType = true;
+            headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+        }
+        if (hasUpload && !hasContentType && !uploadType.empty())
+            headerList = curl_slist_append(headerList, ("Content-Type: " + uploadType).c_str());
+        // No "100-continue" round trip before an upload.
+        headerList = curl_slist_append(headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        if (curl_multi_add_handle(loop->multi, easy) != CURLM_OK) {
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+            startError = "Unknown error: cannot start the transfer";
+            return false;
+        }
+        return true;
+    }
+
+    void FinishHttp(CURLcode code) {
+        if (code == CURLE_OK) {
+            long status = responseCode;
+            if (status == 0) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            responseCode = status;
+            if (status >= 400) {
+                Finish(Result::ProtocolError, ProtocolErrorText(status, finalStatusLine));
+            } else {
+                Finish(Result::Success, {});
+            }
+            return;
+        }
+        if (abortPending) {
+            Finish(Result::ConnectionError, "Request aborted", true);
+            return;
+        }
+        if (handlerRefused) {
+            FinishRefused();
+            return;
+        }
+        Finish(Result::ConnectionError, CurlErrorText(code, errorBuffer));
+    }
+
+    // ---- files ----
+
+    bool StartFile() {
+        struct stat st {};
+        if (::stat(filePath.c_str(), &st) != 0) {
+            startError = "Cannot open the file " + filePath + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            startError = "Cannot open the file " + filePath + ": not a regular file";
+            return false;
+        }
+        file = std::fopen(filePath.c_str(), "rb");
+        if (!file) {
+            startError = "Cannot open the file " + filePath + ": " + std::strerror(errno);
+            return false;
+        }
+        uint64_t size = static_cast<uint64_t>(st.st_size);
+        uint64_t first = 0, last = 0;
+        bool hasLast = false;
+        long status = 200;
+        std::string range;
+        for (const auto& [name, value] : requestHeaders) {
+            if (Lower(name) == "range") range = value;
+        }
+        if (!range.empty() && ParseRange(range, &first, &last, &hasLast)) {
+            if (first >= size) {
+                response.statusCode = 416;
+                response.headers["content-range"] = "bytes */" + std::to_string(size);
+                responseCode = 416;
+                fileRemaining = 0;
+                return true;
+            }
+            if (!hasLast || last >= size) last = size - 1;
+            status = 206;
+            response.headers["content-range"] =
+                "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
+            if (fseeko(file, static_cast<off_t>(first), SEEK_SET) != 0) {
+                startError = "Cannot read the file " + filePath + ": " + std::strerror(errno);
+                return false;
+            }
+            fileRemaining = last - first + 1;
+        } else {
+            fileRemaining = size;
+        }
+        response.statusCode = status;
+        responseCode = status;
+        response.headers["content-length"] = std::to_string(fileRemaining);
+        contentLength = fileRemaining;
+        hasContentLength = true;
+        return true;
+    }
+
+    // Reads the next part of the file; true when something happened.
+    bool StepFile() {
+        if (responseCode == 416) {
+            Finish(Result::ProtocolError, ProtocolErrorText(416, {}));
+            return true;
+        }
+        if (!DeliverResponse()) {
+            FinishRefused();
+            return true;
+        }
+        std::vector<uint8_t> chunk(std::min<uint64_t>(kFileChunk, std::max<uint64_t>(fileRemaining, 1)));
+        size_t budget = kFileBytesPerPoll;
+        while (fileRemaining > 0 && budget > 0) {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(fileRemaining, chunk.size()));
+            size_t got = std::fread(chunk.data(), 1, want, file);
+            if (got == 0) {
+                Finish(Result::ConnectionError, "Failed to receive data: the file " + filePath + " ended early");
+                return true;
+            }
+            fileRemaining -= got;
+            budget -= std::min(budget, got);
+            if (!DeliverData(chunk.data(), got)) {
+                FinishRefused();
+                return true;
+            }
+            if (abortPending) {
+                Finish(Result::ConnectionError, "Request aborted", true);
+                return true;
+            }
+        }
+        if (fileRemaining == 0) Finish(Result::Success, {});
+        return true;
+    }
+};
+
+void WebRequestAsyncOperation::Finish() { Complete(); }
+void WebRequestAsyncOperation::Update(float progress) {
+    if (!isDone()) SetProgress(progress);
+}
+
+// ---- WebRequest ---------------------------------------------------------------------------------
+
+WebRequest::WebRequest() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
+
+WebRequest::~WebRequest() {
+    // An unfinished transfer ends here; nobody is left to hear about it.
+    if (impl_->loop) impl_->loop->Remove(this);
+    impl_->op.reset();
+}
+
+std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string method) {
+    std::shared_ptr<WebRequest> r(new WebRequest());
+    r->impl_->url = std::move(url);
+    r->impl_->method = std::move(method);
+    return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+    auto r = Create(std::move(url), "GET");
+    r->SetDownloadHandler(std::make_unique<DownloadHandlerBuffer>());
+    return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::vector<uint8_t> body, std::string contentType) {
+    auto r = Create(std::move(url), "POST");
+    r->SetUploadData(std::move(body), std::move(contentType));
+    r->SetDownloadHandler(std::make_unique<DownloadHandlerBuffer>());
+    return r;
+}
+
+const std::string& WebRequest::url() const { return impl_->url; }
+const std::string& WebRequest::method() const { return impl_->method; }
+
+static void RequireUnsent(const WebRequest::Impl& impl) {
+    if (impl.phase != WebRequest::Impl::Phase::Created)
+        throw std::logic_error("the web request has been sent already");
+}
+
+void WebRequest::SetRequestHeader(std::string name, std::string value) {
+    RequireUnsent(*impl_);
+    auto bad = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    if (name.empty() || bad(name) || bad(value) || name.find(':') != std::string::npos)
+        throw std::invalid_argument("invalid request header: " + name);
+    for (auto& [n, v] : impl_->requestHeaders) {
+        if (Lower(n) == Lower(name)) {
+            v = std::move(value);
+            return;
+        }
+    }
+    impl_->requestHeaders.emplace_back(std::move(name), std::move(value));
+}
+
+std::string WebRequest::GetRequestHeader(std::string_view name) const {
+    std::string want = Lower(name);
+    for (const auto& [n, v] : impl_->requestHeaders) {
+        if (Lower(n) == want) return v;
+    }
+    return {};
+}
+
+void WebRequest::SetTimeout(int seconds) {
+    RequireUnsent(*impl_);
+    impl_->timeoutSeconds = std::max(seconds, 0);
+}
+int WebRequest::timeout() const { return impl_->timeoutSeconds; }
+
+void WebRequest::SetUploadData(std::vector<uint8_t> body, std::string contentType) {
+    RequireUnsent(*impl_);
+    impl_->hasUpload = true;
+    impl_->upload = std::move(body);
+    impl_->uploadType = std::move(contentType);
+}
+
+void WebRequest::SetDownloadHandler(std::unique_ptr<DownloadHandler> handler) {
+    RequireUnsent(*impl_);
+    impl_->handler = std::move(handler);
+}
+DownloadHandler* WebRequest::downloadHandler() const { return impl_->handler.get(); }
+
+void WebRequest::SetCertificateAuthorityFile(std::string pemPath) {
+    RequireUnsent(*impl_);
+    impl_->caFile = std::move(pemPath);
+}
+
+void WebRequest::SetDefaultCertificateAuthorityFile(std::string pemPath) {
+    std::lock_guard lock(g_caMutex);
+    g_defaultCaFile = std::move(pemPath);
+}
+
+std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
+    if (impl_->phase != Impl::Phase::Created) throw std::logic_error("the web request has been sent already");
+    impl_->op = std::make_shared<WebRequestAsyncOperation>();
+    impl_->op->request_ = weak_from_this();
+    WebRequestLoop& loop = WebRequestLoop::Current();
+    impl_->loop = loop.state_;
+    impl_->phase = Impl::Phase::Pending;
+    if (impl_->timeoutSeconds > 0)
+        impl_->deadline = WebRequestNow() + static_cast<int64_t>(impl_->timeoutSeconds) * 1'000'000'000LL;
+    impl_->loop->active.push_back(weak_from_this());
+    return impl_->op;
+}
+
+void WebRequest::Abort() {
+    if (impl_->phase == Impl::Phase::Created || impl_->phase == Impl::Phase::Done) return;
+    if (impl_->loop && impl_->loop->inCurl) {
+        // Inside a transfer callback: the transfer is ended once libcurl has returned.
+        impl_->abortPending = true;
+        if (impl_->handler) WebRequestImplAccess::RequestStop(*impl_->handler);
+        return;
+    }
+    impl_->Finish(Result::ConnectionError, "Request aborted", true);
+}
+
+void WebRequest::Dispose() {
+    Abort();
+    if (impl_->loop && impl_->loop->inCurl) return;  // released by the abort after the step
+    impl_->ReleaseTransfer();
+}
+
+bool WebRequest::isSent() const { return impl_->phase != Impl::Phase::Created; }
+bool WebRequest::isDone() const { return impl_->phase == Impl::Phase::Done; }
+WebRequest::Result WebRequest::result() const { return impl_->result; }
+const std::string& WebRequest::error() const { return impl_->error; }
+long WebRequest::responseCode() const { return impl_->responseCode; }
+uint64_t WebRequest::downloadedBytes() const { return impl_->bytes; }
+float WebRequest::downloadProgress() const { return impl_->Progress(); }
+
+std::string WebRequest::GetResponseHeader(std::string_view name) const { return impl_->response.Header(Lower(name)); }
+const std::map<std::string, std::string>& WebRequest::GetResponseHeaders() const { return impl_->response.headers; }
+
+const char* ToString(WebRequest::Result result) {
+    switch (result) {
+        case WebRequest::Result::InProgress: return "InProgress";
+        case WebRequest::Result::Success: return "Success";
+        case WebRequest::Result::ConnectionError: return "ConnectionError";
+        case WebRequest::Result::ProtocolError: return "ProtocolError";
+        case WebRequest::Result::DataProcessingError: return "DataProcessingError";
+    }
+    return "InProgress";
+}
+
+// ---- WebRequestLoop -----------------------------------------------------------------------------
+
+namespace {
+thread_local WebRequestLoop* t_current = nullptr;
+}  // namespace
+
+WebRequestLoop::WebRequestLoop() : state_(std::make_shared<State>()) {}
+WebRequestLoop::~WebRequestLoop() = default;
+
+WebRequestLoop& WebRequestLoop::Current() {
+    if (t_current) return *t_current;
+    thread_local std::unique_ptr<WebRequestLoop> own(new WebRequestLoop());
+    return *own;
+}
+
+size_t WebRequestLoop::activeCount() const { return state_->active.size(); }
+
+namespace {
+
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+}  // namespace
+
+size_t WebRequestLoop::Poll(int waitMs) {
+    std::shared_ptr<State> keepState = state_;
+    State& s = *keepState;
+    if (s.depth > 0 || s.active.empty()) return s.active.size();
+    DepthGuard guard(s.depth);
+
+    auto step = [&s]() -> bool {
+        bool progressed = false;
+        std::vector<std::shared_ptr<WebRequest>> snapshot;
+        snapshot.reserve(s.active.size());
+        for (auto& w : s.active) {
+            if (auto p = w.lock()) snapshot.push_back(std::move(p));
+        }
+        // Start what was sent since the last step.
+        for (auto& r : snapshot) {
+            WebRequest::Impl& impl = *r->impl_;
+            if (impl.phase != WebRequest::Impl::Phase::Pending) continue;
+            impl.phase = WebRequest::Impl::Phase::Running;
+            std::string path;
+            AddressKind kind = Classify(impl.url, &path);
+            bool ok = false;
+            if (kind == AddressKind::Http) {
+                ok = impl.StartHttp();
+            } else if (kind == AddressKind::File) {
+                impl.isFile = true;
+                impl.filePath = path;
+                ok = impl.StartFile();
+            } else {
+                impl.startError = "Unsupported protocol: " + impl.url;
+            }
+            if (!ok) {
+                impl.Finish(WebRequest::Result::ConnectionError, impl.startError);
+                progressed = true;
+            }
+        }
+        int running = 0;
+        s.inCurl = true;
+        curl_multi_perform(s.multi, &running);
+        s.inCurl = false;
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(s.multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            void* priv = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+            CURLcode code = msg->data.result;
+            if (auto* impl = static_cast<WebRequest::Impl*>(priv)) {
+                impl->FinishHttp(code);
+                progressed = true;
+            }
+        }
+        int64_t now = WebRequestNow();
+        for (auto& r : snapshot) {
+            WebRequest::Impl& impl = *r->impl_;
+            if (impl.phase != WebRequest::Impl::Phase::Running) continue;
+            if (impl.abortPending) {
+                impl.Finish(WebRequest::Result::ConnectionError, "Request aborted", true);
+                progressed = true;
+                continue;
+            }
+            if (impl.deadline != 0 && now >= impl.deadline) {
+                impl.Finish(WebRequest::Result::ConnectionError, "Request timeout");
+                progressed = true;
+                continue;
+            }
+            if (impl.isFile) {
+                progressed |= impl.StepFile();
+            }
+            if (impl.op && impl.phase == WebRequest::Impl::Phase::Running) impl.op->Update(impl.Progress());
+        }
+        return progressed;
+    };
+
+    bool progressed = step();
+    if (waitMs > 0 && !progressed && !s.active.empty()) {
+        int fds = 0;
+        curl_multi_poll(s.multi, nullptr, 0, waitMs, &fds);
+        step();
+    }
+    return s.active.size();
+}
+
+WebRequestLoopScope::WebRequestLoopScope() : loop_(new WebRequestLoop()), previous_(t_current) { t_current = loop_.get(); }
+
+WebRequestLoopScope::~WebRequestLoopScope() { t_current = previous_; }
+
+}  // namespace engine

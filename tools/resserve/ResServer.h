@@ -1,0 +1,107 @@
+// ResServer: a small HTTP(S) server for tests, demos and trying the update paths locally. It serves
+// one folder on a loopback address (GET and HEAD, with single byte ranges answered 206 with
+// Content-Range, or 416 when they start past the end), echoes POST bodies on "/echo", takes extra
+// routes from the caller, and can be told to misbehave per path and per request number (status
+// codes, late answers, a reset after N body bytes, headers then silence, a slow drip, Range ignored).
+// It counts requests per path, requests in flight (and their peak) and client connections, for tests
+// to read. The server core is used in-process by the test fixtures and by the `resserve` program.
+// Does not list folders, follow links out of its root, compress, or serve anything but files below
+// its root and the routes it is given.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace angler::tools {
+
+struct ResServerOptions {
+    std::string root;                // folder served at "/"
+    std::string host = "127.0.0.1";
+    int port = 0;                    // 0: a free port
+    int threads = 64;                // worker threads (each open connection holds one)
+    int keepAliveMaxCount = 1000;    // requests per connection
+    int keepAliveTimeoutSeconds = 5;
+    std::string certFile;            // both set: HTTPS
+    std::string keyFile;
+    bool logRequests = false;        // one line per request on stderr
+};
+
+// What a rule makes the server do instead of (or on top of) its normal answer. Fields combine:
+// the delay comes first, then the status or the body with its faults.
+struct ResFault {
+    int status = 0;                  // answer with this status and a short text body
+    int delayMs = 0;                 // wait before answering at all
+    int64_t resetAfterBytes = -1;    // close the connection after this many body bytes
+    bool silenceAfterHeaders = false;  // send the headers, then nothing (until the server stops)
+    size_t dripBytes = 0;            // with dripIntervalMs: send the body this many bytes at a time
+    int dripIntervalMs = 0;
+    bool ignoreRange = false;        // answer a ranged request with the whole file and 200
+};
+
+struct ResRequest {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> headers;  // names as sent
+    std::string body;
+    std::string Header(const std::string& name) const;  // case-insensitive
+};
+
+struct ResReply {
+    int status = 200;
+    std::string contentType = "text/plain";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+using ResRoute = std::function<ResReply(const ResRequest&)>;
+
+class ResServer {
+public:
+    explicit ResServer(ResServerOptions options);
+    ~ResServer();
+    ResServer(const ResServer&) = delete;
+    ResServer& operator=(const ResServer&) = delete;
+
+    // Binds and starts serving on a background thread; false with *error set when it cannot.
+    bool Start(std::string* error = nullptr);
+    // Ends every pending delay and silence, closes the socket, joins the workers.
+    void Stop();
+    // Serves on the calling thread until Stop is called from elsewhere (the command-line program).
+    bool Run(std::string* error = nullptr);
+
+    bool running() const;
+    int port() const;
+    bool https() const;
+    // "http://127.0.0.1:PORT" (no trailing slash).
+    std::string baseUrl() const;
+
+    // Extra routes (exact path), checked before the folder. "POST /echo" is built in.
+    void SetRoute(const std::string& method, const std::string& path, ResRoute route);
+
+    // Misbehaves for requests to `path` (exact, "*" for every path) whose per-path number (from 1)
+    // lies in [firstRequest, firstRequest + count); count < 0: every later one. Later rules win.
+    void AddFault(const std::string& path, ResFault fault, int firstRequest = 1, int count = -1);
+    void ClearFaults();
+
+    // Counters.
+    uint64_t RequestCount(const std::string& path) const;
+    uint64_t TotalRequests() const;
+    int InFlight() const;
+    int PeakInFlight() const;
+    uint64_t ConnectionCount() const;  // distinct client connections seen
+    // The headers of the latest request to `path` (empty when none came).
+    std::map<std::string, std::string> LastRequestHeaders(const std::string& path) const;
+    void ResetCounters();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace angler::tools
