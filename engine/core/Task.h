@@ -360,7 +360,8 @@ auto operator co_await(std::shared_ptr<Op> op) {
 }
 
 // Completes when every task has; faults with the first failure as soon as one fails (the others
-// still run and are counted as observed). Results keep the input order.
+// still run and are counted as observed). Results keep the input order. Empty (default) tasks count
+// as done in the void form and fault the valued form.
 Task<void> WhenAll(std::vector<Task<void>> tasks);
 
 template <class T>
@@ -371,14 +372,16 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks) {
         cs.TrySetResult(std::vector<T>{});
         return cs.task();
     }
+    for (auto& t : tasks) {
+        if (!t.valid()) {
+            cs.TrySetException(std::make_exception_ptr(std::logic_error("WhenAll: an empty task has no result")));
+            return cs.task();
+        }
+    }
     auto remaining = std::make_shared<size_t>(tasks.size());
     auto all = std::make_shared<std::vector<Task<T>>>(tasks);
     for (auto& t : tasks) {
         auto st = t.state();
-        if (!st) {
-            --*remaining;
-            continue;
-        }
         st->AddContinuation([cs, remaining, all, st] {
             st->MarkObserved();
             if (st->error()) {
