@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "foundation/binary/tests/CaptureLog.h"
 
 namespace angler {
 namespace {
@@ -50,20 +50,7 @@ private:
     fs::path path_;
 };
 
-// Captures the error lines the container twins log.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::Application::SetMainThread();
-        id_ = engine::Application::AddLogMessageReceived(
-            [this](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
-    }
-    ~LogCapture() { engine::Application::RemoveLogMessageReceived(id_); }
-    std::vector<std::string> lines;
-
-private:
-    int id_;
-};
+using LogCapture = test::CaptureLog;
 
 TEST(LzmaContainer, LayoutOfAThousandBytes) {
     Bytes input = Sample(1000);

@@ -31,6 +31,8 @@ public:
 };
 
 TEST(Single, ConcurrentFirstUseCreatesOnce) {
+    if (Counted::HasInstance()) Counted::Instance()->OnDispose();
+    g_constructed = 0;
     std::vector<std::thread> threads;
     std::vector<Counted*> seen(16);
     for (int i = 0; i < 16; ++i) threads.emplace_back([&, i] { seen[i] = Counted::Instance(); });
@@ -48,6 +50,8 @@ TEST(Single, DisposeThenInstanceMakesANewObject) {
 }
 
 TEST(Single, ThrowingConstructorLeavesItMissing) {
+    if (Flaky::HasInstance()) Flaky::Instance()->OnDispose();
+    g_failures = 1;
     EXPECT_THROW(Flaky::Instance(), std::runtime_error);
     EXPECT_FALSE(Flaky::HasInstance());
     EXPECT_NE(Flaky::Instance(), nullptr);
