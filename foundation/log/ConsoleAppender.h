@@ -1,0 +1,50 @@
+// ConsoleAppender: coloured lines on a text console with a live prompt and input line, drained on a
+// background worker (console output never happens on the caller's thread). The console is a sink
+// (ConsoleSink) so tests can record what would be shown; the default sink writes ANSI colours to
+// stdout. Prompt and input line are shared by all instances.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "foundation/log/ILogAppender.h"
+
+namespace angler {
+
+// The class library's 16-colour console palette (the numbers are the palette's).
+enum class ConsoleColor : int { Gray = 7, Blue = 9, Green = 10, Cyan = 11, Red = 12, Magenta = 13, Yellow = 14, White = 15 };
+
+class ConsoleSink {
+public:
+    virtual ~ConsoleSink() = default;
+    virtual void SetColor(ConsoleColor color) = 0;
+    virtual void Write(std::string_view text) = 0;
+};
+
+class ConsoleAppender : public ILogAppender {
+public:
+    ConsoleAppender() = default;
+
+    bool IsExclude() const override { return isExclude_.load(std::memory_order_relaxed); }
+    void SetIsExclude(bool exclude) override { isExclude_.store(exclude, std::memory_order_relaxed); }
+    void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
+    LogMessageType Level() const override { return level_.load(std::memory_order_relaxed); }
+    void SetLevel(LogMessageType level) override { level_.store(level, std::memory_order_relaxed); }
+
+    // Replaces the console (null: back to stdout). Not while a drain runs.
+    static void SetSink(std::shared_ptr<ConsoleSink> sink);
+    // Waits until the queue has been written (tests).
+    static void Flush();
+    static std::string Prompt();
+    static std::string Input();
+    static void ResetPromptAndInput();
+
+private:
+    std::atomic<bool> isExclude_{false};
+    std::atomic<LogMessageType> level_{LogMessageType::MSG_INFO};
+};
+
+}  // namespace angler

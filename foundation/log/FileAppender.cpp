@@ -1,0 +1,230 @@
+// FileAppender: queue under the shared lock, drains on the log workers, one append per batch.
+#include "foundation/log/FileAppender.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/Debug.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogWorkers.h"
+#include "foundation/util/StringUtils.h"
+
+namespace angler {
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Registry {
+    std::mutex mapMutex;
+    std::unordered_map<std::string, std::shared_ptr<FileAppender>> map;
+    std::mutex queueLock;  // s_lockLogFileInfoQueue: every file appender's queue and drain mark
+};
+
+Registry& R() {
+    static Registry* r = new Registry();  // lives past the log workers at process exit
+    return *r;
+}
+
+// A batch that cannot reach its file is reported outside that file: "FatalError.txt" and the
+// engine console (the writer runs off the main thread, so this never comes back as an engine
+// log message into the same file).
+void ReportWriteError(const std::string& path, const std::string& message) {
+    std::string text = "Write File Error: " + message + " (" + path + ")";
+    Log::WriteFatalError(text + "\n");
+    engine::Debug::LogError(text);
+}
+
+bool AppendToFile(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    fs::path p(path);
+    if (p.has_parent_path() && !fs::exists(p.parent_path(), ec)) {
+        // The log folder may have been removed under us: make it again.
+        fs::create_directories(p.parent_path(), ec);
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        ReportWriteError(path, std::strerror(errno));
+        return false;
+    }
+    const char* data = text.data();
+    size_t left = text.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ReportWriteError(path, std::strerror(errno));
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && ok) {
+        ReportWriteError(path, std::strerror(errno));
+        ok = false;
+    }
+    return ok;
+}
+}  // namespace
+
+FileAppender::FileAppender(Key, std::string path) : fileName_(std::move(path)) {}
+
+std::shared_ptr<FileAppender> FileAppender::GetAppender(std::string_view path) {
+    Registry& r = R();
+    std::lock_guard lock(r.mapMutex);
+    auto it = r.map.find(std::string(path));
+    return it == r.map.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<FileAppender> FileAppender::CreateAppender(std::string_view pathView) {
+    std::string path(pathView);
+    std::shared_ptr<FileAppender> appender;
+    {
+        Registry& r = R();
+        std::lock_guard lock(r.mapMutex);
+        auto it = r.map.find(path);
+        if (it != r.map.end()) return it->second;
+        appender = std::make_shared<FileAppender>(Key{}, path);
+        r.map.emplace(path, appender);
+    }
+    fs::path p(path);
+    if (!p.has_parent_path() || p.parent_path().empty()) return nullptr;
+    try {
+        fs::create_directories(p.parent_path());
+        if (fs::exists(p)) return appender;
+        std::ofstream create(p, std::ios::binary | std::ios::app);
+        if (!create) throw fs::filesystem_error("cannot create file", p, std::make_error_code(std::errc::io_error));
+        return appender;
+    } catch (const std::exception& e) {
+        Log::Error(DescribeException(e));
+        return nullptr;
+    }
+}
+
+void FileAppender::SetLevel(LogMessageType level) {
+    if (level == LogMessageType::MSG_NONE) level = LogMessageType::MSG_DOS_PROMPT;
+    level_.store(level, std::memory_order_relaxed);
+}
+
+void FileAppender::Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {
+    if (level > LogMessageType::MSG_FATALERROR || level < Level()) return;
+    LogInfo info(level, format, args);
+    bool drain = false;
+    {
+        std::lock_guard lock(R().queueLock);
+        logFileInfoQueue_.push_back(std::move(info));
+        if (!isLockFile_) {
+            isLockFile_ = true;
+            drain = true;
+        }
+    }
+    if (drain) {
+        // The registry keeps every appender alive for the process, so `this` outlives the drain.
+        logdetail::Post([this] { Drain(); });
+    }
+}
+
+void FileAppender::Drain() {
+    // Whatever ends this drain (even an allocation failure), the mark must not stay set, or the
+    // file would fall silent while its queue grows.
+    struct MarkGuard {
+        FileAppender* self;
+        bool cleared = false;
+        ~MarkGuard() {
+            if (!cleared) {
+                std::lock_guard lock(R().queueLock);
+                self->isLockFile_ = false;
+            }
+        }
+    } guard{this};
+
+    std::vector<LogInfo> batch;
+    while (true) {
+        {
+            std::lock_guard lock(R().queueLock);
+            if (logFileInfoQueue_.empty()) {
+                isLockFile_ = false;
+                guard.cleared = true;
+                return;
+            }
+            batch.assign(std::make_move_iterator(logFileInfoQueue_.begin()),
+                         std::make_move_iterator(logFileInfoQueue_.end()));
+            logFileInfoQueue_.clear();
+        }
+        bool ok = Log::ServerType() == 1 ? WriteEncodingLogsToFile(fileName_, batch)
+                                         : WriteLogsToFile(fileName_, batch);
+        if (ok) {
+            linesWritten_.fetch_add(batch.size());
+        } else {
+            failedBatches_.fetch_add(1);
+        }
+        batch.clear();
+    }
+}
+
+bool FileAppender::WriteLogsToFile(const std::string& path, std::span<LogInfo> entries) {
+    std::string text;
+    text.reserve(entries.size() * 64);
+    for (auto& e : entries) {
+        // Each entry on its own: a bad format falls back to its raw text, never to the batch.
+        text += e.GetOutFormatStrOrRaw();
+        text += '\n';
+    }
+    return AppendToFile(path, text);
+}
+
+bool FileAppender::WriteEncodingLogsToFile(const std::string& path, std::span<LogInfo> entries) {
+    std::string text;
+    text.reserve(entries.size() * 96);
+    for (auto& e : entries) {
+        text += Vmx::StringUtils::StringToBase64(e.ToString());
+        text += '\n';
+    }
+    return AppendToFile(path, text);
+}
+
+std::optional<std::vector<std::string>> FileAppender::ReadBytesToStringLogs(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        Log::Error("读取的文件路径不存在...");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw fs::filesystem_error("cannot open log file", fs::path(path), std::make_error_code(std::errc::io_error));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string decoded = Vmx::StringUtils::Base64ToString(line);
+        lines.push_back(decoded.empty() ? std::move(line) : std::move(decoded));
+    }
+    return lines;
+}
+
+void FileAppender::WriteLogs(const std::string& path, const std::vector<std::string>& lines, bool isCreateFile) {
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !isCreateFile) {
+        Log::Error("写入的的文件路径不存在...");
+        return;
+    }
+    std::string target = path + ".txt";
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) throw fs::filesystem_error("cannot write decoded log", fs::path(target), std::make_error_code(std::errc::io_error));
+    for (const auto& l : lines) {
+        out << l << '\n';
+    }
+    out.close();
+    Log::Info("解密完成!!!");
+}
+
+void FileAppender::FlushAll() { logdetail::WaitIdle(); }
+
+}  // namespace angler

@@ -1,0 +1,76 @@
+// FileAppender: one appender per log file, registered by exact path for the life of the process.
+// Write only queues the entry under the lock shared by all file appenders; the queue is drained in
+// the background, one batch at a time per appender, each batch one open/append/close of the file.
+// Lines are the entry's text (plain) or, with server type 1, the Base64 of "[time] text".
+// Also: the decoder that turns a Base64-mode log file into "<path>.txt".
+// Faults of one entry (a format that does not fit its arguments) never cost the rest of the batch;
+// a missing folder is made again; the file's own write errors go to "FatalError.txt".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/log/ILogAppender.h"
+#include "foundation/log/LogInfo.h"
+
+namespace angler {
+
+class FileAppender : public ILogAppender {
+    struct Key {};
+
+public:
+    // The registered appender of that exact path, or null.
+    static std::shared_ptr<FileAppender> GetAppender(std::string_view path);
+    // The registered appender, or a new one (registered at once, whatever follows); null when the
+    // path has no parent folder or the folder/file cannot be made (then logged at MSG_ERROR).
+    static std::shared_ptr<FileAppender> CreateAppender(std::string_view path);
+
+    // Batch writers (run on the caller's thread; the appender calls them from its drain).
+    // Return false when the batch could not be written (already reported).
+    static bool WriteLogsToFile(const std::string& path, std::span<LogInfo> entries);
+    static bool WriteEncodingLogsToFile(const std::string& path, std::span<LogInfo> entries);
+    // Decoded lines of a log file (Base64 lines decoded, other lines as they are); none when the
+    // file does not exist (logged).
+    static std::optional<std::vector<std::string>> ReadBytesToStringLogs(const std::string& path);
+    // Writes the lines into "<path>.txt" (created or replaced); logs "解密完成!!!" when done.
+    static void WriteLogs(const std::string& path, const std::vector<std::string>& lines, bool isCreateFile);
+
+    // Waits until every appender has written what was queued before the call.
+    static void FlushAll();
+
+    bool IsExclude() const override { return isExclude_.load(std::memory_order_relaxed); }
+    void SetIsExclude(bool exclude) override { isExclude_.store(exclude, std::memory_order_relaxed); }
+    void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
+    LogMessageType Level() const override { return level_.load(std::memory_order_relaxed); }
+    // MSG_NONE is stored as MSG_DOS_PROMPT (so nothing passes the level test).
+    void SetLevel(LogMessageType level) override;
+
+    const std::string& FileName() const { return fileName_; }
+    // Lines written and batches that failed (tests, diagnostics).
+    uint64_t LinesWritten() const { return linesWritten_.load(); }
+    uint64_t FailedBatches() const { return failedBatches_.load(); }
+
+    FileAppender(Key, std::string path);  // through CreateAppender only
+
+private:
+    void Drain();
+
+    std::string fileName_;
+    std::atomic<bool> isExclude_{true};
+    std::atomic<LogMessageType> level_{LogMessageType::MSG_NOTICE};
+    // Guarded by the lock shared by all file appenders.
+    std::deque<LogInfo> logFileInfoQueue_;
+    bool isLockFile_ = false;
+    std::atomic<uint64_t> linesWritten_{0};
+    std::atomic<uint64_t> failedBatches_{0};
+};
+
+}  // namespace angler

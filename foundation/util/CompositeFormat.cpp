@@ -1,0 +1,932 @@
+// CompositeFormat: placeholder parsing, numeric formatting on decimal digit strings (exact values,
+// midpoints rounded away from zero), and date-time patterns. Invariant culture only.
+#include "foundation/util/CompositeFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace angler {
+
+// ------------------------------------------------------------------------------------------------
+// FormatArg helpers that need the formatter
+// ------------------------------------------------------------------------------------------------
+
+std::string FormatArg::ToString() const {
+    std::string out;
+    CompositeFormat::AppendArg(out, *this, {});
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void BadFormat() { throw FormatException(CompositeFormat::kBadFormat); }
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Code points in a UTF-8 text (alignment counts characters, not bytes).
+size_t CharCount(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) {
+        if ((c & 0xC0) != 0x80) ++n;
+    }
+    return n;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Decimal digit form: value = (negative ? -1 : 1) * 0.d1d2d3... * 10^scale; digits has no leading
+// zeros; an empty digit string is zero.
+// ------------------------------------------------------------------------------------------------
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int scale = 0;
+    bool isDouble = false;
+    bool isFloat = false;
+};
+
+void TrimTrailingZeros(Decimal& d) {
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) d.scale = 0;
+}
+
+Decimal FromUnsigned(uint64_t mag, bool negative) {
+    Decimal d;
+    d.negative = negative;
+    if (mag != 0) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, mag);
+        d.digits.assign(buf, r.ptr);
+        d.scale = static_cast<int>(d.digits.size());
+        TrimTrailingZeros(d);
+    }
+    return d;
+}
+
+// Parses to_chars scientific output "d.dddde[+-]xx" (sign stripped before).
+void ParseScientific(std::string_view s, Decimal& d) {
+    d.digits.clear();
+    size_t e = s.find('e');
+    std::string_view mant = s.substr(0, e);
+    int exp = 0;
+    std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+    for (char c : mant) {
+        if (c != '.') d.digits.push_back(c);
+    }
+    // Mantissa is d.ddd * 10^exp = 0.dddd * 10^(exp+1).
+    d.scale = exp + 1;
+    size_t lead = d.digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        d.digits.clear();
+        d.scale = 0;
+        return;
+    }
+    d.digits.erase(0, lead);
+    d.scale -= static_cast<int>(lead);
+    TrimTrailingZeros(d);
+}
+
+// Shortest digits that read back as the same value.
+Decimal ShortestDouble(double v, bool asFloat) {
+    Decimal d;
+    d.isDouble = true;
+    d.isFloat = asFloat;
+    d.negative = std::signbit(v);
+    double a = std::fabs(v);
+    if (a == 0) return d;
+    char buf[64];
+    std::to_chars_result r = asFloat ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(a),
+                                                     std::chars_format::scientific)
+                                     : std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    ParseScientific(std::string_view(buf, r.ptr - buf), d);
+    return d;
+}
+
+// Exact decimal digits of a double (every double has a finite decimal expansion). 40 significant
+// digits settle every rounding we do unless the tail looks like a midpoint; then the full expansion.
+Decimal ExactDouble(double v, int neededDigits) {
+    Decimal d;
+    d.isDouble = true;
+    d.negative = std::signbit(v);
+    double a = std::fabs(v);
+    if (a == 0) return d;
+    char small[96];
+    auto r = std::to_chars(small, small + sizeof small, a, std::chars_format::scientific, 40);
+    ParseScientific(std::string_view(small, r.ptr - small), d);
+    bool full = neededDigits >= 40;
+    if (neededDigits >= 0 && neededDigits < 40 && static_cast<size_t>(neededDigits) < d.digits.size()) {
+        std::string_view tail = std::string_view(d.digits).substr(neededDigits);
+        full = (tail[0] == '5' && tail.find_first_not_of('0', 1) == std::string_view::npos) ||
+               (tail[0] == '4' && tail.find_first_not_of('9', 1) == std::string_view::npos);
+    }
+    if (full) {
+        std::string big(1200, '\0');
+        auto r2 = std::to_chars(big.data(), big.data() + big.size(), a, std::chars_format::scientific, 1100);
+        ParseScientific(std::string_view(big.data(), r2.ptr - big.data()), d);
+    }
+    d.isDouble = true;
+    return d;
+}
+
+// Keeps `keep` significant digits, rounding the rest half away from zero (digits are exact).
+void RoundToDigits(Decimal& d, int keep) {
+    if (keep < 0) {
+        d.digits.clear();
+        d.scale = 0;
+        return;
+    }
+    if (static_cast<size_t>(keep) >= d.digits.size()) return;
+    bool up = d.digits[keep] >= '5';
+    d.digits.resize(keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
+            --i;
+        }
+        if (i < 0) {
+            d.digits.insert(d.digits.begin(), '1');
+            d.scale += 1;
+        } else {
+            d.digits[i] += 1;
+        }
+    }
+    TrimTrailingZeros(d);
+}
+
+// Rounds to `decimals` places after the point.
+void RoundToDecimals(Decimal& d, int decimals) {
+    if (d.digits.empty()) return;
+    RoundToDigits(d, d.scale + decimals);
+}
+
+Decimal ToDecimal(const FormatArg& a, int neededDecimals, int neededSignificant) {
+    switch (a.kind()) {
+        case FormatArg::Kind::Int: {
+            int64_t v = a.AsInt();
+            uint64_t mag = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+            return FromUnsigned(mag, v < 0);
+        }
+        case FormatArg::Kind::UInt: return FromUnsigned(a.AsUInt(), false);
+        case FormatArg::Kind::Float:
+        case FormatArg::Kind::Double: {
+            double v = a.kind() == FormatArg::Kind::Float ? static_cast<double>(a.AsFloat()) : a.AsDouble();
+            Decimal probe = ShortestDouble(v, false);
+            int needed = neededSignificant >= 0 ? neededSignificant
+                                                : (neededDecimals >= 0 ? probe.scale + neededDecimals : -1);
+            Decimal d = ExactDouble(v, needed);
+            d.isFloat = a.kind() == FormatArg::Kind::Float;
+            return d;
+        }
+        default: BadFormat();
+    }
+}
+
+// Integer digits of d (after rounding to whole units), "" for zero.
+std::string IntegerDigits(const Decimal& d) {
+    if (d.digits.empty() || d.scale <= 0) return {};
+    std::string s = d.digits.substr(0, std::min<size_t>(d.scale, d.digits.size()));
+    if (static_cast<int>(s.size()) < d.scale) s.append(d.scale - s.size(), '0');
+    return s;
+}
+
+// Fraction digits of d, exactly `count` of them (zero padded).
+std::string FractionDigits(const Decimal& d, int count) {
+    std::string s;
+    s.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        int idx = d.scale + i;  // digit index in d.digits
+        if (idx < 0 || idx >= static_cast<int>(d.digits.size())) {
+            s.push_back('0');
+        } else {
+            s.push_back(d.digits[idx]);
+        }
+    }
+    return s;
+}
+
+void AppendGrouped(std::string& out, const std::string& intDigits) {
+    std::string s = intDigits.empty() ? std::string("0") : intDigits;
+    size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(s[i]);
+        size_t left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) out.push_back(',');
+    }
+}
+
+bool IsZero(const Decimal& d) { return d.digits.empty(); }
+
+void AppendFixed(std::string& out, Decimal d, int decimals, bool grouped) {
+    RoundToDecimals(d, decimals);
+    if (d.negative && !IsZero(d)) out.push_back('-');
+    std::string ip = IntegerDigits(d);
+    if (grouped) {
+        AppendGrouped(out, ip);
+    } else {
+        out += ip.empty() ? "0" : ip;
+    }
+    if (decimals > 0) {
+        out.push_back('.');
+        out += FractionDigits(d, decimals);
+    }
+}
+
+void AppendExponent(std::string& out, int exp, char e, int minDigits, bool plusSign) {
+    out.push_back(e);
+    if (exp < 0) {
+        out.push_back('-');
+        exp = -exp;
+    } else if (plusSign) {
+        out.push_back('+');
+    }
+    std::string digits = std::to_string(exp);
+    if (static_cast<int>(digits.size()) < minDigits) out.append(minDigits - digits.size(), '0');
+    out += digits;
+}
+
+void AppendScientific(std::string& out, Decimal d, int decimals, char e) {
+    RoundToDigits(d, decimals + 1);
+    if (d.negative && !IsZero(d)) out.push_back('-');
+    int exp = IsZero(d) ? 0 : d.scale - 1;
+    out.push_back(IsZero(d) ? '0' : d.digits[0]);
+    if (decimals > 0) {
+        out.push_back('.');
+        for (int i = 1; i <= decimals; ++i) {
+            out.push_back(i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0');
+        }
+    }
+    AppendExponent(out, exp, e, 3, true);
+}
+
+// General form: significant digits (already rounded), trailing zeros dropped, scientific when the
+// exponent is at least `sciAt` or below -5.
+void AppendGeneral(std::string& out, const Decimal& d, int sciAt, char e) {
+    if (IsZero(d)) {
+        out.push_back('0');
+        return;
+    }
+    if (d.negative) out.push_back('-');
+    int exp = d.scale - 1;
+    if (exp >= sciAt || exp < -5) {
+        out.push_back(d.digits[0]);
+        if (d.digits.size() > 1) {
+            out.push_back('.');
+            out.append(d.digits, 1, std::string::npos);
+        }
+        AppendExponent(out, exp, e, 2, true);
+        return;
+    }
+    if (d.scale <= 0) {
+        out += "0.";
+        out.append(-d.scale, '0');
+        out += d.digits;
+        return;
+    }
+    std::string ip = IntegerDigits(d);
+    out += ip;
+    if (static_cast<int>(d.digits.size()) > d.scale) {
+        out.push_back('.');
+        out.append(d.digits, d.scale, std::string::npos);
+    }
+}
+
+void AppendNonFinite(std::string& out, double v) {
+    if (std::isnan(v)) {
+        out += "NaN";
+    } else {
+        out += v < 0 ? "-Infinity" : "Infinity";
+    }
+}
+
+// Custom numeric pattern: '0' '#' '.' ',' '%' "\x" 'lit' "lit" and up to three ';' sections.
+void AppendCustomNumber(std::string& out, const FormatArg& arg, std::string_view format) {
+    // Split into sections (quotes and escapes respected).
+    std::vector<std::string_view> sections;
+    {
+        size_t start = 0;
+        char quote = 0;
+        for (size_t i = 0; i < format.size(); ++i) {
+            char c = format[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '\\') {
+                ++i;
+            } else if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == ';') {
+                sections.push_back(format.substr(start, i - start));
+                start = i + 1;
+            }
+        }
+        sections.push_back(format.substr(start));
+    }
+    // Analyse a section.
+    struct Shape {
+        int intPlaceholders = 0, firstZero = -1, fracZeros = 0, fracPlaceholders = 0, scaleDown = 0;
+        bool hasPoint = false, grouping = false, percent = false;
+    };
+    auto analyse = [](std::string_view sec) {
+        Shape sh;
+        char quote = 0;
+        int lastIntPlaceholderComma = 0;  // commas right after the last integer placeholder
+        bool afterPoint = false;
+        bool sawDigit = false;
+        for (size_t i = 0; i < sec.size(); ++i) {
+            char c = sec[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+                continue;
+            }
+            switch (c) {
+                case '\\': ++i; break;
+                case '\'':
+                case '"': quote = c; break;
+                case '0':
+                case '#':
+                    if (afterPoint) {
+                        ++sh.fracPlaceholders;
+                        if (c == '0') sh.fracZeros = sh.fracPlaceholders;
+                    } else {
+                        if (lastIntPlaceholderComma > 0 && sawDigit) sh.grouping = true;
+                        lastIntPlaceholderComma = 0;
+                        if (c == '0' && sh.firstZero < 0) sh.firstZero = sh.intPlaceholders;
+                        ++sh.intPlaceholders;
+                        sawDigit = true;
+                    }
+                    break;
+                case '.':
+                    if (!afterPoint) {
+                        afterPoint = true;
+                        sh.hasPoint = true;
+                        sh.scaleDown += lastIntPlaceholderComma;
+                        lastIntPlaceholderComma = 0;
+                    }
+                    break;
+                case ',':
+                    if (!afterPoint && sawDigit) ++lastIntPlaceholderComma;
+                    break;
+                case '%': sh.percent = true; break;
+                default: break;
+            }
+        }
+        if (!afterPoint) sh.scaleDown += lastIntPlaceholderComma;
+        return sh;
+    };
+
+    Decimal value = ToDecimal(arg, -1, -1);
+    bool negative = value.negative && !IsZero(value);
+    std::string_view sec = sections[0];
+    bool explicitNegative = false;
+    if (negative && sections.size() >= 2 && !sections[1].empty()) {
+        sec = sections[1];
+        explicitNegative = true;
+    }
+    Shape sh = analyse(sec);
+    if (sh.percent) value.scale += 2;
+    value.scale -= 3 * sh.scaleDown;
+    RoundToDecimals(value, sh.fracPlaceholders);
+    if (IsZero(value) && sections.size() >= 3 && !sections[2].empty()) {
+        sec = sections[2];
+        explicitNegative = true;  // zero section writes no sign
+        sh = analyse(sec);
+        value = Decimal{};
+    }
+    if (IsZero(value)) negative = false;
+
+    std::string intDigits = IntegerDigits(value);
+    int minInt = sh.firstZero < 0 ? 0 : sh.intPlaceholders - sh.firstZero;
+    if (static_cast<int>(intDigits.size()) < minInt) intDigits.insert(0, minInt - intDigits.size(), '0');
+    std::string frac = FractionDigits(value, sh.fracPlaceholders);
+    int fracLen = sh.fracPlaceholders;
+    while (fracLen > sh.fracZeros && frac[fracLen - 1] == '0') --fracLen;
+
+    if (negative && !explicitNegative) out.push_back('-');
+    int intLen = static_cast<int>(intDigits.size());
+    int placeholderIdx = 0;
+    int fracIdx = 0;
+    bool afterPoint = false;
+    char quote = 0;
+    auto emitIntDigit = [&](int pos) {  // pos: digit position counted from the right, 0-based
+        out.push_back(intDigits[intLen - 1 - pos]);
+        if (sh.grouping && pos > 0 && pos % 3 == 0) out.push_back(',');
+    };
+    for (size_t i = 0; i < sec.size(); ++i) {
+        char c = sec[i];
+        if (quote) {
+            if (c == quote) {
+                quote = 0;
+            } else {
+                out.push_back(c);
+            }
+            continue;
+        }
+        switch (c) {
+            case '\\':
+                if (i + 1 < sec.size()) out.push_back(sec[++i]);
+                break;
+            case '\'':
+            case '"': quote = c; break;
+            case '0':
+            case '#':
+                if (afterPoint) {
+                    if (fracIdx < fracLen) out.push_back(frac[fracIdx]);
+                    ++fracIdx;
+                } else {
+                    int pos = sh.intPlaceholders - 1 - placeholderIdx;
+                    if (placeholderIdx == 0) {
+                        for (int p = intLen - 1; p > pos; --p) emitIntDigit(p);
+                    }
+                    if (pos < intLen) emitIntDigit(pos);
+                    ++placeholderIdx;
+                }
+                break;
+            case '.':
+                if (!afterPoint) {
+                    afterPoint = true;
+                    if (sh.intPlaceholders == 0) {
+                        for (int p = intLen - 1; p >= 0; --p) emitIntDigit(p);
+                    }
+                    if (fracLen > 0) out.push_back('.');
+                } else {
+                    out.push_back('.');
+                }
+                break;
+            case ',': break;
+            default: out.push_back(c); break;
+        }
+    }
+    if (sh.intPlaceholders == 0 && !sh.hasPoint) {
+        for (int p = intLen - 1; p >= 0; --p) emitIntDigit(p);
+    }
+}
+
+// Standard numeric formats: a letter and an optional precision of up to two digits.
+bool ParseStandard(std::string_view f, char& letter, int& precision) {
+    if (f.empty() || !std::isalpha(static_cast<unsigned char>(f[0]))) return false;
+    if (f.size() > 3) return false;
+    precision = -1;
+    if (f.size() > 1) {
+        int p = 0;
+        for (size_t i = 1; i < f.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(f[i]))) return false;
+            p = p * 10 + (f[i] - '0');
+        }
+        precision = p;
+    }
+    letter = f[0];
+    return true;
+}
+
+void AppendHex(std::string& out, const FormatArg& arg, bool upper, int precision) {
+    uint64_t bits;
+    if (arg.kind() == FormatArg::Kind::Int) {
+        bits = static_cast<uint64_t>(arg.AsInt());
+        if (arg.IntBytes() < 8) bits &= (uint64_t(1) << (arg.IntBytes() * 8)) - 1;
+    } else {
+        bits = arg.AsUInt();
+    }
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, bits, 16);
+    std::string s(buf, r.ptr);
+    if (upper) {
+        for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (precision > 0 && static_cast<int>(s.size()) < precision) out.append(precision - s.size(), '0');
+    out += s;
+}
+
+void AppendNumber(std::string& out, const FormatArg& arg, std::string_view f) {
+    const bool isInt = arg.kind() == FormatArg::Kind::Int || arg.kind() == FormatArg::Kind::UInt;
+    const bool isFloat = arg.kind() == FormatArg::Kind::Float;
+    double dv = 0;
+    if (!isInt) {
+        dv = isFloat ? static_cast<double>(arg.AsFloat()) : arg.AsDouble();
+        if (!std::isfinite(dv)) {
+            AppendNonFinite(out, dv);
+            return;
+        }
+    }
+    char letter = 0;
+    int precision = -1;
+    if (f.empty() || ((f == "R" || f == "r") && !isInt)) {
+        if (isInt) {
+            Decimal d = ToDecimal(arg, -1, -1);
+            if (d.negative) out.push_back('-');
+            std::string ip = IntegerDigits(d);
+            out += ip.empty() ? "0" : ip;
+        } else {
+            AppendGeneral(out, ShortestDouble(dv, isFloat), isFloat ? 7 : 15, 'E');
+        }
+        return;
+    }
+    if (!ParseStandard(f, letter, precision)) {
+        AppendCustomNumber(out, arg, f);
+        return;
+    }
+    switch (letter) {
+        case 'D':
+        case 'd': {
+            if (!isInt) BadFormat();
+            Decimal d = ToDecimal(arg, -1, -1);
+            if (d.negative) out.push_back('-');
+            std::string ip = IntegerDigits(d);
+            if (ip.empty()) ip = "0";
+            if (precision > 0 && static_cast<int>(ip.size()) < precision) out.append(precision - ip.size(), '0');
+            out += ip;
+            return;
+        }
+        case 'X':
+        case 'x':
+            if (!isInt) BadFormat();
+            AppendHex(out, arg, letter == 'X', precision);
+            return;
+        case 'F':
+        case 'f': {
+            int p = precision < 0 ? 2 : precision;
+            AppendFixed(out, ToDecimal(arg, p, -1), p, false);
+            return;
+        }
+        case 'N':
+        case 'n': {
+            int p = precision < 0 ? 2 : precision;
+            AppendFixed(out, ToDecimal(arg, p, -1), p, true);
+            return;
+        }
+        case 'P':
+        case 'p': {
+            int p = precision < 0 ? 2 : precision;
+            Decimal d = ToDecimal(arg, p + 2, -1);
+            if (!IsZero(d)) d.scale += 2;
+            AppendFixed(out, d, p, true);
+            out += " %";
+            return;
+        }
+        case 'C':
+        case 'c': {
+            int p = precision < 0 ? 2 : precision;
+            Decimal d = ToDecimal(arg, p, -1);
+            RoundToDecimals(d, p);
+            bool neg = d.negative && !IsZero(d);
+            if (neg) out.push_back('-');
+            out += "\xC2\xA4";  // the invariant currency sign
+            d.negative = false;
+            AppendFixed(out, d, p, true);
+            return;
+        }
+        case 'E':
+        case 'e': {
+            int p = precision < 0 ? 6 : precision;
+            AppendScientific(out, ToDecimal(arg, -1, p + 1), p, letter);
+            return;
+        }
+        case 'G':
+        case 'g': {
+            char e = letter == 'G' ? 'E' : 'e';
+            if (precision <= 0) {
+                if (isInt) {
+                    Decimal d = ToDecimal(arg, -1, -1);
+                    if (d.negative) out.push_back('-');
+                    std::string ip = IntegerDigits(d);
+                    out += ip.empty() ? "0" : ip;
+                } else {
+                    AppendGeneral(out, ShortestDouble(dv, isFloat), isFloat ? 7 : 15, e);
+                }
+                return;
+            }
+            Decimal d = ToDecimal(arg, -1, precision);
+            RoundToDigits(d, precision);
+            AppendGeneral(out, d, precision, e);
+            return;
+        }
+        case 'R':
+        case 'r': {
+            Decimal d = ToDecimal(arg, -1, -1);
+            if (d.negative) out.push_back('-');
+            std::string ip = IntegerDigits(d);
+            out += ip.empty() ? "0" : ip;
+            return;
+        }
+        default: BadFormat();
+    }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Dates
+// ------------------------------------------------------------------------------------------------
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+void AppendPadded(std::string& out, int64_t v, int width) {
+    std::string s = std::to_string(v < 0 ? -v : v);
+    if (v < 0) out.push_back('-');
+    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), '0');
+    out += s;
+}
+
+void AppendCustomDate(std::string& out, const DateTime& t, std::string_view f) {
+    size_t i = 0;
+    auto run = [&](char c) {
+        size_t n = 1;
+        while (i + n < f.size() && f[i + n] == c) ++n;
+        return static_cast<int>(n);
+    };
+    while (i < f.size()) {
+        char c = f[i];
+        int n = 1;
+        switch (c) {
+            case 'y': {
+                n = run(c);
+                if (n <= 2) {
+                    AppendPadded(out, t.year % 100, n);
+                } else {
+                    AppendPadded(out, t.year, n);
+                }
+                break;
+            }
+            case 'M': {
+                n = run(c);
+                if (n <= 2) {
+                    AppendPadded(out, t.month, n);
+                } else {
+                    std::string_view name = kMonthNames[(t.month - 1 + 1200) % 12];
+                    out += n == 3 ? name.substr(0, 3) : name;
+                }
+                break;
+            }
+            case 'd': {
+                n = run(c);
+                if (n <= 2) {
+                    AppendPadded(out, t.day, n);
+                } else {
+                    std::string_view name = kDayNames[t.DayOfWeek()];
+                    out += n == 3 ? name.substr(0, 3) : name;
+                }
+                break;
+            }
+            case 'H':
+                n = run(c);
+                AppendPadded(out, t.hour, std::min(n, 2));
+                break;
+            case 'h': {
+                n = run(c);
+                int h = t.hour % 12;
+                AppendPadded(out, h == 0 ? 12 : h, std::min(n, 2));
+                break;
+            }
+            case 'm':
+                n = run(c);
+                AppendPadded(out, t.minute, std::min(n, 2));
+                break;
+            case 's':
+                n = run(c);
+                AppendPadded(out, t.second, std::min(n, 2));
+                break;
+            case 'f':
+            case 'F': {
+                n = run(c);
+                if (n > 7) BadFormat();
+                int64_t frac = t.ticks;
+                for (int k = 7; k > n; --k) frac /= 10;
+                std::string digits;
+                AppendPadded(digits, frac, n);
+                if (c == 'F') {
+                    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+                    if (digits.empty() && !out.empty() && out.back() == '.') out.pop_back();
+                }
+                out += digits;
+                break;
+            }
+            case 't': {
+                n = run(c);
+                const char* ampm = t.hour < 12 ? "AM" : "PM";
+                out += n == 1 ? std::string_view(ampm, 1) : std::string_view(ampm);
+                break;
+            }
+            case 'g':
+                n = run(c);
+                out += t.year > 0 ? "A.D." : "B.C.";
+                break;
+            case 'z':
+            case 'K':
+                // No zone offsets: DateTime carries no zone.
+                n = c == 'z' ? run(c) : 1;
+                break;
+            case '\'':
+            case '"': {
+                size_t end = f.find(c, i + 1);
+                if (end == std::string_view::npos) BadFormat();
+                out.append(f.substr(i + 1, end - i - 1));
+                n = static_cast<int>(end - i + 1);
+                break;
+            }
+            case '\\':
+                if (i + 1 >= f.size()) BadFormat();
+                out.push_back(f[i + 1]);
+                n = 2;
+                break;
+            case '%':
+                // "%d": a single custom specifier.
+                if (i + 1 >= f.size() || f[i + 1] == '%') BadFormat();
+                n = 1;
+                break;
+            default: out.push_back(c); break;
+        }
+        i += static_cast<size_t>(n);
+    }
+}
+
+void AppendDate(std::string& out, const DateTime& t, std::string_view f) {
+    if (f.empty()) f = "G";
+    if (f.size() == 1) {
+        switch (f[0]) {
+            case 'd': f = "MM/dd/yyyy"; break;
+            case 'D': f = "dddd, dd MMMM yyyy"; break;
+            case 'f': f = "dddd, dd MMMM yyyy HH:mm"; break;
+            case 'F': f = "dddd, dd MMMM yyyy HH:mm:ss"; break;
+            case 'g': f = "MM/dd/yyyy HH:mm"; break;
+            case 'G': f = "MM/dd/yyyy HH:mm:ss"; break;
+            case 'M':
+            case 'm': f = "MMMM dd"; break;
+            case 'O':
+            case 'o': f = "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffff"; break;
+            case 'R':
+            case 'r': f = "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'"; break;
+            case 's': f = "yyyy'-'MM'-'dd'T'HH':'mm':'ss"; break;
+            case 't': f = "HH:mm"; break;
+            case 'T': f = "HH:mm:ss"; break;
+            case 'u': f = "yyyy'-'MM'-'dd HH':'mm':'ss'Z'"; break;
+            case 'U': f = "dddd, dd MMMM yyyy HH:mm:ss"; break;
+            case 'Y':
+            case 'y': f = "yyyy MMMM"; break;
+            default: BadFormat();
+        }
+    }
+    AppendCustomDate(out, t, f);
+}
+
+}  // namespace
+
+namespace CompositeFormat {
+
+void AppendArg(std::string& out, const FormatArg& arg, std::string_view f) {
+    switch (arg.kind()) {
+        case FormatArg::Kind::Null: return;
+        case FormatArg::Kind::Bool: out += arg.AsBool() ? "True" : "False"; return;
+        case FormatArg::Kind::Char: AppendUtf8(out, arg.AsChar()); return;
+        case FormatArg::Kind::Text: out += arg.AsText(); return;
+        case FormatArg::Kind::Exception: out += arg.AsExceptionText(); return;
+        case FormatArg::Kind::DateTime: AppendDate(out, arg.AsDateTime(), f); return;
+        case FormatArg::Kind::Int:
+            if (f.empty()) {  // the hot path: plain integers
+                char buf[24];
+                auto r = std::to_chars(buf, buf + sizeof buf, arg.AsInt());
+                out.append(buf, r.ptr);
+                return;
+            }
+            AppendNumber(out, arg, f);
+            return;
+        case FormatArg::Kind::UInt:
+            if (f.empty()) {
+                char buf[24];
+                auto r = std::to_chars(buf, buf + sizeof buf, arg.AsUInt());
+                out.append(buf, r.ptr);
+                return;
+            }
+            AppendNumber(out, arg, f);
+            return;
+        case FormatArg::Kind::Float:
+        case FormatArg::Kind::Double: AppendNumber(out, arg, f); return;
+    }
+}
+
+void Append(std::string& out, std::string_view format, std::span<const FormatArg> args) {
+    const size_t n = format.size();
+    size_t i = 0;
+    std::string scratch;
+    while (i < n) {
+        // Copy the literal run up to the next brace in one go.
+        size_t next = format.find_first_of("{}", i);
+        if (next == std::string_view::npos) {
+            out.append(format.substr(i));
+            return;
+        }
+        out.append(format.substr(i, next - i));
+        i = next;
+        char c = format[i];
+        if (c == '}') {
+            if (i + 1 < n && format[i + 1] == '}') {
+                out.push_back('}');
+                i += 2;
+                continue;
+            }
+            BadFormat();
+        }
+        if (i + 1 < n && format[i + 1] == '{') {
+            out.push_back('{');
+            i += 2;
+            continue;
+        }
+        ++i;  // past '{'
+        // Index.
+        if (i >= n || !std::isdigit(static_cast<unsigned char>(format[i]))) BadFormat();
+        size_t index = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(format[i]))) {
+            index = index * 10 + static_cast<size_t>(format[i] - '0');
+            if (index >= 1000000) BadFormat();
+            ++i;
+        }
+        while (i < n && format[i] == ' ') ++i;
+        // Alignment.
+        int width = 0;
+        bool leftAlign = false;
+        if (i < n && format[i] == ',') {
+            ++i;
+            while (i < n && format[i] == ' ') ++i;
+            if (i < n && format[i] == '-') {
+                leftAlign = true;
+                ++i;
+            }
+            if (i >= n || !std::isdigit(static_cast<unsigned char>(format[i]))) BadFormat();
+            while (i < n && std::isdigit(static_cast<unsigned char>(format[i]))) {
+                width = width * 10 + (format[i] - '0');
+                if (width >= 1000000) BadFormat();
+                ++i;
+            }
+            while (i < n && format[i] == ' ') ++i;
+        }
+        // Format part: up to the closing brace; "{{" and "}}" inside stand for one brace.
+        std::string_view part;
+        std::string partOwned;
+        if (i < n && format[i] == ':') {
+            ++i;
+            size_t start = i;
+            bool escaped = false;
+            while (true) {
+                if (i >= n) BadFormat();
+                char ch = format[i];
+                if (ch == '}') {
+                    if (i + 1 < n && format[i + 1] == '}') {
+                        if (!escaped) partOwned.assign(format.substr(start, i - start));
+                        escaped = true;
+                        partOwned.push_back('}');
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                if (ch == '{') {
+                    if (i + 1 < n && format[i + 1] == '{') {
+                        if (!escaped) partOwned.assign(format.substr(start, i - start));
+                        escaped = true;
+                        partOwned.push_back('{');
+                        i += 2;
+                        continue;
+                    }
+                    BadFormat();
+                }
+                if (escaped) partOwned.push_back(ch);
+                ++i;
+            }
+            part = escaped ? std::string_view(partOwned) : format.substr(start, i - start);
+        }
+        if (i >= n || format[i] != '}') BadFormat();
+        ++i;  // past '}'
+        if (index >= args.size()) throw FormatException(kBadIndex);
+        if (width == 0) {
+            AppendArg(out, args[index], part);
+            continue;
+        }
+        scratch.clear();
+        AppendArg(scratch, args[index], part);
+        size_t chars = CharCount(scratch);
+        size_t pad = chars < static_cast<size_t>(width) ? width - chars : 0;
+        if (!leftAlign) out.append(pad, ' ');
+        out += scratch;
+        if (leftAlign) out.append(pad, ' ');
+    }
+}
+
+}  // namespace CompositeFormat
+
+}  // namespace angler
