@@ -17,11 +17,18 @@
 #include <vector>
 
 #include "engine/android/Java.h"
+#include "engine/core/Object.h"
 
 namespace angler {
 
-class AndroidUtil {
+class AndroidUtil : public engine::Component {
 public:
+    // The component part: receives the Java messages addressed to its object's name, and delivers
+    // the pending Java messages once per frame (Update).
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
     using Value = engine::android::JavaValue;
     using ValueCallback = std::function<void(const std::string& value)>;
     using TextCallback = std::function<void(const std::string& text)>;
@@ -68,6 +75,9 @@ public:
     // Registered keys (tests and diagnostics).
     static bool IsWaiting(const std::string& reqMsg);
     static void ResetState();  // tests
+
+private:
+    int receiverId_ = 0;
 };
 
 }  // namespace angler

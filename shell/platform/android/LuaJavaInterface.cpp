@@ -70,4 +70,21 @@ bool LuaJavaInterface::IsWaiting(const std::string& reqMsg) { return Wait().coun
 
 void LuaJavaInterface::ResetState() { Wait().clear(); }
 
+void LuaJavaInterface::Awake() {
+    engine::Ref<engine::GameObject> go = gameObject();
+    receiverId_ = engine::android::JavaMessages::AddReceiver(
+        [go] {
+            const engine::GameObject* g = go.get();
+            return g ? g->name() : std::string();
+        },
+        [](const std::string& method, const std::string& text) { return HandleMessage(method, text); });
+}
+
+void LuaJavaInterface::Update() { engine::android::JavaMessages::Deliver(); }
+
+void LuaJavaInterface::OnDestroy() {
+    if (receiverId_) engine::android::JavaMessages::RemoveReceiver(receiverId_);
+    receiverId_ = 0;
+}
+
 }  // namespace angler

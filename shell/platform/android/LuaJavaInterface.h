@@ -10,10 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Object.h"
+
 namespace angler {
 
-class LuaJavaInterface {
+class LuaJavaInterface : public engine::Component {
 public:
+    // The component part: receives the Java messages addressed to its object's name, and delivers
+    // the pending Java messages once per frame (Update).
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
     using ValueCallback = std::function<void(const std::string& value)>;
     static constexpr std::string_view MD5_KEY = "c7D20416F83315920e";
 
@@ -28,6 +36,9 @@ public:
 
     static bool IsWaiting(const std::string& reqMsg);
     static void ResetState();  // tests
+
+private:
+    int receiverId_ = 0;
 };
 
 }  // namespace angler

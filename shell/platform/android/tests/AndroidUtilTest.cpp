@@ -146,7 +146,9 @@ TEST_F(AndroidBridgeTest, SignatureShapes) {
         b.methodSignature = c.sig;
         if (std::string(c.sig).find("(I") == 0 || std::string(c.sig) == "I)V") b.args = {int64_t{1}};
         EXPECT_EQ(b.CheckMethodSignature(), c.ok) << c.sig;
-        if (c.ok) EXPECT_EQ(b.ReturnType(), c.ret) << c.sig;
+        if (c.ok) {
+            EXPECT_EQ(b.ReturnType(), c.ret) << c.sig;
+        }
     }
 }
 
@@ -212,7 +214,7 @@ TEST_F(AndroidBridgeTest, MalformedRepliesAndUnknownKeys) {
     int calls = 0;
     ASSERT_TRUE(AndroidUtil::CallStaticMethodAsync(kTools, "ask", "k", [&](auto&) { ++calls; }));
     const std::string sep(AndroidUtil::MD5_KEY);
-    for (const std::string bad : {"k" + sep, "k" + sep + "a" + sep + "b", std::string("k"), sep + sep})
+    for (const std::string& bad : {"k" + sep, "k" + sep + "a" + sep + "b", std::string("k"), sep + sep})
         AndroidUtil::JavaCallCSharp(bad);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(Logged(engine::LogType::Warning, "JavaCallCSharp:param is incorrect!!!"));
