@@ -1,0 +1,120 @@
+// respack's lzma and envelope subcommands end to end: files it writes open with the library's
+// readers and the other way round; bad input exits non-zero with a message and writes nothing.
+// Skipped when the respack program has not been built in this build folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "foundation/binary/LzmaContainer.h"
+#include "foundation/crypto/Envelope.h"
+
+namespace angler {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+struct Result {
+    int code;
+    std::string output;
+};
+
+class RespackCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool_ = fs::path(ANGLER_BINARY_DIR) / "tools" / "respack";
+        if (!fs::is_regular_file(tool_)) GTEST_SKIP() << "respack not built";
+        std::string tmpl = (fs::temp_directory_path() / "angler_respack_XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    Result Run(const std::string& args) {
+        std::string cmd = "'" + tool_.string() + "' " + args + " 2>&1";
+        std::FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        int status = pclose(p);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    }
+    std::string P(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
+    void Write(const std::string& name, const Bytes& b) {
+        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                           static_cast<std::streamsize>(b.size()));
+    }
+    Bytes Read(const std::string& name) {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), {});
+    }
+    bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+    fs::path tool_, dir_;
+};
+
+TEST_F(RespackCli, LzmaShareTheLibrarysFormat) {
+    Bytes plain(5000);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>("fishing line "[i % 13]);
+    Write("plain", plain);
+    ASSERT_EQ(Run("lzma pack " + P("plain") + " " + P("packed")).code, 0);
+    Bytes packed = Read("packed");
+    Bytes back;
+    ASSERT_TRUE(Utility::Decompress(packed, back));
+    EXPECT_EQ(back, plain);
+
+    Bytes ours;
+    ASSERT_TRUE(Utility::Compress(plain, ours));
+    Write("ours", ours);
+    ASSERT_EQ(Run("lzma unpack " + P("ours") + " " + P("out")).code, 0);
+    EXPECT_EQ(Read("out"), plain);
+
+    Write("damaged", Bytes(ours.begin(), ours.begin() + 40));
+    Result r = Run("lzma unpack " + P("damaged") + " " + P("bad"));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("ends before the declared size"), std::string::npos) << r.output;
+    EXPECT_FALSE(Exists("bad"));
+}
+
+TEST_F(RespackCli, EnvelopeSealOpenAndWrongName) {
+    Bytes plain = {'r', 'e', 't', 'u', 'r', 'n', ' ', '1'};
+    Write("plain", plain);
+    ASSERT_EQ(Run("envelope seal --name lua " + P("plain") + " " + P("sealed")).code, 0);
+    EXPECT_EQ(Envelope::Open(Read("sealed"), "lua"), plain);
+    ASSERT_EQ(Run("envelope seal --no-header --name launch " + P("plain") + " " + P("bare")).code, 0);
+    EXPECT_EQ(Read("bare"), Envelope::Seal(plain, "launch", false));
+
+    Write("lib", Envelope::Seal(plain, "catalog"));
+    ASSERT_EQ(Run("envelope open --name catalog " + P("lib") + " " + P("opened")).code, 0);
+    EXPECT_EQ(Read("opened"), plain);
+
+    Result wrong = Run("envelope open --name other " + P("lib") + " " + P("nope"));
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_NE(wrong.output.find("wrong name"), std::string::npos);
+    EXPECT_FALSE(Exists("nope"));
+}
+
+TEST_F(RespackCli, UsageAndHelp) {
+    EXPECT_EQ(Run("").code, 2);
+    Result help = Run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("lzma"), std::string::npos);
+    EXPECT_NE(help.output.find("envelope"), std::string::npos);
+    for (const char* cmd : {"lzma", "envelope", "md5"}) {
+        Result r = Run(std::string(cmd) + " --help");
+        EXPECT_EQ(r.code, 0) << cmd;
+        EXPECT_NE(r.output.find("usage: respack"), std::string::npos) << cmd;
+    }
+    EXPECT_EQ(Run("envelope seal " + P("x") + " " + P("y")).code, 2);  // --name missing
+    EXPECT_EQ(Run("lzma pack " + P("missing") + " " + P("y")).code, 1);
+    EXPECT_EQ(Run("nosuch").code, 2);
+}
+
+}  // namespace
+}  // namespace angler
