@@ -28,13 +28,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SceneManager.h"
 
 namespace engine {
 
 class Component;
 class GameObject;
 class Transform;
-struct Scene;
 
 namespace detail {
 struct ObjectAccess;
