@@ -1,28 +1,62 @@
 // TempDir: a fresh temporary folder for one test, removed with everything in it when the object
 // goes. Paths are plain strings so they can go straight into Application's folder setters.
-// Does not change the working directory.
+// Does not change the working directory. Header-only, so the fixture library builds without tests.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace angler::test {
 
 class TempDir {
 public:
     // The folder is made under the system temporary folder with the given name prefix.
-    explicit TempDir(const std::string& prefix = "angler-test");
-    ~TempDir();
+    explicit TempDir(const std::string& prefix = "angler-test") {
+        std::string templ = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (!::mkdtemp(buf.data())) throw std::runtime_error("TempDir: mkdtemp failed for " + templ);
+        path_ = buf.data();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
     // path()/relative (no check that it exists).
-    std::string Join(const std::string& relative) const;
+    std::string Join(const std::string& relative) const {
+        return (std::filesystem::path(path_) / relative).string();
+    }
     // Writes a file below the folder (parent folders made); returns its full path.
-    std::string WriteFile(const std::string& relative, const std::string& bytes) const;
+    std::string WriteFile(const std::string& relative, const std::string& bytes) const {
+        std::filesystem::path p = std::filesystem::path(path_) / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("TempDir: cannot write " + p.string());
+        return p.string();
+    }
     // The bytes of a file below the folder; empty when missing.
-    std::string ReadFile(const std::string& relative) const;
-    bool Exists(const std::string& relative) const;
+    std::string ReadFile(const std::string& relative) const {
+        std::ifstream in(std::filesystem::path(path_) / relative, std::ios::binary);
+        if (!in) return {};
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool Exists(const std::string& relative) const {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::path(path_) / relative, ec);
+    }
 
 private:
     std::string path_;
