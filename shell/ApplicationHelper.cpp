@@ -9,6 +9,8 @@
 #include "engine/android/Java.h"
 #include "engine/core/Application.h"
 #include "engine/core/Time.h"
+#include "engine/tween/Tween.h"
+#include "foundation/timer/Loom.h"
 #include "shell/EnvHelper.h"
 #include "shell/LauncherState.h"
 #include "shell/ShellLog.h"
@@ -140,11 +142,14 @@ void ApplicationHelper::RunUnloadPolicy() {
 // ---- lifecycle ----
 
 void ApplicationHelper::Awake() {
+    Loom::Initialize();
     EnvHelper::SetMainBehaviour(engine::Ref<engine::Component>(this));
     if (auto go = gameObject()) {
         androidUtil_ = go->GetComponent<AndroidUtil>();
         if (!androidUtil_) androidUtil_ = go->AddComponent<AndroidUtil>();
     }
+    engine::Tweens::SetLogBehaviour(engine::TweenLogBehaviour::ErrorsOnly);
+    engine::Tweens::SetTweensCapacity(2000, 500);
     lowMemoryId_ = engine::Application::AddLowMemory([self = engine::Ref<ApplicationHelper>(this)] {
         if (ApplicationHelper* h = self.get()) {
             shell_log::Info("==== OnLowMemory");
@@ -176,6 +181,8 @@ void ApplicationHelper::OnDestroy() {
     S().luaDestroyFunc.clear();
     for (auto& [name, f] : funcs)
         if (f) f();
+    engine::Tweens::KillAll(false);
+    engine::Tweens::Clear();
     Action destroy = customDestroy_;
     if (destroy) destroy();
 }

@@ -1,33 +1,20 @@
-// ShellLog: forwards to the engine log.
+// ShellLog: forwards to the logging facade and, for the direct lines, to the engine log.
 #include "shell/ShellLog.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "foundation/log/Log.h"
 
 namespace angler::shell_log {
 
-void Info(std::string_view text) { engine::Debug::Log(text); }
-void Warn(std::string_view text) { engine::Debug::LogWarning(text); }
-void Error(std::string_view text) { engine::Debug::LogError(text); }
+void Info(std::string_view text) { Log::Info(text); }
+void Warn(std::string_view text) { Log::Warn(text); }
+void Error(std::string_view text) { Log::Error(text); }
 void Engine(std::string_view text) { engine::Debug::Log(text); }
 void EngineException(std::string_view text) { engine::Debug::LogException(text); }
 
-namespace {
-int g_hookId = 0;
-}
-
-void InitFacade() {}
-
-void HookEngineLog() {
-    if (g_hookId) return;
-    g_hookId = engine::Application::AddLogMessageReceived([](const std::string&, const std::string&, engine::LogType) {});
-}
-
-void UnhookEngineLog() {
-    if (g_hookId) engine::Application::RemoveLogMessageReceived(g_hookId);
-    g_hookId = 0;
-}
-
-bool EngineLogHooked() { return g_hookId != 0; }
+void InitFacade() { Log::Init(); }
+void HookEngineLog() { Log::HookEngineLog(); }
+void UnhookEngineLog() { Log::UnhookEngineLog(); }
+bool EngineLogHooked() { return Log::EngineLogHooked(); }
 
 }  // namespace angler::shell_log

@@ -12,6 +12,7 @@
 #include "engine/core/TextAsset.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidUtil.h"
+#include "foundation/log/Log.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -23,6 +24,8 @@ using engine::android::JavaValue;
 class ApplicationHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Log::Reset();
+        Log::Init();
         ApplicationHelper::ResetStatics();
         ApplicationHelper::ClearChannelConfig();
         MemoryCache::Clear();
@@ -35,6 +38,7 @@ protected:
         helper = go->AddComponent<ApplicationHelper>();
     }
     void TearDown() override {
+        Log::Reset();
         engine::android::SetJavaRuntime(nullptr);
         ApplicationHelper::ResetStatics();
         ApplicationHelper::ClearChannelConfig();

@@ -8,6 +8,8 @@
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidOriginalCoreUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
+#include "foundation/log/Log.h"
+#include "testing/SteppedPlayer.h"
 
 namespace angler {
 namespace {
@@ -20,8 +22,8 @@ using VT = AndroidUtilBase::ValueType;
 class AndroidBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Application::Reset();
-        engine::Application::SetMainThread();
+        Log::Reset();
+        Log::Init();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         MemoryCache::Clear();
         AndroidUtil::ResetState();
@@ -60,7 +62,7 @@ protected:
     void TearDown() override {
         engine::Application::RemoveLogMessageReceived(logId);
         engine::android::SetJavaRuntime(nullptr);
-        engine::Application::Reset();
+        Log::Reset();
         MemoryCache::Clear();
     }
     bool Logged(engine::LogType t, const std::string& text) const {
@@ -69,6 +71,7 @@ protected:
         return false;
     }
     static constexpr const char* kTools = "org.gameshell.lua.tools.Tools";
+    test::SteppedPlayer sp;
     std::shared_ptr<FakeJavaRuntime> fake;
     std::vector<std::pair<engine::LogType, std::string>> lines;
     std::vector<JavaValue> got;
