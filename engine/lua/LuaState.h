@@ -39,7 +39,8 @@ public:
     LuaTable NewTable(int arrayHint = 0, int recordHint = 0) const;
 
     // Loads and runs a chunk named chunkName; with env it runs with env as its _ENV. Returns the
-    // chunk's results. Load and run errors throw LuaError (message and traceback).
+    // chunk's results. Load and run errors throw LuaError (message and traceback). Nothing of this
+    // object is touched once the chunk has run, so the chunk may dispose (even destroy) the LuaState.
     std::vector<LuaRef> DoString(std::string_view chunk, const std::string& chunkName, const LuaTable& env = {});
     // Loads without running (same environment rule), for callers that call it later.
     LuaFunction LoadString(std::string_view chunk, const std::string& chunkName, const LuaTable& env = {});

@@ -181,4 +181,22 @@ TEST_F(LuaEnvUtilTest, LeakCheckStepsAndStackText) {
     EXPECT_TRUE(Logged("[LuaEneUtil] NullPointerException:LuaEnv disposed,Attempt to access a null value"));
 }
 
+void RegisterRestartProbe(engine::lua::Registry& r) {
+    r.Class<void>("TestRestart").Function("Now", [] { LuaEnvUtil::Clear(); });
+}
+
+TEST_F(LuaEnvUtilTest, AScriptMayEndItsOwnStateMidChunk) {
+    engine::lua::Registry::Global().Add(&RegisterRestartProbe);
+    LuaEnvUtil::Reset("", nullptr);
+    LuaFunction survivor;
+    LuaEnvUtil::DoString("function keep() end", "keep");
+    survivor = LuaEnvUtil::Get<LuaFunction>("keep");
+    // The chunk goes on to its end on a state that closes once the call has returned.
+    LuaEnvUtil::DoString("CS.TestRestart.Now() local after = 1 + 1", "restart");
+    EXPECT_EQ(LuaEnvUtil::LuaEnv(), nullptr);
+    EXPECT_FALSE(survivor.Invoke());
+    LuaEnvUtil::Reset("again", nullptr);
+    EXPECT_EQ(LuaEnvUtil::Get<std::string>("CommandLine"), "again");
+}
+
 }  // namespace
