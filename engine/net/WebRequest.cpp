@@ -3,6 +3,9 @@
 // aborted or disposed from a handler callback are started or ended after the transfer step.
 #include "engine/net/WebRequest.h"
 
+#include "engine/core/Application.h"
+#include "engine/core/Player.h"
+
 #include <curl/curl.h>
 #include <sys/stat.h>
 
@@ -591,6 +594,22 @@ void WebRequestAsyncOperation::Update(float progress) {
     if (!isDone()) SetProgress(progress);
 }
 
+namespace {
+
+thread_local WebRequestLoop* t_current = nullptr;
+
+// The main thread's own loop is polled in every frame's BeforeUpdate phase. The hook keeps a token
+// alive; when a player reset drops the hooks, the token dies and the next send hooks in again.
+void EnsureFramePolling() {
+    static std::weak_ptr<int> token;
+    if (!token.expired()) return;
+    auto fresh = std::make_shared<int>(0);
+    token = fresh;
+    Player::Current().AddFrameHook(FramePhase::BeforeUpdate, [fresh] { WebRequestLoop::ThreadDefault().Poll(0); });
+}
+
+}  // namespace
+
 // ---- WebRequest ---------------------------------------------------------------------------------
 
 WebRequest::WebRequest() : impl_(std::make_unique<Impl>()) { impl_->self = this; }
@@ -685,6 +704,7 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     impl_->op = std::make_shared<WebRequestAsyncOperation>();
     impl_->op->request_ = weak_from_this();
     WebRequestLoop& loop = WebRequestLoop::Current();
+    if (&loop == &WebRequestLoop::ThreadDefault() && Application::IsMainThread()) EnsureFramePolling();
     impl_->loop = loop.state_;
     impl_->phase = Impl::Phase::Pending;
     if (impl_->timeoutSeconds > 0)
@@ -734,17 +754,18 @@ const char* ToString(WebRequest::Result result) {
 
 // ---- WebRequestLoop -----------------------------------------------------------------------------
 
-namespace {
-thread_local WebRequestLoop* t_current = nullptr;
-}  // namespace
 
 WebRequestLoop::WebRequestLoop() : state_(std::make_shared<State>()) {}
 WebRequestLoop::~WebRequestLoop() = default;
 
-WebRequestLoop& WebRequestLoop::Current() {
-    if (t_current) return *t_current;
+WebRequestLoop& WebRequestLoop::ThreadDefault() {
     thread_local std::unique_ptr<WebRequestLoop> own(new WebRequestLoop());
     return *own;
+}
+
+WebRequestLoop& WebRequestLoop::Current() {
+    if (t_current) return *t_current;
+    return ThreadDefault();
 }
 
 size_t WebRequestLoop::activeCount() const { return state_->active.size(); }

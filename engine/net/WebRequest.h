@@ -126,6 +126,8 @@ class WebRequestLoop {
 public:
     // This thread's current loop: the innermost open WebRequestLoopScope's, else the thread's own.
     static WebRequestLoop& Current();
+    // This thread's own loop, whatever scopes are open (the main thread's is polled every frame).
+    static WebRequestLoop& ThreadDefault();
 
     // Moves every request of this loop on: transfers, file reads, time-outs, completions. Waits up
     // to waitMs for network activity when nothing could be done at once (0: never waits). Returns

@@ -1,0 +1,69 @@
+// Texture2D and Sprite (see Texture2D.h). PNG decoding through libpng's simplified reader, with a
+// size bound so that hostile bytes cannot ask for a huge buffer.
+#include "engine/net/Texture2D.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+constexpr png_uint_32 kMaxSide = 16384;
+}
+
+Texture2D::Texture2D(int width, int height)
+    : Object("Texture2D"),
+      width_(width > 0 ? width : 0),
+      height_(height > 0 ? height : 0),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
+    auto fail = [&](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    if (bytes.empty()) return fail("image decode failed: no data");
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+        std::string why = image.message[0] ? image.message : "not a PNG image";
+        png_image_free(&image);
+        return fail("image decode failed: " + why);
+    }
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+        png_image_free(&image);
+        return fail("image decode failed: unsupported size");
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.data(), 0, nullptr)) {
+        std::string why = image.message[0] ? image.message : "corrupt image";
+        png_image_free(&image);
+        return fail("image decode failed: " + why);
+    }
+    width_ = static_cast<int>(image.width);
+    height_ = static_cast<int>(image.height);
+    pixels_ = std::move(out);
+    return true;
+}
+
+Ref<Sprite> Sprite::Create(const Ref<Texture2D>& texture, SpriteRect rect, Vector2 pivot, float pixelsPerUnit) {
+    Texture2D* t = texture.get();
+    if (!t || rect.x < 0 || rect.y < 0 || rect.width <= 0 || rect.height <= 0 ||
+        rect.x + rect.width > static_cast<float>(t->width()) || rect.y + rect.height > static_cast<float>(t->height()))
+        return {};
+    return Object::Create<Sprite>(texture, rect, pivot, pixelsPerUnit > 0 ? pixelsPerUnit : kDefaultPixelsPerUnit);
+}
+
+Sprite::Sprite(Ref<Texture2D> texture, SpriteRect rect, Vector2 pivotFraction, float pixelsPerUnit)
+    : Object("Sprite"), texture_(texture), rect_(rect), pivotFraction_(pivotFraction), pixelsPerUnit_(pixelsPerUnit) {}
+
+}  // namespace engine
