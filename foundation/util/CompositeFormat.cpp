@@ -279,15 +279,16 @@ void AppendScientific(std::string& out, Decimal d, int decimals, char e) {
 }
 
 // General form: significant digits (already rounded), trailing zeros dropped, scientific when the
-// exponent is at least `sciAt` or below -5.
+// exponent is at least `sciAt` or below -4.
 void AppendGeneral(std::string& out, const Decimal& d, int sciAt, char e) {
     if (IsZero(d)) {
-        out.push_back('0');
+        // Negative zero keeps its sign, as a round trip needs.
+        out += d.negative ? "-0" : "0";
         return;
     }
     if (d.negative) out.push_back('-');
     int exp = d.scale - 1;
-    if (exp >= sciAt || exp < -5) {
+    if (exp >= sciAt || exp < -4) {
         out.push_back(d.digits[0]);
         if (d.digits.size() > 1) {
             out.push_back('.');
@@ -474,9 +475,6 @@ void AppendCustomNumber(std::string& out, const FormatArg& arg, std::string_view
             case ',': break;
             default: out.push_back(c); break;
         }
-    }
-    if (sh.intPlaceholders == 0 && !sh.hasPoint) {
-        for (int p = intLen - 1; p >= 0; --p) emitIntDigit(p);
     }
 }
 
