@@ -347,7 +347,11 @@ auto LuaFunction::Call(const A&... args) const {
     lua_State* L = core->L;
     StackGuard guard(L);
     PushRef(L);
-    (engine::lua::Push(L, args), ...);
+    try {
+        (engine::lua::Push(L, args), ...);
+    } catch (const LuaArgError& e) {
+        throw LuaError(std::string("bad argument for a Lua call (") + e.what() + ")");
+    }
     constexpr int nres = static_cast<int>(sizeof...(R));
     ProtectedCall(L, static_cast<int>(sizeof...(A)), nres);
     const int base = guard.top();
@@ -370,6 +374,9 @@ bool LuaFunction::Invoke(const A&... args) const {
         return true;
     } catch (const LuaError& e) {
         detail::LogInvokeFailure(e);
+        return false;
+    } catch (const std::exception& e) {
+        detail::LogInvokeFailure(LuaError(e.what()));
         return false;
     }
 }

@@ -202,4 +202,15 @@ TEST_F(LuaClassTest, PeerTablesAttachToHostObjects) {
     EXPECT_TRUE(Eval<bool>("binding.isnull(nil)"));
 }
 
+struct NotRegistered {};
+
+TEST_F(LuaClassTest, CallsWithUnpushableArgumentsFailCleanly) {
+    lua.DoString("function take(x) return x end", "take");
+    LuaFunction take = lua.Globals().Get<LuaFunction>("take");
+    EXPECT_FALSE(take.Invoke(std::make_shared<NotRegistered>()));
+    EXPECT_THROW(take.Call<>(std::make_shared<NotRegistered>()), LuaError);
+    EXPECT_EQ(lua_gettop(lua.L()), 0);
+    EXPECT_EQ(take.Call<int>(5), 5);
+}
+
 }  // namespace
