@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "presentation/fishing/FishLog.h"
+#include "engine/core/Debug.h"
+#include "foundation/log/Log.h"
 
 namespace angler {
 
@@ -32,7 +33,7 @@ const json* Find(const json& object, const char* key) {
 bool ReadFloat(const json& object, const char* key, float& out, bool warnWhenMissing, std::string* error) {
     const json* v = Find(object, key);
     if (!v) {
-        if (warnWhenMissing) fishlog::EngineWarn(std::string("can't find ") + key);
+        if (warnWhenMissing) engine::Debug::LogWarning(std::string("can't find ") + key);
         return true;
     }
     if (!v->is_number()) return Fail(error, std::string("\"") + key + "\" is not a number");
@@ -43,7 +44,7 @@ bool ReadFloat(const json& object, const char* key, float& out, bool warnWhenMis
 bool ReadText(const json& object, const char* key, std::string& out, bool warnWhenMissing, std::string* error) {
     const json* v = Find(object, key);
     if (!v) {
-        if (warnWhenMissing) fishlog::EngineWarn(std::string("can't find ") + key);
+        if (warnWhenMissing) engine::Debug::LogWarning(std::string("can't find ") + key);
         return true;
     }
     if (!v->is_string()) return Fail(error, std::string("\"") + key + "\" is not a string");
@@ -54,7 +55,7 @@ bool ReadText(const json& object, const char* key, std::string& out, bool warnWh
 bool ReadVector(const json& object, const char* key, CustomVector3& out, std::string* error) {
     const json* v = Find(object, key);
     if (!v) {
-        fishlog::EngineWarn(std::string("can't find ") + key);
+        engine::Debug::LogWarning(std::string("can't find ") + key);
         return true;
     }
     return CustomVector3::Parse(*v, out, error);
@@ -70,7 +71,7 @@ bool CustomVector3::Parse(const json& value, CustomVector3& out, std::string* er
     for (int i = 0; i < 3; ++i) {
         const json* v = Find(value, names[i]);
         if (!v) {
-            fishlog::Warn(std::string("CustomVector3 Parse: ") + names[i] + " is null");
+            Log::Warn(std::string("CustomVector3 Parse: ") + names[i] + " is null");
             continue;
         }
         if (!v->is_number()) return Fail(error, std::string("vector component \"") + names[i] + "\" is not a number");
@@ -118,7 +119,7 @@ FishingDatasPtr FishingDatas::ParseFrom(std::string_view text, std::string* erro
         }
         path->ID = static_cast<uint32_t>(id->get<uint64_t>());
     } else {
-        fishlog::EngineWarn("can't find ID");
+        engine::Debug::LogWarning("can't find ID");
     }
     if (!ReadText(doc, "Desc", path->Desc, true, error)) return nullptr;
     if (!ReadFloat(doc, "Duration", path->Duration, true, error)) return nullptr;
@@ -131,7 +132,7 @@ FishingDatasPtr FishingDatas::ParseFrom(std::string_view text, std::string* erro
     }
     auto datas = doc.find("Datas");
     if (datas == doc.end()) {
-        fishlog::EngineWarn("can't find Datas");
+        engine::Debug::LogWarning("can't find Datas");
     } else if (datas->is_array()) {
         path->Datas.reserve(datas->size());
         for (const json& element : *datas) {

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/Math.h"
+
 
 namespace angler {
 
@@ -30,6 +32,8 @@ public:
 
     CustomVector3() = default;
     CustomVector3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    CustomVector3(const engine::Vector3& v) : x(v.x), y(v.y), z(v.z) {}  // NOLINT: implicit on purpose
+    explicit operator engine::Vector3() const { return {x, y, z}; }
 
     // Reads "x", "y" and "z" of a JSON object; a missing component is 0 and warned about through
     // the system log ("CustomVector3 Parse: x is null"). Fails (returns false, error text set) when

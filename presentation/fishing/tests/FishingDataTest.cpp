@@ -10,29 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
+#include "presentation/fishing/tests/LogCapture.h"
 
 namespace angler {
 namespace {
 
-// Collects every line that reaches the engine's log while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        id_ = engine::Application::AddLogMessageReceived(
-            [this](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
-    }
-    ~LogCapture() { engine::Application::RemoveLogMessageReceived(id_); }
-    bool Has(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    int id_ = 0;
-};
+using test::LogCapture;
 
 const char* kFull = R"({"ID":7,"Desc":"d","Duration":99,"Is3D":true,"Datas":[
   {"WayPoint":{"x":1,"y":2,"z":3},"Rotation":{"x":0,"y":90,"z":0},"Scale":{"x":2,"y":2,"z":2},
@@ -58,7 +41,7 @@ TEST(FishingDataTest, FullTextReadsEveryField) {
     // One waypoint: the file's 99 is replaced by the (empty) totals.
     EXPECT_EQ(p->Duration, 0.0f);
     EXPECT_EQ(p->RealDuration, 0.0f);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines.empty());  // neither log
 }
 
 TEST(FishingDataTest, MissingKeysGiveDefaultsAndTheirWarnings) {
@@ -82,9 +65,9 @@ TEST(FishingDataTest, MissingKeysGiveDefaultsAndTheirWarnings) {
         EXPECT_TRUE(p->Datas.empty()) << c.text;
         EXPECT_EQ(p->Duration, 0.0f);
         EXPECT_EQ(p->RealDuration, 0.0f);
-        for (const char* w : c.warnings) EXPECT_TRUE(log.Has(w)) << c.text << " / " << w;
-        for (const char* w : c.silent) EXPECT_FALSE(log.Has(w)) << c.text << " / " << w;
-        EXPECT_EQ(log.lines.size(), c.warnings.size()) << c.text;
+        for (const char* w : c.warnings) EXPECT_TRUE(log.Engine(w)) << c.text << " / " << w;
+        for (const char* w : c.silent) EXPECT_FALSE(log.Engine(w)) << c.text << " / " << w;
+        EXPECT_EQ(log.Size(false), c.warnings.size()) << c.text;
     }
 }
 
@@ -104,10 +87,11 @@ TEST(FishingDataTest, WaypointDefaults) {
     EXPECT_EQ(d.AnimationName, "");
     for (const char* w : {"can't find WayPoint", "can't find Rotation", "can't find Scale", "can't find Velocity",
                           "can't find Duration"})
-        EXPECT_TRUE(log.Has(w)) << w;
-    EXPECT_FALSE(log.Has("StaySec"));
-    EXPECT_FALSE(log.Has("AnimationName"));
-    EXPECT_EQ(log.lines.size(), 5u);
+        EXPECT_TRUE(log.Engine(w)) << w;
+    EXPECT_FALSE(log.Engine("StaySec"));
+    EXPECT_FALSE(log.Engine("AnimationName"));
+    EXPECT_EQ(log.Size(false), 5u);
+    EXPECT_EQ(log.Size(true), 0u);  // the key warnings bypass the system log
 }
 
 TEST(FishingDataTest, VectorWithoutZIsZeroAndWarned) {
@@ -118,8 +102,8 @@ TEST(FishingDataTest, VectorWithoutZIsZeroAndWarned) {
     EXPECT_EQ(v.x, 1.5f);
     EXPECT_EQ(v.y, -2.0f);
     EXPECT_EQ(v.z, 0.0f);
-    EXPECT_TRUE(log.Has("CustomVector3 Parse: z is null"));
-    EXPECT_FALSE(log.Has("x is null"));
+    EXPECT_TRUE(log.System("CustomVector3 Parse: z is null"));
+    EXPECT_FALSE(log.System("x is null"));
 }
 
 TEST(FishingDataTest, TotalsSkipTheLastWaypoint) {
