@@ -68,19 +68,10 @@ void LogHookException(const Component* c, const char* hook, const char* what) {
     Debug::LogException(std::string("Exception in ") + hook + " of '" + who + "' (" + type + "): " + what);
 }
 
-int& ObjectAccess::SceneHandle(GameObject& go) { return go.sceneHandle_; }
-bool& ObjectAccess::ActiveInHierarchy(GameObject& go) { return go.activeInHierarchy_; }
-bool& ObjectAccess::Live(Component& c) { return c.live_; }
-bool& ObjectAccess::Started(Component& c) { return c.started_; }
-bool& ObjectAccess::StartQueued(Component& c) { return c.startQueued_; }
-bool& ObjectAccess::Awoken(Component& c) { return c.awoken_; }
-uint8_t ObjectAccess::Hooks(const Component& c) { return c.hooks_; }
 void ObjectAccess::Prepare(Component& c, uint8_t hooks, std::unique_ptr<Component> (*cloner)(const Component&)) {
     c.hooks_ = hooks;
     c.cloner_ = cloner;
 }
-bool& ObjectAccess::DestroyPending(Object& o) { return o.destroyPending_; }
-bool ObjectAccess::TearingDown(const Object& o) { return o.tearingDown_; }
 void ObjectAccess::RunTearDown(Object& o) {
     if (o.tearingDown_) return;
     o.tearingDown_ = true;

@@ -314,15 +314,15 @@ std::unique_ptr<Component> CloneComponent(const Component& c) {
 }
 
 struct ObjectAccess {
-    static int& SceneHandle(GameObject& go);
-    static bool& ActiveInHierarchy(GameObject& go);
-    static bool& Live(Component& c);
-    static bool& Started(Component& c);
-    static bool& StartQueued(Component& c);
-    static bool& Awoken(Component& c);
-    static uint8_t Hooks(const Component& c);
-    static bool& DestroyPending(Object& o);
-    static bool TearingDown(const Object& o);
+    static int& SceneHandle(GameObject& go) { return go.sceneHandle_; }
+    static bool& ActiveInHierarchy(GameObject& go) { return go.activeInHierarchy_; }
+    static bool& Live(Component& c) { return c.live_; }
+    static bool& Started(Component& c) { return c.started_; }
+    static bool& StartQueued(Component& c) { return c.startQueued_; }
+    static bool& Awoken(Component& c) { return c.awoken_; }
+    static uint8_t Hooks(const Component& c) { return c.hooks_; }
+    static bool& DestroyPending(Object& o) { return o.destroyPending_; }
+    static bool TearingDown(const Object& o) { return o.tearingDown_; }
     static void RunTearDown(Object& o);
     static Ref<GameObject> CloneHierarchy(GameObject* src);
     static Ref<GameObject> Instantiate(GameObject* src, Transform* parent, bool worldPositionStays);
