@@ -94,6 +94,19 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
+// Runs a user callback; an exception is logged and goes no further, so a throwing callback cannot
+// leave a tween half stepped.
+template <class F, class... A>
+void Guarded(const char* what, const F& f, A&&... args) {
+    try {
+        f(std::forward<A>(args)...);
+    } catch (const std::exception& e) {
+        Debug::LogException(std::string("[Tween] ") + what + " callback: " + e.what());
+    } catch (...) {
+        Debug::LogException(std::string("[Tween] ") + what + " callback: unknown exception");
+    }
+}
+
 }  // namespace
 
 class SequenceCore;
@@ -162,7 +175,7 @@ public:
                 completed = true;
                 if (onComplete) {
                     auto cb = onComplete;  // the callback may replace or drop itself
-                    cb();
+                    Guarded("OnComplete", cb);
                 }
             }
         } else {
@@ -241,7 +254,7 @@ public:
                 ++lastWaypoint;
                 if (onWaypoint) {
                     auto cb = onWaypoint;
-                    cb(lastWaypoint);
+                    Guarded("OnWaypointChange", cb, lastWaypoint);
                 }
                 if (Interrupted()) return;
             }
@@ -364,10 +377,12 @@ public:
     std::function<float()> getter;
     std::function<void(float)> setter;
     float from = 0.0f, to = 0.0f;
-    void Startup() override { from = getter ? getter() : 0.0f; }
+    void Startup() override {
+        if (getter) Guarded("getter", [&] { from = getter(); });
+    }
     void Apply(float, float at, bool) override {
         float e = Progress(*this, at);
-        if (setter) setter(e >= 1.0f ? to : from + (to - from) * e);
+        if (setter) Guarded("setter", setter, e >= 1.0f ? to : from + (to - from) * e);
     }
     void Info(TweenInfo& info) const override { info.value = Vector3(to, 0, 0); }
     void Reset() override {
@@ -384,10 +399,12 @@ public:
     std::function<Vector3()> getter;
     std::function<void(Vector3)> setter;
     Vector3 from, to;
-    void Startup() override { from = getter ? getter() : Vector3{}; }
+    void Startup() override {
+        if (getter) Guarded("getter", [&] { from = getter(); });
+    }
     void Apply(float, float at, bool) override {
         float e = Progress(*this, at);
-        if (setter) setter(e >= 1.0f ? to : from + (to - from) * e);
+        if (setter) Guarded("setter", setter, e >= 1.0f ? to : from + (to - from) * e);
     }
     void Info(TweenInfo& info) const override { info.value = to; }
     void Reset() override {
@@ -513,7 +530,7 @@ struct Manager {
         freeSlots.push_back(c->slot);
         if (callbacks && c->onKill) {
             auto cb = std::move(c->onKill);
-            cb();
+            Guarded("OnKill", cb);
         }
     }
 
@@ -614,7 +631,7 @@ struct Manager {
                 r->playPending = false;
                 if (r->onPlay) {
                     auto cb = r->onPlay;
-                    cb();
+                    Guarded("OnPlay", cb);
                 }
                 if (r->killed || !r->playing) continue;
             }

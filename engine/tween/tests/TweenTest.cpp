@@ -376,5 +376,23 @@ TEST_F(TweenTest, RunsInThePlayersTweenPhase) {
     EXPECT_NEAR(probe->atLateUpdate, 0.5f, 1e-5f);
 }
 
+
+TEST_F(TweenTest, ThrowingCallbacksAreLoggedAndTheTweenGoesOn) {
+    auto t = NewTransform();
+    std::vector<int> reached;
+    Tween tw = Tweens::LocalPath(t, Line(3, 1.0f), 2.0f);
+    tw.OnPlay([] { throw std::runtime_error("play"); })
+        .OnWaypointChange([&](int i) {
+            reached.push_back(i);
+            throw std::runtime_error("waypoint");
+        })
+        .OnComplete([] { throw std::runtime_error("complete"); });
+    Tweens::Update(3.0f);
+    EXPECT_EQ(reached, (std::vector<int>{0, 1, 2}));
+    EXPECT_FALSE(tw.IsActive());
+    EXPECT_EQ(Count(LogType::Exception, "[Tween]"), 5);
+    EXPECT_EQ(t->localPosition(), Vector3(2, 0, 0));
+}
+
 }  // namespace
 }  // namespace engine
