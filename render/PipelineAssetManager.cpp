@@ -1,0 +1,45 @@
+// PipelineAssetManager: stored assets and the current selection.
+#include "render/PipelineAssetManager.h"
+
+#include "shell/LauncherServices.h"
+
+namespace angler {
+
+namespace {
+struct Assets {
+    engine::Ref<engine::Object> low, mid, high, quality, graphicsDefault;
+};
+Assets& A() {
+    static Assets a;
+    return a;
+}
+void Apply(const engine::Ref<engine::Object>& asset) {
+    A().quality = asset;
+    A().graphicsDefault = asset;
+}
+}  // namespace
+
+void PipelineAssetManager::Init(const engine::Ref<engine::Object>& low, const engine::Ref<engine::Object>& mid,
+                                const engine::Ref<engine::Object>& high) {
+    A().low = low;
+    A().mid = mid;
+    A().high = high;
+}
+void PipelineAssetManager::SwitchToLow() { Apply(A().low); }
+void PipelineAssetManager::SwitchToMid() { Apply(A().mid); }
+void PipelineAssetManager::SwitchToHigh() { Apply(A().high); }
+engine::Ref<engine::Object> PipelineAssetManager::lowAsset() { return A().low; }
+engine::Ref<engine::Object> PipelineAssetManager::midAsset() { return A().mid; }
+engine::Ref<engine::Object> PipelineAssetManager::highAsset() { return A().high; }
+engine::Ref<engine::Object> PipelineAssetManager::CurrentQualityAsset() { return A().quality; }
+engine::Ref<engine::Object> PipelineAssetManager::DefaultPipelineAsset() { return A().graphicsDefault; }
+void PipelineAssetManager::Reset() { A() = Assets{}; }
+
+void InstallPipelineLauncherServices() {
+    auto& s = LauncherServices::Get();
+    s.pipelineInit = [](const engine::Ref<engine::Object>& l, const engine::Ref<engine::Object>& m,
+                        const engine::Ref<engine::Object>& h) { PipelineAssetManager::Init(l, m, h); };
+    s.pipelineSwitchToHigh = [] { PipelineAssetManager::SwitchToHigh(); };
+}
+
+}  // namespace angler

@@ -1,0 +1,46 @@
+// LauncherScriptHost: the Lua operations the launcher needs of the Lua host, in one narrow place:
+// a fresh state with the command-line text in its script environment and an optional module loader,
+// running a chunk in that environment, reading a function through the environment or from the
+// globals, the host's periodic tick, disposing the state, and emptying the packed Lua cache.
+//
+// The built-in host keeps one engine Lua state: the environment table falls back to the globals,
+// holds `CommandLine`; the global `ENGINE_EDITOR` is false; the module loader is a searcher after
+// package.preload; the tick releases dropped references at most every 0.5 s of scaled time.
+// The full Lua host of the shell replaces it through Install when it starts.
+//
+// Main thread only. Does not: decrypt chunks, locate module files, keep a packed Lua cache.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/lua/Lua.h"
+
+namespace angler {
+
+class LauncherScriptHost {
+public:
+    using ModuleLoader = std::function<std::optional<std::string>(const std::string& name)>;
+
+    struct Ops {
+        std::function<void(const std::string& commandLine, ModuleLoader loader)> reset;
+        // Throws engine::lua::LuaError on a load or run error.
+        std::function<void(std::string_view chunk, const std::string& chunkName)> doString;
+        std::function<engine::lua::LuaFunction(const std::string& name)> get;
+        std::function<engine::lua::LuaFunction(const std::string& name)> global;
+        std::function<void()> update;
+        std::function<void()> clear;
+        std::function<void()> clearLuaCache;
+        // The current state, or null (tests, benchmarks).
+        std::function<engine::lua::LuaState*()> state;
+    };
+
+    static Ops& Current();
+    // Replaces the operations (the full Lua host); an empty Ops restores the built-in host.
+    static void Install(Ops ops);
+};
+
+}  // namespace angler
