@@ -42,5 +42,6 @@ void Debug::Log(std::string_view message) { Write(LogType::Log, message); }
 void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message); }
 void Debug::LogError(std::string_view message) { Write(LogType::Error, message); }
 void Debug::LogException(std::string_view message) { Write(LogType::Exception, message); }
+void Debug::LogException(const std::exception& error) { Write(LogType::Exception, error.what()); }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // Does not format, filter by level or write files: that is the system's logging facade.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ public:
     static void LogWarning(std::string_view message);
     static void LogError(std::string_view message);
     static void LogException(std::string_view message);
+    static void LogException(const std::exception& error);
     static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
 
     // Console output can be silenced (benchmarks, log-storm tests); callbacks still run.

@@ -156,6 +156,14 @@ void GameObject::TearDown() {
     detail::State().listsDirty = true;
 }
 
+Ref<Component> GameObject::GetComponentByTypeName(std::string_view typeName) const {
+    for (const auto& ref : components_) {
+        Component* c = ref.get();
+        if (c && (c->GetTypeName() == typeName || c->GetFullTypeName() == typeName)) return ref;
+    }
+    return {};
+}
+
 Ref<GameObject> GameObject::Find(std::string_view nameOrPath) {
     auto parts = SplitPath(nameOrPath);
     if (parts.empty()) return {};

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
@@ -173,6 +175,34 @@ Object* Object::Register(std::unique_ptr<Object> object) {
     slot.object = std::move(object);
     return raw;
 }
+
+namespace {
+struct TypeNames {
+    std::string full;
+    std::string bare;
+};
+const TypeNames& NamesOf(const Object* o) {
+    static std::unordered_map<std::type_index, TypeNames> cache;
+    std::type_index key(typeid(*o));
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    TypeNames names;
+    names.full = detail::TypeName(o);
+    // Strip namespaces and enclosing classes, but not inside template arguments.
+    size_t depth = 0, cut = 0;
+    for (size_t i = 0; i < names.full.size(); ++i) {
+        char ch = names.full[i];
+        if (ch == '<') ++depth;
+        if (ch == '>' && depth) --depth;
+        if (depth == 0 && ch == ':' && i + 1 < names.full.size() && names.full[i + 1] == ':') cut = i + 2;
+    }
+    names.bare = names.full.substr(cut);
+    return cache.emplace(key, std::move(names)).first->second;
+}
+}  // namespace
+
+const std::string& Object::GetTypeName() const { return NamesOf(this).bare; }
+const std::string& Object::GetFullTypeName() const { return NamesOf(this).full; }
 
 bool Object::alive() const { return detail::ResolveObject(refIndex_, refGeneration_) == this; }
 

@@ -53,6 +53,9 @@ public:
     const std::string& name() const { return name_; }
     virtual void SetName(std::string name) { name_ = std::move(name); }
     int32_t GetInstanceID() const { return instanceId_; }
+    // The object's class name without namespaces ("Image" for engine::ui::Image), and with them.
+    const std::string& GetTypeName() const;
+    const std::string& GetFullTypeName() const;
     // Still in the table (not destroyed). A Destroy() pending for the end of the frame still counts.
     bool alive() const;
     bool destroyPending() const { return destroyPending_; }
@@ -250,6 +253,8 @@ public:
     template <class T>
     Ref<T> GetComponentInParent() const;
     const std::vector<Ref<Component>>& components() const { return components_; }
+    // By class name, with or without namespaces (exact class only, no base classes); null if none.
+    Ref<Component> GetComponentByTypeName(std::string_view typeName) const;
 
     // Active objects only. "name" finds any active object of that name; "a/b/c" walks from a root
     // named "a" (a leading '/' is allowed); null when missing.

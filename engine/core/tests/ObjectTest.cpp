@@ -250,6 +250,17 @@ TEST_F(ObjectTest, TextAssetsComeFromTheBuiltInTable) {
     EXPECT_FALSE(Resources::Load("ChannelID"));
 }
 
+TEST_F(ObjectTest, ComponentsAreFoundByTypeName) {
+    auto go = GameObject::Create("x");
+    auto p = go->AddComponent<Plain>();
+    EXPECT_EQ(p->GetTypeName(), "Plain");
+    EXPECT_EQ(go->GetComponentByTypeName("Plain"), p);
+    EXPECT_EQ(go->GetComponentByTypeName("Transform"), go->transform());
+    EXPECT_EQ(go->GetComponentByTypeName("engine::Transform"), go->transform());
+    EXPECT_FALSE(go->GetComponentByTypeName("Component"));
+    EXPECT_EQ(go->GetTypeName(), "GameObject");
+}
+
 TEST_F(ObjectTest, NamesFollowTheirGameObject) {
     auto go = GameObject::Create("before");
     auto c = go->AddComponent<Plain>();
