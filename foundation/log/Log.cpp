@@ -36,6 +36,7 @@ struct State {
     std::string writeFilePath;
     int engineHook = 0;
     std::mutex fatalMutex;
+    std::string fatalOverride;  // guarded by fatalMutex
 };
 
 State& S() {
@@ -231,12 +232,17 @@ std::shared_future<void> Log::ReadDecodingLog(std::string_view filePath) {
     std::string path(filePath);
     return std::async(std::launch::async,
                       [path] {
-                          auto lines = FileAppender::ReadBytesToStringLogs(path);
-                          if (!lines) {
-                              Error("内容不存在,无法读取,请检查路径----" + path);
-                              return;
+                          try {
+                              auto lines = FileAppender::ReadBytesToStringLogs(path);
+                              if (!lines) {
+                                  Error("内容不存在,无法读取,请检查路径----" + path);
+                                  return;
+                              }
+                              FileAppender::WriteLogs(path, *lines, true);
+                          } catch (const std::exception& e) {
+                              // Nobody may wait for the future: the failure goes to the log.
+                              Error("ReadDecodingLog failed", e);
                           }
-                          FileAppender::WriteLogs(path, *lines, true);
                       })
         .share();
 }
@@ -262,7 +268,18 @@ void Log::SetWriteFilePath(std::string name) {
 int32_t Log::ServerType() { return S().serverType.load(std::memory_order_relaxed); }
 void Log::SetServerType(int32_t serverType) { S().serverType.store(serverType, std::memory_order_relaxed); }
 
+void Log::SetFatalErrorPath(std::string path) {
+    State& s = S();
+    std::lock_guard lock(s.fatalMutex);
+    s.fatalOverride = std::move(path);
+}
+
 std::string Log::FatalErrorPath() {
+    {
+        State& s = S();
+        std::lock_guard lock(s.fatalMutex);
+        if (!s.fatalOverride.empty()) return s.fatalOverride;
+    }
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
     if (!ec) {
@@ -281,10 +298,10 @@ std::string Log::FatalErrorPath() {
 
 void Log::WriteFatalError(std::string_view text) {
     try {
-        State& s = S();
-        std::lock_guard lock(s.fatalMutex);
         std::string path = FatalErrorPath();
         if (path.empty()) return;
+        State& s = S();
+        std::lock_guard lock(s.fatalMutex);
         if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
@@ -306,6 +323,7 @@ void Log::Reset() {
     SetLogToFileType(LogMessageType::MSG_DEBUG);
     SetWriteFilePath({});
     SetServerType(kDefaultServerType);
+    SetFatalErrorPath({});
 }
 
 }  // namespace angler

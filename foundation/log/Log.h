@@ -162,6 +162,8 @@ public:
     // working folder cannot be written). Appends the text; never throws.
     static void WriteFatalError(std::string_view text);
     static std::string FatalErrorPath();
+    // Puts "FatalError.txt" elsewhere (tests); empty: back to the working folder.
+    static void SetFatalErrorPath(std::string path);
 
     // Back to the state before Init: no appenders, default settings, engine log unhooked (tests).
     static void Reset();

@@ -1,0 +1,546 @@
+// The logging facade, its levels, the server type's effect, the engine log route, the daily file
+// and the appenders, on real files in a temporary folder.
+#include "foundation/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/core/Application.h"
+#include "foundation/log/ConsoleAppender.h"
+#include "foundation/log/DebugAppender.h"
+#include "foundation/log/EngineConsoleAppender.h"
+#include "foundation/log/FileAppender.h"
+#include "foundation/log/ILog.h"
+#include "foundation/log/LogInfo.h"
+#include "foundation/util/StringUtility.h"
+#include "foundation/util/StringUtils.h"
+#include "testing/TempDir.h"
+
+namespace angler {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Recorded {
+    LogMessageType level;
+    std::string text;
+};
+
+class RecordingAppender : public ILogAppender {
+public:
+    bool IsExclude() const override { return exclude; }
+    void SetIsExclude(bool e) override { exclude = e; }
+    void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override {
+        if (level < level_) return;
+        entries.push_back({level, LogInfo(level, format, args).GetOutFormatStr()});
+    }
+    LogMessageType Level() const override { return level_; }
+    void SetLevel(LogMessageType l) override { level_ = l; }
+
+    bool exclude = false;
+    LogMessageType level_ = LogMessageType::MSG_STATUS;
+    std::vector<Recorded> entries;
+};
+
+class OtherRecordingAppender : public RecordingAppender {};
+
+class ThrowingAppender : public RecordingAppender {
+public:
+    void Write(LogMessageType, std::string_view, std::span<const FormatArg>) override {
+        throw std::logic_error("appender broke");
+    }
+};
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Application::Reset();
+        engine::Application::SetMainThread();
+        engine::Application::SetPersistentDataPath(dir.path());
+        engine::Debug::SetConsoleEnabled(false);
+        Log::Reset();
+        Log::SetFatalErrorPath(dir.Join("FatalError.txt"));
+        hook = engine::Application::AddLogMessageReceived(
+            [this](const std::string& m, const std::string&, engine::LogType t) { engineLines.push_back({m, t}); });
+    }
+    void TearDown() override {
+        Log::Flush();
+        Log::Reset();
+        engine::Application::RemoveLogMessageReceived(hook);
+        engine::Debug::SetConsoleEnabled(true);
+        engine::Application::Reset();
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) out.push_back(line);
+        return out;
+    }
+    std::string DailyPath() const { return dir.path() + "/logs/" + Log::WriteFilePath(); }
+    std::string ReadDaily() const {
+        Log::Flush();
+        return Read(DailyPath());
+    }
+    bool EngineSaw(std::string_view text) const {
+        for (const auto& l : engineLines) {
+            if (l.first.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    test::TempDir dir{"angler-log"};
+    std::vector<std::pair<std::string, engine::LogType>> engineLines;
+    int hook = 0;
+};
+
+// --- facade ------------------------------------------------------------------------------------------------
+
+TEST_F(LogTest, NothingIsWrittenBeforeInit) {
+    EXPECT_FALSE(Log::HasAppenders());
+    Log::Info("nobody hears {0}", 1);
+    Log::Error("nor this");
+    EXPECT_TRUE(engineLines.empty());
+    EXPECT_FALSE(fs::exists(dir.Join("logs")));
+}
+
+TEST_F(LogTest, PlaceholdersWithoutArgumentsAreLiteral) {
+    auto rec = std::make_shared<RecordingAppender>();
+    Log::AddAppender(rec);
+    Log::Info("value {0} kept");
+    Log::Info("value {0} set", 42);
+    Log::WriteLine(LogMessageType::MSG_NOTICE, "{0}-{1}", FormatArgs{"a", 2.5});
+    Log::Warn("{0:F1}|{1,3}|{2}", 0.25, 7, true);
+    ASSERT_EQ(rec->entries.size(), 4u);
+    EXPECT_EQ(rec->entries[0].text, "value {0} kept");
+    EXPECT_EQ(rec->entries[1].text, "value 42 set");
+    EXPECT_EQ(rec->entries[2].text, "a-2.5");
+    EXPECT_EQ(rec->entries[2].level, LogMessageType::MSG_NOTICE);
+    EXPECT_EQ(rec->entries[3].text, "0.3|  7|True");
+    EXPECT_EQ(rec->entries[3].level, LogMessageType::MSG_WARNING);
+}
+
+TEST_F(LogTest, ExceptionForms) {
+    auto rec = std::make_shared<RecordingAppender>();
+    Log::AddAppender(rec);
+    std::runtime_error boom("boom");
+    Log::Error("text with {0} braces", boom);
+    Log::Error("open {0} failed", "a.txt", boom);
+    Log::Error("{0}/{1}/{2}", "x", "y", "z", boom);
+    Log::Error("ptr form", std::make_exception_ptr(std::out_of_range("range")));
+    ASSERT_EQ(rec->entries.size(), 4u);
+    EXPECT_EQ(rec->entries[0].text, "text with {0} braces\r\n[Exception]:std::runtime_error: boom");
+    EXPECT_EQ(rec->entries[1].text, "open a.txt failed\r\n[Exception]:std::runtime_error: boom");
+    EXPECT_EQ(rec->entries[2].text, "x/y/z\r\n[Exception]:std::runtime_error: boom");
+    EXPECT_EQ(rec->entries[3].text, "ptr form\r\n[Exception]:std::out_of_range: range");
+    for (const auto& e : rec->entries) EXPECT_EQ(e.level, LogMessageType::MSG_ERROR);
+}
+
+TEST_F(LogTest, OneAppenderPerClass) {
+    auto first = std::make_shared<RecordingAppender>();
+    auto second = std::make_shared<RecordingAppender>();
+    auto other = std::make_shared<OtherRecordingAppender>();
+    Log::AddAppender(first);
+    Log::AddAppender(second);
+    Log::AddAppender(other);
+    ASSERT_EQ(Log::Appenders().size(), 2u);
+    EXPECT_EQ(Log::Appenders()[0], first);
+    Log::RemoveAppender(second);  // not listed: nothing
+    EXPECT_EQ(Log::Appenders().size(), 2u);
+    Log::RemoveAppender(first);
+    Log::AddAppender(second);
+    EXPECT_EQ(Log::Appenders()[1], second);
+    EXPECT_THROW(Log::AddAppender(nullptr), std::invalid_argument);
+    EXPECT_THROW(Log::RemoveAppender(nullptr), std::invalid_argument);
+}
+
+TEST_F(LogTest, ExcludedAppendersAreSkipped) {
+    auto rec = std::make_shared<RecordingAppender>();
+    rec->exclude = true;
+    Log::AddAppender(rec);
+    Log::Info("skipped");
+    EXPECT_TRUE(rec->entries.empty());
+}
+
+TEST_F(LogTest, AFailingAppenderGoesToFatalErrorAndTheOthersStillWrite) {
+    auto bad = std::make_shared<ThrowingAppender>();
+    auto rec = std::make_shared<RecordingAppender>();
+    Log::AddAppender(bad);
+    Log::AddAppender(rec);
+    EXPECT_NO_THROW(Log::Info("still here"));
+    ASSERT_EQ(rec->entries.size(), 1u);
+    EXPECT_NE(Read(dir.Join("FatalError.txt")).find("std::logic_error: appender broke"), std::string::npos);
+}
+
+TEST_F(LogTest, ParseLogMessageType) {
+    const std::pair<const char*, LogMessageType> cases[] = {
+        {"ERROR", LogMessageType::MSG_ERROR},   {"error", LogMessageType::MSG_ERROR},
+        {"fatal", LogMessageType::MSG_FATALERROR}, {"Info", LogMessageType::MSG_INFO},
+        {"warn", LogMessageType::MSG_WARNING},  {"dos", LogMessageType::MSG_DOS_PROMPT},
+        {"msg", LogMessageType::MSG_NONE},      {"", LogMessageType::MSG_NONE},
+        {"zzz", LogMessageType::MSG_NONE},      {"s", LogMessageType::MSG_NONE}};
+    for (const auto& [text, level] : cases) EXPECT_EQ(Log::ParseLogMessageType(text), level) << text;
+}
+
+TEST_F(LogTest, LevelSetters) {
+    auto rec = std::make_shared<RecordingAppender>();
+    auto other = std::make_shared<OtherRecordingAppender>();
+    Log::AddAppender(rec);
+    Log::AddAppender(other);
+    Log::SetLogLevel("warn");
+    EXPECT_EQ(rec->Level(), LogMessageType::MSG_WARNING);
+    EXPECT_EQ(other->Level(), LogMessageType::MSG_WARNING);
+    Log::SetMessageLevel<OtherRecordingAppender>(LogMessageType::MSG_ERROR);
+    EXPECT_EQ(Log::GetMessageType<OtherRecordingAppender>(), LogMessageType::MSG_ERROR);
+    EXPECT_EQ(Log::GetMessageType<RecordingAppender>(), LogMessageType::MSG_WARNING);  // first listed
+    EXPECT_EQ(Log::GetMessageType<ConsoleAppender>(), LogMessageType::MSG_NONE);
+}
+
+// --- Init, the daily file and the server type -------------------------------------------------------------------
+
+TEST_F(LogTest, InitPlainModeDailyFile) {
+    Log::Init();
+    EXPECT_EQ(Log::LogToFileType(), LogMessageType::MSG_DEBUG);
+    EXPECT_EQ(Log::WriteFilePath(), StringUtility::Format("{0:yyyy_MM_dd}_{1}", DateTime::Now(), "game.log"));
+    ASSERT_TRUE(fs::exists(DailyPath()));
+    // "log init" reaches the engine console, not the file (the route is not hooked yet).
+    EXPECT_TRUE(EngineSaw("[INFO]: ["));
+    EXPECT_TRUE(EngineSaw("] log init"));
+    EXPECT_EQ(ReadDaily(), "");
+
+    Log::HookEngineLog();
+    Log::Info("loaded {0} in {1:F2} s", "a.bundle", 1.5);
+    Log::Debug("literal {0}");
+    std::string daily = ReadDaily();
+    EXPECT_NE(daily.find("[INFO]: ["), std::string::npos);
+    EXPECT_NE(daily.find("] loaded a.bundle in 1.50 s\n\n"), std::string::npos) << daily;
+    EXPECT_NE(daily.find("[DEBUG]: ["), std::string::npos);
+    EXPECT_NE(daily.find("] literal {0}\n"), std::string::npos);
+    Log::UnhookEngineLog();
+    Log::Info("after unhook");
+    EXPECT_EQ(ReadDaily().find("after unhook"), std::string::npos);
+}
+
+TEST_F(LogTest, ServerTypeOneKeepsOnlyErrorsAndWritesBase64Lines) {
+    Log::SetServerType(1);
+    Log::Init();
+    Log::HookEngineLog();
+    EXPECT_EQ(Log::LogToFileType(), LogMessageType::MSG_ERROR);
+    engineLines.clear();
+    Log::Debug("hidden d");
+    Log::Info("hidden i");
+    Log::Notice("hidden n");
+    Log::Warn("hidden w");
+    EXPECT_TRUE(engineLines.empty());
+    Log::Error("shown {0}", 7);
+    ASSERT_EQ(engineLines.size(), 1u);
+    EXPECT_EQ(engineLines[0].second, engine::LogType::Error);
+
+    std::string daily = ReadDaily();
+    EXPECT_EQ(daily.find("hidden"), std::string::npos);
+    auto lines = Lines(daily);
+    ASSERT_EQ(lines.size(), 1u);
+    std::string decoded = Vmx::StringUtils::Base64ToString(lines[0]);
+    ASSERT_FALSE(decoded.empty()) << lines[0];
+    // "[time] " of the file entry, then the engine-console line with its own time.
+    EXPECT_EQ(decoded.find('['), 0u);
+    EXPECT_NE(decoded.find("] [ERROR]: ["), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("] shown 7\n"), std::string::npos) << decoded;
+}
+
+TEST_F(LogTest, ReadDecodingLogRoundTripKeepsPlainLines) {
+    Log::Init();
+    Log::HookEngineLog();
+    auto rec = std::make_shared<RecordingAppender>();
+    Log::AddAppender(rec);
+    Log::Info("plain line");
+    Log::Flush();
+    Log::SetServerType(1);  // between batches: the same file now gets Base64 lines
+    engine::Debug::LogError("encoded 错误 line");
+    Log::Flush();
+    std::string raw = ReadDaily();
+    EXPECT_EQ(raw.find("encoded"), std::string::npos);  // only in Base64 form
+
+    Log::ReadDecodingLog(DailyPath()).wait();
+    std::string text = Read(DailyPath() + ".txt");
+    EXPECT_NE(text.find("] plain line"), std::string::npos) << text;
+    EXPECT_NE(text.find("] encoded 错误 line"), std::string::npos) << text;
+    ASSERT_FALSE(rec->entries.empty());
+    EXPECT_EQ(rec->entries.back().text, "解密完成!!!");
+}
+
+TEST_F(LogTest, ReadDecodingLogOfAMissingFileLogsTwice) {
+    auto rec = std::make_shared<RecordingAppender>();
+    Log::AddAppender(rec);
+    Log::ReadDecodingLog(dir.Join("missing.log")).wait();
+    ASSERT_EQ(rec->entries.size(), 2u);
+    EXPECT_EQ(rec->entries[0].text, "读取的文件路径不存在...");
+    EXPECT_EQ(rec->entries[1].text, "内容不存在,无法读取,请检查路径----" + dir.Join("missing.log"));
+    EXPECT_FALSE(fs::exists(dir.Join("missing.log.txt")));
+}
+
+TEST_F(LogTest, EngineWarningReachesTheFileWhateverTheStartUpLevel) {
+    Log::Init();
+    Log::SetLogToFileType(LogMessageType::MSG_ERROR);
+    Log::HookEngineLog();
+    engine::Debug::Write(engine::LogType::Warning, "careful", "at frame 3");
+    EXPECT_EQ(FileAppender::GetAppender(DailyPath())->Level(), LogMessageType::MSG_WARNING);
+    EXPECT_NE(ReadDaily().find("careful\nat frame 3\n"), std::string::npos);
+}
+
+TEST_F(LogTest, EngineKindsMapToLevels) {
+    Log::Init();
+    auto file = FileAppender::GetAppender(DailyPath());
+    const std::pair<int, LogMessageType> cases[] = {
+        {0, LogMessageType::MSG_ERROR}, {1, LogMessageType::MSG_ERROR},      {2, LogMessageType::MSG_WARNING},
+        {3, LogMessageType::MSG_INFO},  {4, LogMessageType::MSG_FATALERROR}, {-1, LogMessageType::MSG_INFO},
+        {9, LogMessageType::MSG_INFO}};
+    for (const auto& [kind, level] : cases) {
+        Log::ApplicationLogToFile("m", "", kind);
+        EXPECT_EQ(file->Level(), level) << kind;
+    }
+}
+
+TEST_F(LogTest, LogToFileWithoutAnAppenderIsDropped) {
+    Log::LogToFile("nobody", "unknown.log", LogMessageType::MSG_INFO);
+    Log::Flush();
+    EXPECT_FALSE(fs::exists(dir.Join("logs/unknown.log")));
+}
+
+TEST_F(LogTest, ConfiguredFileAppendersTakeProfilingLines) {
+    Log::LogToFile(LogMessageType::MSG_INFO, "callback.log");
+    Log::LogToFile("tick 1", "callback.log", LogMessageType::MSG_INFO);
+    Log::Flush();
+    EXPECT_EQ(Read(dir.Join("logs/callback.log")), "tick 1\n");
+    // Listed (for the level setters) but excluded from the fan-out.
+    Log::Info("not via fan-out");
+    Log::Flush();
+    EXPECT_EQ(Read(dir.Join("logs/callback.log")), "tick 1\n");
+}
+
+TEST_F(LogTest, RemoveLogFileAtTheLimit) {
+    fs::create_directories(dir.Join("logs"));
+    std::string big = dir.Join("logs/big.log");
+    { std::ofstream(big).put('x'); }
+    fs::resize_file(big, 52428800);
+    Log::RemoveLogFile("big.log");
+    EXPECT_TRUE(fs::exists(big));
+    fs::resize_file(big, 52428801);
+    Log::RemoveLogFile("big.log");
+    EXPECT_FALSE(fs::exists(big));
+    EXPECT_NO_THROW(Log::RemoveLogFile("big.log"));
+}
+
+TEST_F(LogTest, EditorLogFolderIsInTheWorkingFolder) {
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
+    EXPECT_EQ(Log::LogFolderRootPath(), fs::current_path().string() + "/logs/");
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    EXPECT_EQ(Log::LogFolderRootPath(), dir.path() + "/logs/");
+}
+
+// --- file appender ------------------------------------------------------------------------------------------------
+
+TEST_F(LogTest, FileAppenderRegistry) {
+    auto a = FileAppender::CreateAppender(dir.Join("logs/a.log"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->IsExclude());
+    EXPECT_EQ(a->Level(), LogMessageType::MSG_NOTICE);
+    EXPECT_TRUE(fs::exists(dir.Join("logs/a.log")));
+    EXPECT_EQ(FileAppender::CreateAppender(dir.Join("logs/a.log")), a);
+    EXPECT_EQ(FileAppender::GetAppender(dir.Join("logs/a.log")), a);
+    auto upper = FileAppender::CreateAppender(dir.Join("logs/A.log"));
+    EXPECT_NE(upper, a);
+    EXPECT_EQ(FileAppender::CreateAppender("bare-name.log"), nullptr);
+    EXPECT_NE(FileAppender::GetAppender("bare-name.log"), nullptr);  // registered all the same
+}
+
+TEST_F(LogTest, FileAppenderLevelTest) {
+    auto a = FileAppender::CreateAppender(dir.Join("logs/levels.log"));
+    a->Write(LogMessageType::MSG_INFO, "info", {});
+    a->Write(LogMessageType::MSG_HACK, "hack", {});
+    a->Write(LogMessageType::MSG_NOTICE, "notice", {});
+    a->Write(LogMessageType::MSG_FATALERROR, "fatal", {});
+    a->SetLevel(LogMessageType::MSG_NONE);
+    EXPECT_EQ(a->Level(), LogMessageType::MSG_DOS_PROMPT);
+    a->Write(LogMessageType::MSG_FATALERROR, "after none", {});
+    Log::Flush();
+    EXPECT_EQ(Read(dir.Join("logs/levels.log")), "notice\nfatal\n");
+}
+
+TEST_F(LogTest, ABadFormatCostsOnlyItsOwnEntry) {
+    auto a = FileAppender::CreateAppender(dir.Join("logs/bad.log"));
+    a->SetLevel(LogMessageType::MSG_STATUS);
+    const FormatArg one[] = {FormatArg(1)};
+    a->Write(LogMessageType::MSG_INFO, "good {0}", one);
+    a->Write(LogMessageType::MSG_INFO, "bad {1}", one);
+    a->Write(LogMessageType::MSG_INFO, "bad {", one);
+    a->Write(LogMessageType::MSG_INFO, "after", {});
+    Log::Flush();
+    EXPECT_EQ(Read(dir.Join("logs/bad.log")), "good 1\nbad {1}\nbad {\nafter\n");
+    EXPECT_EQ(a->FailedBatches(), 0u);
+}
+
+TEST_F(LogTest, AMissingLogFolderIsMadeAgain) {
+    auto a = FileAppender::CreateAppender(dir.Join("logs/gone.log"));
+    a->Write(LogMessageType::MSG_ERROR, "first", {});
+    Log::Flush();
+    fs::remove_all(dir.Join("logs"));
+    a->Write(LogMessageType::MSG_ERROR, "second", {});
+    Log::Flush();
+    EXPECT_EQ(Read(dir.Join("logs/gone.log")), "second\n");
+}
+
+TEST_F(LogTest, WriteErrorsGoToFatalErrorAndTheDrainRecovers) {
+    Log::Init();
+    Log::HookEngineLog();
+    std::string path = dir.Join("logs/blocked.log");
+    auto a = FileAppender::CreateAppender(path);
+    fs::remove(path);
+    fs::create_directories(path);  // a folder where the file should be: every open fails
+    engineLines.clear();
+    a->Write(LogMessageType::MSG_ERROR, "lost", {});
+    Log::Flush();
+    EXPECT_EQ(a->FailedBatches(), 1u);
+    EXPECT_NE(Read(dir.Join("FatalError.txt")).find("Write File Error: "), std::string::npos);
+    // Not fed back into a log file through the engine route.
+    EXPECT_FALSE(EngineSaw("Write File Error"));
+    EXPECT_EQ(ReadDaily().find("Write File Error"), std::string::npos);
+
+    fs::remove_all(path);
+    a->Write(LogMessageType::MSG_ERROR, "back", {});
+    Log::Flush();
+    EXPECT_EQ(Read(path), "back\n");
+}
+
+// --- console-like appenders --------------------------------------------------------------------------------------
+
+TEST_F(LogTest, EngineConsoleAppenderAtErrorLevel) {
+    auto console = std::make_shared<EngineConsoleAppender>();
+    console->SetLevel(LogMessageType::MSG_ERROR);
+    Log::AddAppender(console);
+    Log::Warn("dropped");
+    EXPECT_TRUE(engineLines.empty());
+    Log::Error("kept {0}", "x");
+    Log::WriteLine(LogMessageType::MSG_HACK, "never written");
+    ASSERT_EQ(engineLines.size(), 1u);
+    EXPECT_EQ(engineLines[0].second, engine::LogType::Error);
+    EXPECT_EQ(engineLines[0].first.rfind("[ERROR]: [", 0), 0u);
+    EXPECT_NE(engineLines[0].first.find("] kept x"), std::string::npos);
+}
+
+TEST_F(LogTest, EngineConsoleAppenderKinds) {
+    auto console = std::make_shared<EngineConsoleAppender>();
+    console->SetLevel(LogMessageType::MSG_NONE);
+    Log::AddAppender(console);
+    Log::Info("i");
+    Log::Notice("n");
+    Log::WriteLine(LogMessageType::MSG_FATALERROR, "f");
+    ASSERT_EQ(engineLines.size(), 3u);
+    EXPECT_EQ(engineLines[0].second, engine::LogType::Log);
+    EXPECT_EQ(engineLines[1].second, engine::LogType::Warning);
+    EXPECT_EQ(engineLines[1].first.rfind("[NOTICE]: ", 0), 0u);
+    EXPECT_EQ(engineLines[2].second, engine::LogType::Error);
+    EXPECT_EQ(engineLines[2].first.rfind("[FATAL_ERROR]: ", 0), 0u);
+}
+
+class RecordingSink : public ConsoleSink {
+public:
+    void SetColor(ConsoleColor c) override { out += "<" + std::to_string(static_cast<int>(c)) + ">"; }
+    void Write(std::string_view text) override { out.append(text); }
+    std::string out;
+};
+
+TEST_F(LogTest, ConsoleAppenderBlanksTheLeftoverPromptAndInput) {
+    auto sink = std::make_shared<RecordingSink>();
+    ConsoleAppender::SetSink(sink);
+    ConsoleAppender::ResetPromptAndInput();
+    ConsoleAppender console;
+    console.SetLevel(LogMessageType::MSG_NONE);
+    console.Write(LogMessageType::MSG_DOS_PROMPT, "ab", {});
+    console.Write(LogMessageType::MSG_INPUT, "xyz", {});
+    ConsoleAppender::Flush();
+    EXPECT_EQ(ConsoleAppender::Prompt(), "ab");
+    EXPECT_EQ(ConsoleAppender::Input(), "xyz");
+    sink->out.clear();
+    console.Write(LogMessageType::MSG_INFO, "q", {});
+    ConsoleAppender::Flush();
+    EXPECT_EQ(sink->out, "\r<10>[INFO]: <7>q    \b\b\b\b \n<10>ab<15>xyz");
+    sink->out.clear();
+    console.Write(LogMessageType::MSG_LOAD, "50%", {});
+    ConsoleAppender::Flush();
+    EXPECT_EQ(sink->out, "\r<12>[LOAD]: <7>50%  \b\b");
+    ConsoleAppender::ResetPromptAndInput();
+    ConsoleAppender::SetSink(nullptr);
+}
+
+TEST_F(LogTest, ConsoleAppenderShowsABadFormatRaw) {
+    auto sink = std::make_shared<RecordingSink>();
+    ConsoleAppender::SetSink(sink);
+    ConsoleAppender::ResetPromptAndInput();
+    ConsoleAppender console;
+    const FormatArg one[] = {FormatArg(1)};
+    console.Write(LogMessageType::MSG_WARNING, "bad {3}", one);
+    console.Write(LogMessageType::MSG_WARNING, "ok {0}", one);
+    ConsoleAppender::Flush();
+    EXPECT_EQ(sink->out, "\r<11>[WARNING]: <7>bad {3} \n\r<11>[WARNING]: <7>ok 1 \n");
+    ConsoleAppender::SetSink(nullptr);
+}
+
+TEST_F(LogTest, DebugAppenderDoesNotFeedItself) {
+    auto debug = std::make_shared<DebugAppender>();
+    debug->SetLevel(LogMessageType::MSG_DEBUG);
+    auto rec = std::make_shared<RecordingAppender>();
+    Log::AddAppender(debug);
+    Log::AddAppender(rec);
+    Log::Info("x");
+    ASSERT_EQ(rec->entries.size(), 2u);
+    EXPECT_EQ(rec->entries[0].text, " ");  // the debug appender's own line, written first
+    EXPECT_EQ(rec->entries[0].level, LogMessageType::MSG_DEBUG);
+    EXPECT_EQ(rec->entries[1].text, "x");
+    Log::WriteLine(LogMessageType::MSG_DOS_PROMPT, "> ");
+    Log::WriteLine(LogMessageType::MSG_INPUT, "cmd");
+    Log::WriteLine(LogMessageType::MSG_LOAD, "loading");
+    EXPECT_EQ(DebugAppender::Prompt(), "> ");
+    EXPECT_EQ(DebugAppender::Input(), "cmd");
+    EXPECT_EQ(rec->entries.size(), 5u);  // no further " " lines
+    DebugAppender::ResetPromptAndInput();
+}
+
+TEST_F(LogTest, DefultLogWritesNothing) {
+    DefultLog log;
+    EXPECT_EQ(log.Level(), LogMessageType::MSG_DEBUG);
+    log.Error("x", std::runtime_error("y"));
+    log.AddAppender(std::make_shared<RecordingAppender>());
+    EXPECT_EQ(log.Appenders().size(), 1u);
+    EXPECT_THROW(log.AddAppender(nullptr), std::invalid_argument);
+}
+
+// --- LogInfo -----------------------------------------------------------------------------------------------------
+
+TEST_F(LogTest, LogInfoTextAndCache) {
+    const FormatArg args[] = {FormatArg("v")};
+    LogInfo with(LogMessageType::MSG_INFO, "a {0}", args, DateTime{2026, 12, 18, 1, 2, 3, 4560000});
+    LogInfo without(LogMessageType::MSG_INFO, "a {0}", {});
+    EXPECT_FALSE(with.IsHaveParam());
+    EXPECT_TRUE(without.IsHaveParam());
+    EXPECT_EQ(without.GetOutFormatStr(), "a {0}");
+    LogInfo copy = with;
+    EXPECT_EQ(with.ToString(), "[2026-12-18 01:02:03.45] a v");
+    EXPECT_FALSE(copy.outStr.has_value());
+    with.outStr = "script set";
+    EXPECT_EQ(with.ToString(), "script set");
+}
+
+}  // namespace
+}  // namespace angler
