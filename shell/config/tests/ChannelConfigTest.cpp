@@ -12,7 +12,15 @@
 #include "engine/core/Debug.h"
 #include "engine/core/TextAsset.h"
 #include "shell/ApplicationHelper.h"
+#include "foundation/log/EngineConsoleAppender.h"
+#include "foundation/log/Log.h"
+#include "foundation/util/StringUtils.h"
 #include "shell/config/MemoryCache.h"
+#include "shell/config/tests/CaptureAppender.h"
+#include "testing/TempDir.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace angler {
 namespace {
@@ -25,6 +33,7 @@ protected:
         engine::Application::SetMainThread();
         engine::Debug::SetConsoleEnabled(false);
         MemoryCache::Clear();
+        Log::Reset();
         ApplicationHelper::ClearChannelConfig();
         logId_ = engine::Application::AddLogMessageReceived(
             [this](const std::string& m, const std::string&, engine::LogType t) { logs_.push_back({t, m}); });
@@ -35,6 +44,7 @@ protected:
         engine::BuiltinAssets::Unregister("ChannelID");
         ApplicationHelper::ClearChannelConfig();
         MemoryCache::Clear();
+        Log::Reset();
         engine::Debug::SetConsoleEnabled(true);
     }
     // The package's built-in "ChannelID" asset, or none.
@@ -207,6 +217,126 @@ TEST_F(ChannelConfigTest, DefaultConfigGivesAFreshDomainConfig) {
     EXPECT_NE(a.domainConfig, before);
     EXPECT_EQ(a.domainConfig->internalDomain, kIn);
     EXPECT_EQ(a.domainConfig->overseasDomain, kOver);
+}
+
+
+TEST_F(ChannelConfigTest, ProblemsGoToTheFacadeOnceItHasAppenders) {
+    auto capture = testlog::Install();
+    UseText(R"({"android":5})");
+    ApplicationHelper::GetChannelConfig();
+    UseText("{broken");
+    ApplicationHelper::GetChannelConfig();
+    EXPECT_EQ(capture->Count(LogMessageType::MSG_WARNING), 1u);
+    EXPECT_EQ(capture->Count(LogMessageType::MSG_ERROR), 1u);
+    EXPECT_EQ(Count(engine::LogType::Warning) + Count(engine::LogType::Error), 0u);  // not doubled
+}
+
+// The server type handed to the facade by each kind of "ChannelID", and the start-up level that
+// Log::Init picks from it.
+TEST_F(ChannelConfigTest, ServerTypeSetsTheLogLevel) {
+    test::TempDir dir("angler-config");
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Application::SetPersistentDataPath(dir.path());
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;
+        int32_t serverType;
+        LogMessageType level;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, 4, LogMessageType::MSG_DEBUG},
+        {"one", R"({"serverType":1})", 1, LogMessageType::MSG_ERROR},
+        {"two", R"({"serverType":2})", 2, LogMessageType::MSG_DEBUG},
+        {"missingKey", R"({})", 0, LogMessageType::MSG_DEBUG},
+        {"wrongType", R"({"serverType":"1"})", 0, LogMessageType::MSG_DEBUG},
+        {"malformed", R"({"serverType":1)", 4, LogMessageType::MSG_DEBUG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Reset();
+        UseText(c.text);
+        ApplicationHelper::GetChannelConfig();  // before Init, as a host that reads it first does
+        EXPECT_EQ(Log::ServerType(), c.serverType);
+        Log::Init();
+        EXPECT_EQ(Log::LogToFileType(), c.level);
+        EXPECT_EQ(Log::GetMessageType<EngineConsoleAppender>(), c.level);
+    }
+}
+
+// The launcher starts the facade before it reads the configuration: the level still follows.
+TEST_F(ChannelConfigTest, ServerTypeReadAfterInitStillSetsTheLevel) {
+    test::TempDir dir("angler-config");
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+    engine::Application::SetPersistentDataPath(dir.path());
+    Log::Init();
+    EXPECT_EQ(Log::GetMessageType<EngineConsoleAppender>(), LogMessageType::MSG_DEBUG);
+    UseText(R"({"serverType":1})");
+    ApplicationHelper::GetChannelConfig();
+    EXPECT_EQ(Log::LogToFileType(), LogMessageType::MSG_ERROR);
+    EXPECT_EQ(Log::GetMessageType<EngineConsoleAppender>(), LogMessageType::MSG_ERROR);
+    logs_.clear();
+    Log::Info("quiet line");
+    Log::Error("loud line");
+    EXPECT_FALSE(Logged("quiet line"));
+    EXPECT_TRUE(Logged("loud line"));
+
+    // A level a script set is kept when a reload does not change the level class.
+    Log::SetLogLevel("warning");
+    UseText(R"({"serverType":1,"android":"x"})");
+    ApplicationHelper::GetChannelConfig();
+    EXPECT_EQ(Log::GetMessageType<EngineConsoleAppender>(), LogMessageType::MSG_WARNING);
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The daily log file's line form: Base64 lines with server type 1, plain lines otherwise.
+TEST_F(ChannelConfigTest, ServerTypeSetsTheLineForm) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool base64;
+    };
+    const Case cases[] = {{"one", R"({"serverType":1})", true}, {"four", R"({"serverType":4})", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir("angler-config");
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        engine::Application::SetPersistentDataPath(dir.path());
+        Log::Reset();
+        UseText(c.text);
+        ApplicationHelper::GetChannelConfig();
+        Log::Init();
+        Log::HookEngineLog();
+        Log::Info("info from the system");
+        Log::Error("error from the system");
+        Log::Flush();
+        Log::UnhookEngineLog();
+        auto lines = ReadLines(Log::LogFolderRootPath() + Log::WriteFilePath());
+        ASSERT_FALSE(lines.empty());
+        std::string all;
+        for (const auto& line : lines) {
+            if (c.base64) {
+                std::string decoded = Vmx::StringUtils::Base64ToString(line);
+                ASSERT_FALSE(decoded.empty()) << "not a Base64 line: " << line;
+                all += decoded + "\n";
+            } else {
+                EXPECT_NE(line.find(' '), std::string::npos) << "not a plain line: " << line;  // Base64 has none
+                all += line + "\n";
+            }
+        }
+        EXPECT_NE(all.find("error from the system"), std::string::npos);
+        EXPECT_EQ(all.find("info from the system") != std::string::npos, !c.base64);
+        Log::Reset();
+    }
 }
 
 }  // namespace

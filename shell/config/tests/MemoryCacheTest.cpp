@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Application.h"
-#include "engine/core/Debug.h"
+#include "shell/config/tests/CaptureAppender.h"
 
 namespace angler {
 namespace {
@@ -17,20 +16,22 @@ namespace {
 class MemoryCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Application::Reset();
-        engine::Application::SetMainThread();
-        engine::Debug::SetConsoleEnabled(false);
         MemoryCache::Clear();
-        logId_ = engine::Application::AddLogMessageReceived(
-            [this](const std::string& m, const std::string&, engine::LogType) { lines_.push_back(m); });
+        capture_ = testlog::Install();
     }
     void TearDown() override {
-        engine::Application::RemoveLogMessageReceived(logId_);
+        Log::Reset();
         MemoryCache::Clear();
-        engine::Debug::SetConsoleEnabled(true);
     }
-    int logId_ = 0;
-    std::vector<std::string> lines_;
+    // The texts of the info lines the facade received.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (auto& [level, text] : capture_->lines) {
+            if (level == LogMessageType::MSG_INFO) out.push_back(text);
+        }
+        return out;
+    }
+    std::shared_ptr<testlog::CaptureAppender> capture_;
 };
 
 TEST_F(MemoryCacheTest, TypedDefaultsForUnknownKeys) {
@@ -43,7 +44,7 @@ TEST_F(MemoryCacheTest, TypedDefaultsForUnknownKeys) {
     auto obj = MemoryCache::GetValue("nope", MemoryCache::Object(std::string("d")));
     EXPECT_EQ(std::any_cast<std::string>(obj), "d");
     MemoryCache::RemoveKey("nope");  // nothing happens
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(capture_->lines.empty());
 }
 
 TEST_F(MemoryCacheTest, ReadsComeFromTheMapOfTheDefaultsType) {
@@ -155,15 +156,17 @@ TEST_F(MemoryCacheTest, ReplacementLogLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryCache::Clear();
-        lines_.clear();
+        capture_->lines.clear();
         c.first();
-        EXPECT_TRUE(lines_.empty());
+        EXPECT_TRUE(capture_->lines.empty());
         c.second();
+        auto lines = Lines();
         if (c.line) {
-            ASSERT_EQ(lines_.size(), 1u);
-            EXPECT_EQ(lines_[0], c.line);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], c.line);
+            EXPECT_EQ(capture_->lines.size(), 1u);
         } else {
-            EXPECT_TRUE(lines_.empty());
+            EXPECT_TRUE(capture_->lines.empty());
         }
     }
 }
