@@ -291,7 +291,7 @@ void Player::StopCoroutine(Coroutine routine) { StopRoutine(routine); }
 
 void Player::Shutdown() {
     RaiseApplicationQuit();
-    PlayerPrefs::Save();
+    if (PlayerPrefs::HasUnsavedChanges()) PlayerPrefs::Save();
     detail::TearDownEverything();
     detail::State().shuttingDown = false;
     Application::SetPlaying(false);

@@ -62,7 +62,7 @@ public:
     Coroutine StartCoroutine(Routine routine);
     void StopCoroutine(Coroutine routine);
 
-    // Quit path: OnApplicationQuit everywhere, PlayerPrefs saved, every object destroyed, blocking
+    // Quit path: OnApplicationQuit everywhere, unsaved PlayerPrefs saved, every object destroyed, blocking
     // sends released, Application::isPlaying false. The player stays usable for a Reset.
     void Shutdown();
     // The player program's loop: steps frames on the system clock at about targetFrameRate until

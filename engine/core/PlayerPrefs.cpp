@@ -30,6 +30,7 @@ using Value = std::variant<int32_t, float, std::string>;
 struct Prefs {
     std::mutex mutex;
     bool loaded = false;
+    bool dirty = false;
     std::string loadedPath;
     std::map<std::string, Value> values;
 };
@@ -156,6 +157,7 @@ void EnsureLoaded(Prefs& p) {
     std::string path = PathNow();
     if (p.loaded && p.loadedPath == path) return;
     p.loaded = true;
+    p.dirty = false;
     p.loadedPath = path;
     p.values.clear();
     std::ifstream in(path, std::ios::binary);
@@ -203,6 +205,7 @@ void Set(const std::string& key, T value) {
     std::lock_guard lock(p.mutex);
     EnsureLoaded(p);
     p.values[key] = std::move(value);
+    p.dirty = true;
 }
 
 template <class T>
@@ -238,13 +241,14 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
     auto& p = P();
     std::lock_guard lock(p.mutex);
     EnsureLoaded(p);
-    p.values.erase(key);
+    p.dirty |= p.values.erase(key) != 0;
 }
 
 void PlayerPrefs::DeleteAll() {
     auto& p = P();
     std::lock_guard lock(p.mutex);
     EnsureLoaded(p);
+    p.dirty |= !p.values.empty();
     p.values.clear();
 }
 
@@ -256,13 +260,21 @@ bool PlayerPrefs::Save() {
         Debug::LogError("PlayerPrefs: could not write '" + p.loadedPath + "': " + std::strerror(errno));
         return false;
     }
+    p.dirty = false;
     return true;
+}
+
+bool PlayerPrefs::HasUnsavedChanges() {
+    auto& p = P();
+    std::lock_guard lock(p.mutex);
+    return p.loaded && p.dirty && p.loadedPath == PathNow();
 }
 
 void PlayerPrefs::Reload() {
     auto& p = P();
     std::lock_guard lock(p.mutex);
     p.loaded = false;
+    p.dirty = false;
     p.values.clear();
 }
 

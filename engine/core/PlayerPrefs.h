@@ -3,7 +3,7 @@
 // the persistent data path changes); Save writes the whole set atomically: a temporary file beside
 // it, flushed and synced, then renamed over the old one. A damaged or truncated file is logged as an
 // error and read as empty — never a crash. A Get of a key stored with another type returns the
-// default. Unsaved changes are lost on Player::Reset (as on a crash); Player::Shutdown saves.
+// default. Unsaved changes are lost on Player::Reset (as on a crash); Player::Shutdown saves them.
 // Main thread (guarded by a lock anyway). Not a database: the whole set is rewritten on Save.
 #pragma once
 
@@ -25,6 +25,8 @@ public:
     static void DeleteAll();
     // False (logged) when the file could not be written; the previous file is then left whole.
     static bool Save();
+    // Changed since the last load or save (Player::Shutdown saves only then).
+    static bool HasUnsavedChanges();
 
     // Forgets the in-memory set (unsaved changes included); the next call reads the file again.
     static void Reload();

@@ -115,9 +115,14 @@ TEST_F(PlayerPrefsTest, AnotherPersistentFolderHasItsOwnPrefs) {
     EXPECT_EQ(PlayerPrefs::GetInt("x"), 1);
 }
 
-TEST_F(PlayerPrefsTest, ShutdownSaves) {
-    PlayerPrefs::SetString("k", "v");
+TEST_F(PlayerPrefsTest, ShutdownSavesOnlyUnsavedChanges) {
     player().Shutdown();
+    EXPECT_FALSE(std::filesystem::exists(PlayerPrefs::FilePath()));
+    Player::Reset();
+    PlayerPrefs::SetString("k", "v");
+    EXPECT_TRUE(PlayerPrefs::HasUnsavedChanges());
+    player().Shutdown();
+    EXPECT_FALSE(PlayerPrefs::HasUnsavedChanges());
     Player::Reset();
     EXPECT_EQ(PlayerPrefs::GetString("k"), "v");
 }
