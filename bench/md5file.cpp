@@ -1,5 +1,5 @@
-// MD5 of a 100 MB file: the system's file digest (read in 1 MiB blocks, OpenSSL EVP) against the
-// md5sum program on the same file in the same run, in MB/s. The file is made in the temporary
+// MD5 of a 100 MB file: the system's file digest (MD5Helper::ComputeFileMD5) and plain OpenSSL EVP
+// in 1 MiB blocks, against the md5sum program on the same file in the same run, in MB/s. The file is made in the temporary
 // folder at start and removed at exit.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "foundation/util/MD5Helper.h"
 
 
 namespace {
@@ -56,7 +58,7 @@ std::string EvpFileMd5(const std::string& path) {
 void BM_SystemFileMd5(benchmark::State& state) {
     const std::string path = File().path.string();
     for (auto _ : state) {
-        auto digest = EvpFileMd5(path);
+        auto digest = angler::MD5Helper::ComputeFileMD5(path, true);
         benchmark::DoNotOptimize(digest);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
@@ -70,7 +72,17 @@ void BM_Md5sumProgram(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
 }
 
+void BM_PlainEvpFileMd5(benchmark::State& state) {
+    const std::string path = File().path.string();
+    for (auto _ : state) {
+        auto digest = EvpFileMd5(path);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFileSize));
+}
+
 BENCHMARK(BM_SystemFileMd5)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_PlainEvpFileMd5)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Md5sumProgram)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "foundation/binary/ContainerLog.h"
 
-#include "engine/core/Debug.h"
+#include "foundation/log/Log.h"
 
 namespace angler::detail {
-void LogContainerError(const std::string& line) { engine::Debug::LogError(line); }
+// Without arguments the facade writes the text literally, so braces in an error message are safe.
+void LogContainerError(const std::string& line) { Log::Error(line); }
 }  // namespace angler::detail

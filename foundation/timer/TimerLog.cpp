@@ -1,8 +1,9 @@
 #include "foundation/timer/TimerLog.h"
 
-#include "engine/core/Debug.h"
+#include "foundation/log/Log.h"
 
 namespace angler::detail {
-void TimerWarn(const std::string& line) { engine::Debug::LogWarning(line); }
-void TimerError(const std::string& line) { engine::Debug::LogError(line); }
+// Literal lines (no arguments): braces in error texts are written as they are.
+void TimerWarn(const std::string& line) { Log::Warn(line); }
+void TimerError(const std::string& line) { Log::Error(line); }
 }  // namespace angler::detail

@@ -1,7 +1,7 @@
 #include "foundation/util/SingletonLog.h"
 
-#include "engine/core/Debug.h"
+#include "foundation/log/Log.h"
 
 namespace angler::detail {
-void SingletonError(const std::string& line) { engine::Debug::LogError(line); }
+void SingletonError(const std::string& line) { Log::Error(line); }
 }  // namespace angler::detail

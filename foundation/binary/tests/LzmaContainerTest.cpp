@@ -143,8 +143,8 @@ TEST(LzmaContainer, HostileInputFailsCleanly) {
         LogCapture log;
         MemoryStream in(bad), sink;
         EXPECT_FALSE(GameEngine::Utility::Decompress(&in, &sink));
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].rfind("Decompress error ", 0), 0u) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("Decompress error ", 0), 0u) << log.lines()[0];
     }
 }
 
@@ -164,8 +164,8 @@ TEST(LzmaContainer, MissingOutputIsAnErrorForOnePairAndFalseForTheOther) {
     EXPECT_THROW(Utility::Compress(&in, nullptr), std::invalid_argument);
     LogCapture log;
     EXPECT_FALSE(GameEngine::Utility::Compress(&in, nullptr));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("Compress error ", 0), 0u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("Compress error ", 0), 0u);
 }
 
 int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }

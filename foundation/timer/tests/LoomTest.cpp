@@ -120,7 +120,7 @@ TEST_F(LoomTest, DisabledDispatcherLogsDroppedActions) {
     std::thread([&] { Loom::QueueOnMainThread([&] { ++ran; }); }).join();
     player.Step(2);
     EXPECT_EQ(ran, 0);
-    EXPECT_EQ(log.Count("Loom: no dispatcher"), 1u);  // the worker's warning reaches the console only
+    EXPECT_EQ(log.Count("Loom: no dispatcher"), 2u);  // one from each thread
 }
 
 TEST_F(LoomTest, RunAsyncNeverRunsMoreThanEightAtOnce) {
