@@ -1,8 +1,9 @@
 // ConfigPaths: text-based path normalisation for the configuration's root paths.
 #include "shell/config/ConfigPaths.h"
 
-#include <filesystem>
 #include <vector>
+
+#include "foundation/util/DirectoryUtils.h"
 
 namespace angler::configpaths {
 namespace {
@@ -20,9 +21,7 @@ std::string Uniform(std::string_view path) {
 }
 
 std::string WorkingFolder() {
-    std::error_code ec;
-    auto cwd = std::filesystem::current_path(ec);
-    std::string text = ec ? std::string("/") : Uniform(cwd.string());
+    std::string text = Vmx::DirectoryUtils::GetCurProjectPath();
     if (text.empty() || text.back() != '/') text += '/';
     return text;
 }
@@ -82,14 +81,7 @@ std::string RemoveOneTrailingSlash(std::string path) {
 }
 
 std::string PlatformName(engine::RuntimePlatform platform) {
-    using engine::RuntimePlatform;
-    switch (platform) {
-        case RuntimePlatform::WindowsPlayer:
-        case RuntimePlatform::WindowsEditor: return "windows";
-        case RuntimePlatform::IPhonePlayer: return "ios";
-        case RuntimePlatform::Android: return "android";
-        default: return "";
-    }
+    return Vmx::DirectoryUtils::GetPlatformName(platform).value_or(std::string());
 }
 
 bool KeepsTreeBesideData() {

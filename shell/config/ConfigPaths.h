@@ -23,10 +23,11 @@ std::string FullPath(std::string_view path);
 std::string TrimTrailingSlashes(std::string path);
 // Removes one trailing '/' when there is one.
 std::string RemoveOneTrailingSlash(std::string path);
-// The working folder followed by "/", uniform.
+// The working folder followed by "/", uniform (DirectoryUtils::GetCurProjectPath).
 std::string WorkingFolder();
 
-// "osx", "windows" (player and editor), "ios", "android"; the empty text for every other platform.
+// DirectoryUtils::GetPlatformName: "osx", "windows" (player and editor), "ios", "android"; the empty
+// text for every other platform.
 std::string PlatformName(engine::RuntimePlatform platform);
 // The editor and the Windows player keep their resource tree beside the data folder.
 bool KeepsTreeBesideData();
