@@ -6,6 +6,7 @@
 #include "engine/lua/Lua.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/config/ChannelConfig.h"
+#include "shell/config/ConfigLog.h"
 #include "shell/config/GameConfig.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
@@ -134,7 +135,13 @@ void RegisterChannelConfigLua(engine::lua::Registry& r) {
         .Field("standalone", &CC::standalone)
         .Field("openharmony", &CC::openharmony)
         .Field("languageId", &CC::languageId)
-        .Field("serverType", &CC::serverType)
+        .InstanceProperty(
+            "serverType", [](const CC& self) { return self.serverType; },
+            [](CC& self, int32_t value) {
+                self.serverType = value;
+                // A script that changes the shared record's server type changes the log's too.
+                if (&self == ApplicationHelper::GetChannelConfig().get()) configlog::ApplyServerType(value);
+            })
         .Field("versionFileFormat", &CC::versionFileFormat)
         .Field("domainConfig", &CC::domainConfig)
         .Method("GetDefaultConfig", &CC::GetDefaultConfig)

@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/TextAsset.h"
 #include "engine/lua/Lua.h"
+#include "foundation/log/Log.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/config/GameConfig.h"
 #include "shell/config/MemoryCache.h"
@@ -33,6 +34,7 @@ protected:
     }
     void TearDown() override {
         lua_.reset();
+        Log::Reset();
         engine::BuiltinAssets::Unregister("ChannelID");
         ApplicationHelper::ClearChannelConfig();
         MemoryCache::Clear();
@@ -98,6 +100,15 @@ TEST_F(ConfigLuaTest, ChannelConfigIsTheSharedRecord) {
     EXPECT_EQ(ApplicationHelper::GetChannelConfig()->GetDomainConfig(), "ov.");
     EXPECT_EQ(Eval("local c = CS.ChannelConfig.New() c:GetDefaultConfig() return c:GetChannelId('ios')"), "5A002");
     EXPECT_EQ(Eval("local c = CS.ChannelConfig.New() c.versionFileFormat = 2 return c:GetVersionFileType()"), "2");
+}
+
+TEST_F(ConfigLuaTest, ScriptChangeOfTheSharedServerTypeReachesTheLog) {
+    EXPECT_EQ(Eval("return CS.ApplicationHelper.GetChannelConfig().serverType"), "2");
+    EXPECT_EQ(Log::ServerType(), 2);
+    Exec("CS.ApplicationHelper.GetChannelConfig().serverType = 1");
+    EXPECT_EQ(Log::ServerType(), 1);
+    Exec("local c = CS.ChannelConfig.New() c.serverType = 3");  // a record of its own: no effect
+    EXPECT_EQ(Log::ServerType(), 1);
 }
 
 TEST_F(ConfigLuaTest, PathsAndNames) {
