@@ -55,9 +55,8 @@ void ReadInt(const Json& obj, const char* key, int32_t& out, std::vector<std::st
             return;
         }
     }
-    warnings.push_back(std::string("ChannelID field ") + key + " should be a 32-bit integer but is " +
-                       (v.is_number() ? "out of range or fractional (" + v.dump() + ")" : "a " +
-                                                                                              std::string(TypeName(v))) +
+    std::string what = v.is_number() ? "out of range or fractional (" + v.dump() + ")" : std::string("a ") + TypeName(v);
+    warnings.push_back(std::string("ChannelID field ") + key + " should be a 32-bit integer but is " + what +
                        "; read as 0");
 }
 
