@@ -78,6 +78,22 @@ void ProtectedCall(lua_State* L, int nargs, int nresults) {
     lua_remove(L, funcIdx);
 }
 
+void ProtectedCallWithHandler(lua_State* L, int handlerIdx, int nargs, int nresults) {
+    StateCore* core = StateCore::Of(L);
+    int status = lua_pcall(L, nargs, nresults, handlerIdx);
+    if (status != LUA_OK) {
+        size_t len = 0;
+        const char* m = lua_tolstring(L, -1, &len);
+        std::string message = m ? std::string(m, len) : std::string("(error object is not a string)");
+        std::string traceback;
+        if (core) {
+            traceback.swap(core->lastTraceback);  // leaves the slot empty for the next failure
+        }
+        lua_settop(L, handlerIdx - 1);
+        throw LuaError(std::move(message), std::move(traceback));
+    }
+}
+
 std::string DescribeValue(lua_State* L, int idx) {
     switch (lua_type(L, idx)) {
         case LUA_TNIL: return "nil";

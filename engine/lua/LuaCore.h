@@ -46,6 +46,9 @@ int MessageHandler(lua_State* L);
 // Protected call of the function below `nargs` arguments on top of the stack, with the traceback
 // handler. On failure pops everything it pushed and throws LuaError(message, traceback).
 void ProtectedCall(lua_State* L, int nargs, int nresults);
+// The same with MessageHandler already pushed at handlerIdx, below the function: leaves the handler
+// and the results on success (the caller's stack guard drops them), throws like ProtectedCall.
+void ProtectedCallWithHandler(lua_State* L, int handlerIdx, int nargs, int nresults);
 
 // Text form of any Lua value for messages (never raises, never calls metamethods).
 std::string DescribeValue(lua_State* L, int idx);

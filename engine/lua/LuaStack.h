@@ -346,6 +346,8 @@ auto LuaFunction::Call(const A&... args) const {
     if (!core) detail::ThrowInert();
     lua_State* L = core->L;
     StackGuard guard(L);
+    // Handler first, so nothing needs to be rotated in or out around the call.
+    lua_pushcfunction(L, MessageHandler);
     PushRef(L);
     try {
         (engine::lua::Push(L, args), ...);
@@ -353,8 +355,8 @@ auto LuaFunction::Call(const A&... args) const {
         throw LuaError(std::string("bad argument for a Lua call (") + e.what() + ")");
     }
     constexpr int nres = static_cast<int>(sizeof...(R));
-    ProtectedCall(L, static_cast<int>(sizeof...(A)), nres);
-    const int base = guard.top();
+    ProtectedCallWithHandler(L, guard.top() + 1, static_cast<int>(sizeof...(A)), nres);
+    const int base = guard.top() + 1;  // results follow the handler
     if constexpr (nres == 0) {
         return;
     } else if constexpr (nres == 1) {
