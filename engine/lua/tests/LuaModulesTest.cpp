@@ -47,6 +47,9 @@ TEST(LuaModules, RapidJsonRoundTripsKeepIntegersExact) {
               "true");
     EXPECT_EQ(Eval(lua, "return json.encode({a = {b = {true, false}}}, {pretty = true}):find('\\n') ~= nil"), "true");
     EXPECT_EQ(Eval(lua, "return pcall(json.decode, string.rep('[', 100000))"), "true");  // nil + message, no crash
+    EXPECT_EQ(Eval(lua, "local v, e = json.decode(string.rep('[', 100000) .. string.rep(']', 100000)) "
+                        "return tostring(v) .. ' ' .. tostring(e):sub(1, 17)"),
+              "nil nesting too deep");
 }
 
 TEST(LuaModules, SocketModulesLoad) {
