@@ -267,7 +267,6 @@ void Launcher::RunLaunchStage() {
         Lua().doString(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()), "launch");
     } catch (const std::exception& e) {
         Fail(std::string("[Launcher] launch script failed: ") + e.what());
-        throw;
     }
 }
 
@@ -315,7 +314,6 @@ void Launcher::RunUpdaterStage() {
         if (main.IsValid()) main.Call<>(engine::Application::isEditor() ? EnableUpdate : true);
     } catch (const std::exception& e) {
         Fail(std::string("[Launcher] updater stage failed: ") + e.what());
-        throw;
     }
 }
 
@@ -350,7 +348,7 @@ void Launcher::RunGameStage() {
         if (main.IsValid()) main.Call<>();
     } catch (const std::exception& e) {
         Fail(std::string("[Launcher] game stage failed: ") + e.what());
-        throw;
+        return;  // the hooks are not taken
     }
     luaOnUpdate_ = HookOrNone(Lua().global("OnLuaUpdate"));
     luaOnUpdateSecond_ = HookOrNone(Lua().global("OnLuaUpdateSecond"));

@@ -119,7 +119,6 @@ void RegisterShellLua(engine::lua::Registry& r) {
         .Function("RealPlatform", [] { return ApplicationHelper::RealPlatform(); })
         .Function("GetChannelID", [] { return ApplicationHelper::GetChannelID(); })
         .Function("GetPlatPre", [] { return ApplicationHelper::GetPlatPre(); })
-        .Function("ClearChannelConfig", [] { ApplicationHelper::ClearChannelConfig(); })
         .Function("Quit", [] { ApplicationHelper::Quit(); })
         .Function("GetInternalPath", [] { return ApplicationHelper::GetInternalPath(); })
         .Function("GetAppVersionCode", [] { return ApplicationHelper::GetAppVersionCode(); })

@@ -31,6 +31,11 @@ LauncherScriptHost::Ops BuiltInOps() {
         b.state = std::make_unique<engine::lua::LuaState>();
         auto globals = b.state->Globals();
         globals.Set("ENGINE_EDITOR", false);
+        // Modules come only from the stage's loader, never from files beside the process.
+        if (auto package = globals.Get<engine::lua::LuaTable>("package"); package.IsValid()) {
+            package.Set("path", std::string());
+            package.Set("cpath", std::string());
+        }
         b.env = b.state->NewTable();
         auto meta = b.state->NewTable();
         meta.Set("__index", globals);

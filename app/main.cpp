@@ -1,0 +1,196 @@
+// angler: the headless player. It plays the engine's part for one package: sets the platform and the
+// streaming, persistent and data folders, registers the package's built-in assets, builds the first
+// scene with a Launcher whose fields come from the package, and steps frames from the clock (or a
+// fixed number of frames of a fixed dt) until the game quits.
+//
+//   angler --package DIR [--frames N --dt S] [--platform android|windows]
+//          [--persistent DIR] [--data DIR] [--fps F] [ARG...]
+//
+// Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
+// the Windows player). Exit codes: 0 normal end, 1 the package cannot boot (missing or broken
+// package, no startup script, undecipherable or failing startup script), 2 bad usage.
+// Does not: lay out packages (tools/respack does), serve resources.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Player.h"
+#include "engine/core/SceneManager.h"
+#include "engine/tween/Tween.h"
+#include "presentation/ui/PhysicUtil.h"
+#include "presentation/ui/UI.h"
+#include "render/PipelineAssetManager.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherPackage.h"
+#include "shell/config/ResourceLoaderConfig.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
+    "              [--persistent DIR] [--data DIR] [--fps F] [ARG...]\n";
+
+struct Options {
+    std::string package;
+    int frames = -1;  // -1: run on the clock until quit
+    double dt = 1.0 / 30.0;
+    double fps = 60.0;
+    engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
+    std::string persistent, data;
+    std::vector<std::string> extra;
+};
+
+bool ParseNumber(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && !text.empty();
+}
+
+// Returns an empty text on success, else the usage error.
+std::string Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        double n = 0;
+        if (a == "--package") {
+            if (!value(o.package)) return "--package needs a folder";
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n != static_cast<int>(n)) return "--frames needs a whole number";
+            o.frames = static_cast<int>(n);
+        } else if (a == "--dt") {
+            if (!value(v) || !ParseNumber(v, n) || !(n > 0) || n > 10) return "--dt needs seconds in (0, 10]";
+            o.dt = n;
+        } else if (a == "--fps") {
+            if (!value(v) || !ParseNumber(v, n) || !(n > 0) || n > 1000) return "--fps needs a rate in (0, 1000]";
+            o.fps = n;
+        } else if (a == "--platform") {
+            if (!value(v)) return "--platform needs android or windows";
+            if (v == "android") o.platform = engine::RuntimePlatform::Android;
+            else if (v == "windows") o.platform = engine::RuntimePlatform::WindowsPlayer;
+            else return "unknown platform '" + v + "' (android or windows)";
+        } else if (a == "--persistent") {
+            if (!value(o.persistent)) return "--persistent needs a folder";
+        } else if (a == "--data") {
+            if (!value(o.data)) return "--data needs a folder";
+        } else if (a == "--help" || a == "-h") {
+            return "help";
+        } else if (a.rfind("--", 0) == 0) {
+            return "unknown option " + a;
+        } else {
+            o.extra.push_back(a);
+        }
+    }
+    if (o.package.empty()) return "--package DIR is required";
+    return {};
+}
+
+const char* StageName(angler::Launcher::Stage s) {
+    switch (s) {
+        case angler::Launcher::Stage::Launch: return "launch";
+        case angler::Launcher::Stage::Updater: return "updater";
+        case angler::Launcher::Stage::Game: return "game";
+        default: return "none";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (std::string err = Parse(argc, argv, o); !err.empty()) {
+        if (err == "help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "angler: %s\n%s", err.c_str(), kUsage);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path package = fs::absolute(o.package, ec);
+    if (!fs::is_directory(package, ec)) {
+        std::fprintf(stderr, "angler: cannot boot %s: package folder not found\n", package.string().c_str());
+        return 1;
+    }
+    if (o.persistent.empty()) o.persistent = (package / "persistent").string();
+    if (o.data.empty()) o.data = (package / "data").string();
+    fs::create_directories(o.persistent, ec);
+    fs::create_directories(o.data, ec);
+
+    engine::Application::SetMainThread();
+    engine::Application::SetPlatform(o.platform);
+    std::vector<std::string> args{argv[0]};
+    args.insert(args.end(), o.extra.begin(), o.extra.end());
+    engine::Application::SetCommandLineArgs(args);
+    engine::Application::SetPersistentDataPath(o.persistent);
+    engine::Application::SetDataPath(o.data);
+
+    angler::LauncherPackageLoad load = angler::LauncherPackage::Install(package.string());
+    if (!load.ok) {
+        std::fprintf(stderr, "angler: cannot boot %s: %s\n", package.string().c_str(), load.error.c_str());
+        return 1;
+    }
+    engine::Application::SetStreamingAssetsPath(load.streamingPath);
+    angler::ResourceLoaderConfig::Reset();
+
+    engine::Player& player = engine::Player::Current();
+    engine::Tweens::AttachTo(player);
+    angler::InstallUiLauncherServices();
+    angler::InstallPhysicUtilLauncherServices();
+    angler::InstallPipelineLauncherServices();
+    angler::LauncherPackage::RegisterScenes(load.fields);
+    engine::Application::SetPlaying(true);
+    if (!engine::SceneManager::LoadScene("Launcher")) {
+        std::fprintf(stderr, "angler: the first scene could not be loaded\n");
+        return 1;
+    }
+
+    angler::Launcher::Stage shown = angler::Launcher::Stage::None;
+    int64_t frame = 0;
+    int exitCode = 0;
+    // After each frame: report stage changes; a launch stage that failed ends the run.
+    auto afterFrame = [&]() -> bool {
+        ++frame;
+        angler::Launcher* l = angler::Launcher::Instance().get();
+        if (!l) return true;
+        if (l->stage() != shown) {
+            shown = l->stage();
+            std::printf("angler: frame %lld: %s stage\n", static_cast<long long>(frame), StageName(shown));
+            std::fflush(stdout);
+        }
+        if (shown == angler::Launcher::Stage::Launch && !l->lastError().empty()) {
+            std::fprintf(stderr, "angler: boot failed: %s\n", l->lastError().c_str());
+            exitCode = 1;
+            return false;
+        }
+        return true;
+    };
+
+    if (o.frames >= 0) {
+        for (int i = 0; i < o.frames && !engine::Application::quitRequested(); ++i) {
+            player.Step(o.dt);
+            if (!afterFrame()) break;
+        }
+        player.Shutdown();
+        if (exitCode == 0) exitCode = engine::Application::exitCode();
+    } else {
+        bool ok = true, started = false;
+        int code = player.Run(o.fps, [&] {
+            if (started && !afterFrame()) ok = false;
+            started = true;
+            return ok;
+        });
+        exitCode = ok ? code : 1;
+    }
+    std::printf("angler: stopped after %lld frames, exit %d\n", static_cast<long long>(frame), exitCode);
+    return exitCode;
+}

@@ -1,0 +1,94 @@
+// Runs the angler program on packages laid out in the test: a good package boots to the launch
+// stage and exits 0; a wrong startup key or a missing startup script exits non-zero with a message.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "shell/LauncherPackage.h"
+#include "testing/TempDir.h"
+
+namespace angler {
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+};
+
+RunResult RunPlayer(const std::string& args) {
+    RunResult r;
+    std::string cmd = std::string(ANGLER_PLAYER) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec spec;
+    spec.startupSource = "print('startup script ran: ' .. tostring(CS.Launcher.Instance ~= nil))";
+    LauncherPackage::Write(dir.Join("pkg"), spec);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10 --dt 0.033");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("launch stage"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("startup script ran: true"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("stopped after 10 frames"), std::string::npos) << r.output;
+    // The daily log goes to the persistent folder's "logs/".
+    EXPECT_TRUE(dir.Exists("pkg/persistent/logs"));
+}
+
+TEST(AnglerTest, WrongStartupKeyFailsClearly) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec spec;
+    spec.startupSource = "print('never')";
+    spec.startupKeyName = "another-name";
+    LauncherPackage::Write(dir.Join("pkg"), spec);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("boot failed"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("could not be deciphered"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("never"), std::string::npos) << r.output;
+}
+
+TEST(AnglerTest, MissingStartupScriptFailsClearly) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec spec;
+    spec.writeStartup = false;
+    LauncherPackage::Write(dir.Join("pkg"), spec);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("startup script \"launch\" is missing"), std::string::npos) << r.output;
+}
+
+TEST(AnglerTest, UsageErrors) {
+    for (const char* args : {"", "--frames x --package .", "--platform ios --package .", "--bogus"}) {
+        RunResult r = RunPlayer(args);
+        EXPECT_EQ(r.code, 2) << args << r.output;
+        EXPECT_NE(r.output.find("usage:"), std::string::npos) << args;
+    }
+    RunResult missing = RunPlayer("--package /nonexistent/angler/pkg --frames 1");
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("package folder not found"), std::string::npos);
+}
+
+TEST(AnglerTest, WindowsRulesReadTheAppConfigArgument) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec spec;
+    // "AppConfig:" + Base64 of {"a":1} + one trailing character (the Windows player form).
+    spec.startupSource = "print('cmd=' .. CommandLine)";
+    LauncherPackage::Write(dir.Join("pkg"), spec);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 2 --platform windows 'AppConfig:eyJhIjoxfQ==\"'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("cmd={\"a\":1}"), std::string::npos) << r.output;
+}
+
+}  // namespace
+}  // namespace angler
