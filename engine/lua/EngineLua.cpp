@@ -39,6 +39,21 @@ void RegisterEngineLua(Registry& r) {
             return t.SetParent(Ref<Transform>(parent), worldPositionStays.value_or(true));
         })
         .Method("Find", [](const Transform& t, std::string_view path) { return t.Find(path); })
+        .InstanceProperty(
+            "localPosition", [](const Transform& t) { return t.localPosition(); },
+            [](Transform& t, Vector3 p) { t.SetLocalPosition(p); })
+        .InstanceProperty(
+            "position", [](const Transform& t) { return t.position(); }, [](Transform& t, Vector3 p) { t.SetPosition(p); })
+        .InstanceProperty(
+            "localScale", [](const Transform& t) { return t.localScale(); },
+            [](Transform& t, Vector3 s) { t.SetLocalScale(s); })
+        .InstanceProperty(
+            "localEulerAngles", [](const Transform& t) { return t.localEulerAngles(); },
+            [](Transform& t, Vector3 e) { t.SetLocalEulerAngles(e); })
+        .InstanceProperty(
+            "localRotation", [](const Transform& t) { return t.localRotation(); },
+            [](Transform& t, Quaternion q) { t.SetLocalRotation(q); })
+        .Method("Translate", [](Transform& t, Vector3 d) { t.Translate(d); })
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
         .Method("SetSiblingIndex", &Transform::SetSiblingIndex);
 

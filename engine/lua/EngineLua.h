@@ -1,7 +1,7 @@
 // EngineLua: the engine's own object classes under CS (Object, GameObject, Component, Transform),
-// with the members scripts need to find, name, activate, parent and destroy objects. Every new
-// LuaState registers them (they belong to the layer that owns the binding). Vectors and the
-// rest of the engine's surface arrive with the subsystems that need them, in their own *Lua.cpp.
+// with the members scripts need to find, name, activate, parent, place and destroy objects (vectors
+// as plain tables, LuaMath.h). Every new LuaState registers them (they belong to the layer that
+// owns the binding). The rest of the engine's surface arrives with the subsystems that need it.
 #pragma once
 
 #include "engine/lua/LuaClass.h"

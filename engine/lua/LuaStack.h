@@ -37,6 +37,12 @@ struct Out {
 template <class T, class Enable = void>
 struct Stack {};
 
+}  // namespace engine::lua
+
+#include "engine/lua/LuaMath.h"
+
+namespace engine::lua {
+
 template <class T>
 concept StackReadable = requires(lua_State* L) { Stack<T>::Get(L, 1); };
 template <class T>

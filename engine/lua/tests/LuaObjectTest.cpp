@@ -71,4 +71,23 @@ TEST(LuaObject, DestroyedObjectReadsAsNilAndMethodCallsRaise) {
     EXPECT_EQ(ErrorOf(lua, "CS.Object.Destroy(go)"), "(no error)");
 }
 
+TEST(LuaObject, VectorsTravelAsTables) {
+    LuaState lua;
+    Ref<GameObject> go = GameObject::Create("lua_vectors");
+    lua.Globals().Set("go", go);
+    lua.DoString("local t = go.transform t.localPosition = {x = 1, y = 2, z = 3} t:Translate({x = 0.5}) "
+                 "p = t.localPosition s = t.localScale", "vec");
+    EXPECT_FLOAT_EQ(go->transform()->localPosition().x, 1.5f);
+    EXPECT_FLOAT_EQ(go->transform()->localPosition().z, 3.0f);
+    LuaTable p = lua.Globals().Get<LuaTable>("p");
+    EXPECT_FLOAT_EQ(p.Get<float>("y"), 2.0f);
+    EXPECT_FLOAT_EQ(lua.Globals().Get<LuaTable>("s").Get<float>("x"), 1.0f);
+    EXPECT_EQ(lua.Globals().Get<engine::Vector3>("p").x, 1.5f);
+    EXPECT_NE(ErrorOf(lua, "go.transform.localPosition = 5").find("Vector3 expected (a table), got number"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf(lua, "go.transform.localPosition = {x = 'a'}").find("field 'x' is not a number"),
+              std::string::npos);
+    Object::DestroyImmediate(go);
+}
+
 }  // namespace
