@@ -187,12 +187,19 @@ public:
         return state_ ? state_->error() : nullptr;
     }
 
-    // The result of a completed task; rethrows its failure; std::logic_error when still pending.
+    // The result of a completed task (a copy; a reference for move-only results); rethrows its
+    // failure; std::logic_error when still pending.
     decltype(auto) GetResult() const {
         if (!IsCompleted()) throw std::logic_error("Task is not completed");
         state_->MarkObserved();
         if (state_->error()) std::rethrow_exception(state_->error());
-        if constexpr (!std::is_void_v<T>) return static_cast<const T&>(*state_->value);
+        if constexpr (std::is_void_v<T>) {
+            return;
+        } else if constexpr (std::is_copy_constructible_v<T>) {
+            return T(*state_->value);
+        } else {
+            return static_cast<const T&>(*state_->value);
+        }
     }
 
     void Forget() const {

@@ -112,6 +112,18 @@ TEST_F(ObjectTest, RefIsNullAfterDestroyEvenWhenTheSlotIsReused) {
     EXPECT_EQ(sizeof(Ref<GameObject>), 8u);
 }
 
+TEST_F(ObjectTest, RefRebuiltFromItsPartsIsCheckedByGenerationAndType) {
+    auto go = GameObject::Create("g");
+    auto plain = go->AddComponent<Plain>();
+    auto back = Ref<Object>::FromParts(plain.index(), plain.generation());
+    EXPECT_EQ(back.As<Plain>(), plain);
+    EXPECT_FALSE(back.As<Recorder>());
+    EXPECT_EQ(back.As<Component>()->gameObject(), go);
+    Object::DestroyImmediate(plain);
+    EXPECT_FALSE(back);
+    EXPECT_FALSE(Ref<Object>::FromParts(plain.index() + 1000, 1));
+}
+
 TEST_F(ObjectTest, DestroyWithADelayUsesScaledTime) {
     auto go = GameObject::Create("timed");
     Object::Destroy(go, 0.5f);
