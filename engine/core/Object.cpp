@@ -67,7 +67,10 @@ std::vector<Object*> LiveObjects() {
 void LogHookException(const Component* c, const char* hook, const char* what) {
     std::string who = c ? c->name() : std::string("?");
     std::string type = c ? TypeName(c) : std::string("?");
-    Debug::LogException(std::string("Exception in ") + hook + " of '" + who + "' (" + type + "): " + what);
+    // The engine has no script stack to show; the hook and object say where it happened.
+    Debug::Write(LogType::Exception,
+                 std::string("Exception in ") + hook + " of '" + who + "' (" + type + "): " + what,
+                 "at " + type + "." + hook + "() on '" + who + "'");
 }
 
 void ObjectAccess::Prepare(Component& c, uint8_t hooks, std::unique_ptr<Component> (*cloner)(const Component&)) {

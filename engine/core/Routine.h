@@ -10,6 +10,7 @@
 //       co_await operation;        // std::shared_ptr<AsyncOperation-derived>: resumes once isDone
 //       co_await Other(self);      // a nested Routine: runs at once, resumes here when it ends
 //       co_await someTask;         // anything with IsCompleted() (engine::Task): polled per frame
+//       co_await otherCoroutine;   // an engine::Coroutine handle: resumes after that routine ended
 //   }
 //   engine::Coroutine c = component->StartCoroutine(Blink(component));
 //

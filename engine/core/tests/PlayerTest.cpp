@@ -257,6 +257,47 @@ TEST_F(PlayerTest, ResetDestroysEverythingWithHooks) {
     EXPECT_EQ(Player::LiveObjectCount(), 0u);
 }
 
+struct Quitter : Component {
+    int frames = 0;
+    void Update() override {
+        if (++frames == 3) Application::Quit(7);
+    }
+};
+
+TEST_F(PlayerTest, RunStepsUntilQuitThenShutsDown) {
+    struct QuitNote : Component {
+        void OnApplicationQuit() override { Note("quit"); }
+        void OnDestroy() override { Note("destroyed"); }
+    };
+    auto q = GameObject::Create("q")->AddComponent<Quitter>();
+    GameObject::Create("e")->AddComponent<QuitNote>();
+    EXPECT_EQ(player().Run(1000.0), 7);
+    EXPECT_EQ(log, (std::vector<std::string>{"quit", "destroyed"}));
+    EXPECT_EQ(Time::frameCount(), 3);
+    EXPECT_FALSE(q);  // everything went at shut-down
+    EXPECT_FALSE(Application::isPlaying());
+    int frames = 0;
+    Player::Reset();
+    Application::ResetQuit();
+    EXPECT_EQ(player().Run(1000.0, [&] { return frames++ < 2; }), 0);
+    EXPECT_EQ(Time::frameCount(), 2);
+}
+
+TEST_F(PlayerTest, HookExceptionsCarryWhereTheyHappened) {
+    std::vector<std::string> traces;
+    Debug::SetConsoleEnabled(false);
+    int id = Application::AddLogMessageReceived(
+        [&](const std::string&, const std::string& trace, LogType) { traces.push_back(trace); });
+    auto c = GameObject::Create("thrower")->AddComponent<Counter>();
+    c->throwInUpdate = true;
+    player().Step(0.1);
+    Application::RemoveLogMessageReceived(id);
+    Debug::SetConsoleEnabled(true);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("Counter.Update()"), std::string::npos);
+    EXPECT_NE(traces[0].find("'thrower'"), std::string::npos);
+}
+
 TEST_F(PlayerTest, StepInsideAFrameIsRefused) {
     LogCatcher logs;
     player().AddFrameHook(FramePhase::AfterUpdate, [&] { player().Step(0.1); });
