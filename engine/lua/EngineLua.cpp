@@ -27,10 +27,16 @@ void RegisterEngineLua(Registry& r) {
         .InstanceProperty(
             "enabled", [](const Component& c) { return c.enabled(); }, [](Component& c, bool e) { c.SetEnabled(e); })
         .InstanceProperty("isActiveAndEnabled", [](const Component& c) { return c.isActiveAndEnabled(); })
-        .Method("CompareTag", [](const Component& c, std::string_view tag) { return c.CompareTag(tag); });
+        .Method("CompareTag", [](const Component& c, std::string_view tag) { return c.CompareTag(tag); })
+        .Method("GetComponent", [](const Component& c, HostClass cls) -> Ref<Component> {
+            Ref<GameObject> g = c.gameObject();
+            if (!g || cls.info->getComponent == nullptr) return {};
+            return cls.info->getComponent(*g);
+        });
 
     r.Class<Transform>("Transform")
         .Base<Component>()
+        .ComponentType()
         .InstanceProperty("parent", [](const Transform& t) { return t.parent(); })
         .InstanceProperty("childCount", [](const Transform& t) { return t.childCount(); })
         .InstanceProperty("root", [](const Transform& t) { return t.root(); })
@@ -71,6 +77,17 @@ void RegisterEngineLua(Registry& r) {
         .InstanceProperty(
             "tag", [](const GameObject& g) { return g.tag(); }, [](GameObject& g, std::string t) { g.SetTag(std::move(t)); })
         .Method("SetActive", &GameObject::SetActive)
+        .Method("AddComponent",
+                [](GameObject& g, HostClass cls) -> Ref<Component> {
+                    if (cls.info->addComponent == nullptr) {
+                        throw LuaArgError(cls.info->name + " is not a component type scripts can add");
+                    }
+                    return cls.info->addComponent(g);
+                })
+        .Method("GetComponent",
+                [](const GameObject& g, HostClass cls) -> Ref<Component> {
+                    return cls.info->getComponent ? cls.info->getComponent(g) : Ref<Component>{};
+                })
         .Method("CompareTag", [](const GameObject& g, std::string_view tag) { return g.CompareTag(tag); });
 }
 

@@ -13,6 +13,7 @@ namespace {
 // Registry keys (addresses of these objects, pushed as light userdata).
 const char kInstanceMarker = 0;  // field present in every instance metatable
 const char kInstanceCache = 0;   // weak-valued identity cache
+const char kClassInfoKey = 0;    // field of every class table: its ClassInfo
 
 thread_local std::string g_pendingError;
 
@@ -343,6 +344,8 @@ void InstallClass(lua_State* L, const ClassInfo& cls) {
     // Static side: CS.<path>.
     lua_getglobal(L, "CS");
     PushPath(L, cls.name);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(&cls));
+    lua_rawsetp(L, -2, &kClassInfoKey);
     for (const auto& e : cls.functions) {
         PushEntryFunction(L, e);
         lua_setfield(L, -2, e.name.c_str());
@@ -430,6 +433,22 @@ void Registry::InstallAll(lua_State* L) {
     lua_newtable(L);
     lua_setglobal(L, "CS");
     for (const auto& cls : classes_) InstallClass(L, *cls);
+}
+
+HostClass ToHostClass(lua_State* L, int idx) {
+    HostClass c;
+    if (lua_type(L, idx) == LUA_TSTRING) {
+        c.info = Registry::Global().Find(lua_tostring(L, idx));
+        if (c.info == nullptr) throw LuaArgError(std::string("no host class named ") + lua_tostring(L, idx));
+        return c;
+    }
+    if (lua_istable(L, idx)) {
+        lua_rawgetp(L, idx, &kClassInfoKey);
+        c.info = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+        if (c.info != nullptr) return c;
+    }
+    throw LuaArgError(std::string("host class expected, got ") + luaL_typename(L, idx));
 }
 
 void SetPeer(lua_State* L, int objIdx, const LuaTable& peer) {

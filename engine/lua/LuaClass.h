@@ -56,6 +56,9 @@ struct ClassInfo {
     const ClassInfo* (*resolveBase)() = nullptr;  // for a base registered after this class
     void* (*upcast)(void*) = nullptr;    // this class -> base
     void* (*downcast)(void*) = nullptr;  // base -> this class, nullptr on failure (polymorphic bases)
+    // Component types: how GameObject:AddComponent / GetComponent reach them (null when not one).
+    engine::Ref<engine::Component> (*addComponent)(engine::GameObject&) = nullptr;
+    engine::Ref<engine::Component> (*getComponent)(const engine::GameObject&) = nullptr;
     std::vector<Entry> functions;
     std::vector<Entry> staticProperties;
     std::vector<Entry> methods;
@@ -308,6 +311,22 @@ public:
         return *this;
     }
 
+    // Marks T as a component type: scripts can then write go:AddComponent(CS.T) (when T is
+    // default-constructible) and go:GetComponent(CS.T) (also with the class name as text).
+    ClassBuilder& ComponentType() {
+        static_assert(std::is_base_of_v<engine::Component, T>, "ComponentType() needs a component class");
+        if constexpr (std::is_default_constructible_v<T> && !std::is_same_v<T, engine::Transform> &&
+                      !std::is_abstract_v<T>) {
+            info_->addComponent = [](engine::GameObject& g) -> engine::Ref<engine::Component> {
+                return g.AddComponent<T>();
+            };
+        }
+        info_->getComponent = [](const engine::GameObject& g) -> engine::Ref<engine::Component> {
+            return g.GetComponent<T>();
+        };
+        return *this;
+    }
+
     const ClassInfo* info() const { return info_; }
 
 private:
@@ -347,6 +366,17 @@ private:
     std::unordered_map<std::string, ClassInfo*> byName_;
     std::unordered_map<std::type_index, ClassInfo*> byType_;
     std::vector<RegisterFn> ran_;
+};
+
+// A host class given by a script: its class table (CS.Name) or its dotted name as text.
+struct HostClass {
+    const ClassInfo* info = nullptr;
+};
+HostClass ToHostClass(lua_State* L, int idx);  // throws LuaArgError
+
+template <>
+struct Stack<HostClass> {
+    static HostClass Get(lua_State* L, int idx) { return ToHostClass(L, idx); }
 };
 
 // Name of the global table that holds the binding's helpers for scripts:

@@ -45,6 +45,7 @@ void RegisterScriptLua(engine::lua::Registry& r) {
 
     r.Class<LuaEnvBehaviour>("LuaEnvBehaviour")
         .Base<engine::Component>()
+        .ComponentType()
         .Function("AddTo", [](engine::GameObject& go) { return go.AddComponent<LuaEnvBehaviour>(); });
 
     r.Class<Injection>("Injection")

@@ -71,6 +71,23 @@ TEST(LuaObject, DestroyedObjectReadsAsNilAndMethodCallsRaise) {
     EXPECT_EQ(ErrorOf(lua, "CS.Object.Destroy(go)"), "(no error)");
 }
 
+TEST(LuaObject, ComponentsByClass) {
+    LuaState lua;
+    Ref<GameObject> go = GameObject::Create("lua_components");
+    lua.Globals().Set("go", go);
+    auto r = lua.DoString("return go:GetComponent(CS.Transform) == go.transform, go:GetComponent('GameObject')", "c");
+    lua_State* L = lua.L();
+    r[0].Push(L);
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+    EXPECT_EQ(r[1].Type(), LUA_TNIL);  // not a component type: nothing found
+    EXPECT_NE(ErrorOf(lua, "go:AddComponent(CS.Transform)").find("Transform is not a component type scripts can add"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf(lua, "go:AddComponent('Nope')").find("no host class named Nope"), std::string::npos);
+    EXPECT_NE(ErrorOf(lua, "go:AddComponent(42)").find("host class expected, got number"), std::string::npos);
+    Object::DestroyImmediate(go);
+}
+
 TEST(LuaObject, VectorsTravelAsTables) {
     LuaState lua;
     Ref<GameObject> go = GameObject::Create("lua_vectors");

@@ -62,7 +62,9 @@ TEST_F(ScriptLuaTest, InjectionAndLuaEnvBehaviour) {
     LuaEnvUtil::Global().Set("holder", go);
     LuaEnvUtil::DoString(
         "inj = CS.Injection.New() inj.name = 'target' inj.value = holder "
-        "comp = CS.LuaEnvBehaviour.AddTo(holder) owner = comp.gameObject.name",
+        "comp = CS.LuaEnvBehaviour.AddTo(holder) owner = comp.gameObject.name "
+        "second = holder:AddComponent(CS.LuaEnvBehaviour) kind = binding.typename(second) "
+        "found = holder:GetComponent('LuaEnvBehaviour') == comp tr = holder:GetComponent(CS.Transform) == holder.transform",
         "inj");
     auto inj = LuaEnvUtil::Get<std::shared_ptr<Injection>>("inj");
     ASSERT_TRUE(inj);
@@ -70,6 +72,10 @@ TEST_F(ScriptLuaTest, InjectionAndLuaEnvBehaviour) {
     EXPECT_EQ(inj->value, go);
     EXPECT_TRUE(go->GetComponent<LuaEnvBehaviour>());
     EXPECT_EQ(LuaEnvUtil::Get<std::string>("owner"), "holder");
+    EXPECT_EQ(LuaEnvUtil::Get<std::string>("kind"), "LuaEnvBehaviour");
+    EXPECT_TRUE(LuaEnvUtil::Get<bool>("found"));
+    EXPECT_TRUE(LuaEnvUtil::Get<bool>("tr"));
+    EXPECT_EQ(go->GetComponents<LuaEnvBehaviour>().size(), 2u);
     engine::Object::DestroyImmediate(go);
     LuaEnvUtil::DoString("gone = inj.value == nil", "gone");
     EXPECT_TRUE(LuaEnvUtil::Get<bool>("gone"));  // a destroyed scene object reads as nil
