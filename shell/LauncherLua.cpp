@@ -83,6 +83,7 @@ int LuaCallOriginal(lua_State* L) { return LuaCallStaticMethod(L, true); }
 
 void RegisterShellLua(engine::lua::Registry& r) {
     r.Class<Launcher>("Launcher")
+        .Base<engine::Component>()
         .Method("StartRun", [](Launcher& l) { l.StartRun(); })
         .Method("InitFinished", [](Launcher& l) { l.InitFinished(); })
         .Method("CheckFinished", [](Launcher& l) { l.CheckFinished(); })
@@ -99,6 +100,12 @@ void RegisterShellLua(engine::lua::Registry& r) {
         .InstanceProperty("AppHelper", [](const Launcher& l) { return l.AppHelper(); });
 
     r.Class<EnvHelper>("EnvHelper")
+        .Property("MainBehaviour", [] { return EnvHelper::MainBehaviour(); },
+                  [](engine::Ref<engine::Component> c) { EnvHelper::SetMainBehaviour(std::move(c)); })
+        .Property("MainCamera", [] { return EnvHelper::MainCamera(); },
+                  [](engine::Ref<engine::Component> c) { EnvHelper::SetMainCamera(std::move(c)); })
+        .Property("UIRoot", [] { return EnvHelper::UIRoot(); },
+                  [](engine::Ref<engine::Transform> t) { EnvHelper::SetUIRoot(std::move(t)); })
         .Function("init", [] { EnvHelper::init(); })
         .Function("GetGameName", [] { return EnvHelper::GetGameName(); })
         .Property("GameName", [] { return EnvHelper::GameName(); }, [](std::string v) { EnvHelper::SetGameName(std::move(v)); })
@@ -109,6 +116,7 @@ void RegisterShellLua(engine::lua::Registry& r) {
                   [](std::string v) { EnvHelper::SetRuntimeVersion(std::move(v)); });
 
     auto helper = r.Class<ApplicationHelper>("ApplicationHelper");
+    helper.Base<engine::Component>();
     helper.Function("AddQueue", [](LuaFunction f) { return ApplicationHelper::AddQueue([f] { f.Invoke(); }); })
         .Function("RemoveQueue", [](uint64_t id) { ApplicationHelper::RemoveQueue(id); })
         .Function("AddLuaDestroyFunc",
@@ -160,6 +168,7 @@ void RegisterShellLua(engine::lua::Registry& r) {
         helper.Function(name, [] {});
 
     r.Class<AndroidUtil>("AndroidUtil")
+        .Base<engine::Component>()
         .RawFunction("CallStaticMethod", &LuaCallStatic)
         .RawFunction("CallOriginalStaticMethod", &LuaCallOriginal)
         .Function("CallStaticMethodAsync",
@@ -183,6 +192,7 @@ void RegisterShellLua(engine::lua::Registry& r) {
         .Property("MD5_KEY", [] { return std::string(AndroidUtil::MD5_KEY); });
 
     r.Class<LuaJavaInterface>("LuaJavaInterface")
+        .Base<engine::Component>()
         .Function("CallStaticAsync",
                   [](std::string cls, std::string method, std::string key, LuaFunction cb) {
                       LuaJavaInterface::CallStaticAsync(cls, method, key, Wrap(cb));
