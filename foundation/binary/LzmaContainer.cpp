@@ -76,7 +76,8 @@ void WriteHeader(uint64_t size, MemoryStream& out) {
     out.Write(header);
 }
 
-void Decode(std::span<const uint8_t> container, MemoryStream& out) {
+// Decodes straight into `out` (appending), growing it with the data actually decoded.
+void DecodeInto(std::span<const uint8_t> container, std::vector<uint8_t>& out) {
     if (container.size() < kLzmaHeaderSize)
         throw LzmaError("LZMA container is truncated: " + std::to_string(container.size()) +
                         " bytes, the header alone takes 13");
@@ -112,23 +113,37 @@ void Decode(std::span<const uint8_t> container, MemoryStream& out) {
     auto payload = container.subspan(kLzmaHeaderSize);
     g.s.next_in = payload.data();
     g.s.avail_in = payload.size();
-    // Grow with the data actually decoded; the first reservation is bounded by the input's size.
-    const uint64_t guess = std::min<uint64_t>(declared, std::max<uint64_t>(kChunk, payload.size() * 8));
-    out.SetCapacity(static_cast<size_t>(out.Length() + static_cast<int64_t>(guess)));
-    uint8_t buf[kChunk];
+    const size_t base = out.size();
+    // The first size is bounded by the input (never by the header alone); then it doubles.
+    size_t room = static_cast<size_t>(std::min<uint64_t>(declared, std::max<uint64_t>(kChunk, payload.size() * 8)));
     for (;;) {
-        g.s.next_out = buf;
-        g.s.avail_out = sizeof buf;
+        const size_t used = static_cast<size_t>(g.s.total_out);
+        if (used == out.size() - base) {
+            room = static_cast<size_t>(std::min<uint64_t>(declared - used, std::max<size_t>(room, used)));
+            if (room == 0) room = 1;  // only an end marker can follow
+            out.resize(base + used + room);
+        }
+        g.s.next_out = out.data() + base + used;
+        g.s.avail_out = out.size() - base - used;
         r = lzma_code(&g.s, LZMA_FINISH);
-        size_t produced = sizeof buf - g.s.avail_out;
-        if (produced) out.Write(std::span<const uint8_t>(buf, produced));
+        const size_t produced = static_cast<size_t>(g.s.total_out) - used;
         if (r == LZMA_STREAM_END) break;
         if (r == LZMA_BUF_ERROR || (r == LZMA_OK && produced == 0 && g.s.avail_in == 0)) break;
-        if (r != LZMA_OK) Fail("LZMA decoder", r);
+        if (r != LZMA_OK) {
+            out.resize(base + static_cast<size_t>(g.s.total_out));
+            Fail("LZMA decoder", r);
+        }
     }
+    out.resize(base + static_cast<size_t>(g.s.total_out));
     if (g.s.total_out != declared)
         throw LzmaError("LZMA data ends before the declared size: " + std::to_string(g.s.total_out) + " of " +
                         std::to_string(declared) + " bytes");
+}
+
+void Decode(std::span<const uint8_t> container, MemoryStream& out) {
+    std::vector<uint8_t> data;
+    DecodeInto(container, data);
+    out.Write(data);
 }
 
 }  // namespace
@@ -169,9 +184,9 @@ bool Compress(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
 
 bool Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
     if (input.empty()) return false;
-    MemoryStream out;
-    Decode(input, out);
-    output = out.Take();
+    std::vector<uint8_t> out;
+    DecodeInto(input, out);
+    output = std::move(out);
     return true;
 }
 
