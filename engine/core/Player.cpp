@@ -134,6 +134,11 @@ Player& Player::Current() {
 }
 
 Player& Player::Reset() {
+    if (detail::HasState() && detail::State().inFrame) {
+        // Tearing the world down under the running frame would pull it from under its callers.
+        Debug::LogError("Player::Reset called inside a frame; ignored");
+        return Current();
+    }
     Application::SetMainThread();
     if (detail::HasState()) detail::TearDownEverything();
     detail::NewState();

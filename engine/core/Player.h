@@ -1,7 +1,8 @@
 // Player: owns the frame loop. There is one current player per process (Player::Current());
 // Player::Reset() tears it down (every object destroyed with OnDisable/OnDestroy, routines and
 // suspended tasks dropped, blocking sends released) and starts a fresh one with time at 0 and the
-// stepped real-time clock. Tests reset, then Step(dt) with a fixed dt.
+// stepped real-time clock. Tests reset, then Step(dt) with a fixed dt. Reset and Step are refused
+// (logged) inside a frame.
 //
 // One frame, Step(dt), in this exact order:
 //   1. Time: frame count + 1; unscaled delta = dt, delta = dt * timeScale; real time read (the
