@@ -76,16 +76,24 @@ Vector3 CatmullRomPath::PointOnSegment(size_t segment, float t) const {
                    CatmullRom(p0.z, p1.z, p2.z, p3.z, t));
 }
 
-Vector3 CatmullRomPath::PointAtDistance(float distance) const {
+Vector3 CatmullRomPath::PointAtDistance(float distance, size_t& hint) const {
     if (points_.empty()) return Vector3{};
     if (points_.size() == 1 || !(distance > 0.0f)) return points_[0];
     if (distance >= table_.back()) return points_.back();
-    // The sub-step whose range holds the distance; an exact table entry starts its sub-step, so a
-    // waypoint's own distance returns the waypoint.
-    auto it = std::upper_bound(table_.begin(), table_.end(), distance);
-    size_t k = size_t(it - table_.begin()) - 1;
-    size_t last = table_.size() - 2;
+    // The sub-step k with table_[k] <= distance < table_[k+1]; an exact table entry starts its
+    // sub-step, so a waypoint's own distance returns the waypoint.
+    const size_t last = table_.size() - 2;
+    size_t k = hint;
+    if (k > last || !(table_[k] <= distance)) {
+        k = size_t(std::upper_bound(table_.begin(), table_.end(), distance) - table_.begin()) - 1;
+    } else if (!(distance < table_[k + 1])) {
+        if (k + 1 <= last && distance < table_[k + 2])
+            ++k;
+        else
+            k = size_t(std::upper_bound(table_.begin() + k, table_.end(), distance) - table_.begin()) - 1;
+    }
     if (k > last) k = last;
+    hint = k;
     float a = table_[k], b = table_[k + 1];
     float local = b > a ? (distance - a) / (b - a) : 0.0f;
     size_t segment = k / resolution_;

@@ -42,7 +42,13 @@ public:
 
     // The point `distance` along the curve (clamped to the curve), linear in the curve parameter
     // between table entries.
-    Vector3 PointAtDistance(float distance) const;
+    Vector3 PointAtDistance(float distance) const {
+        size_t hint = 0;
+        return PointAtDistance(distance, hint);
+    }
+    // Same, starting the table search at `hint` (a sub-step index, updated): callers that move
+    // along the curve frame by frame mostly stay in the same or the next sub-step.
+    Vector3 PointAtDistance(float distance, size_t& hint) const;
     Vector3 PointAtFraction(float fraction) const { return PointAtDistance(fraction * Length()); }
     // The raw curve: segment `segment` (from point segment to segment+1) at parameter t in [0, 1].
     Vector3 PointOnSegment(size_t segment, float t) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Object.h"
@@ -131,6 +132,8 @@ public:
     bool completed = false;
     bool delayDone = false;
     bool hasTarget = false;
+    bool targetCounted = false;  // counted in Manager::rootTargets
+    bool animatedGone = false;   // a step found the animated object destroyed
     // Root only: a step of this tween is running (its callbacks may re-enter).
     int busy = 0;
     bool hasPendingGoto = false;
@@ -192,7 +195,7 @@ public:
     // Back to a fresh state for reuse of the storage.
     virtual void Reset() {
         id = 0;
-        killed = nested = playing = playPending = started = completed = delayDone = hasTarget = false;
+        killed = nested = playing = playPending = started = completed = delayDone = hasTarget = targetCounted = animatedGone = false;
         autoKill = true;
         recyclable = false;
         busy = 0;
@@ -226,6 +229,8 @@ public:
     bool lookAt = false;
     float lookAhead = 0.0f;
     CatmullRomPath path;
+    float length = 0.0f;
+    size_t hint = 0;  // table sub-step of the last lookup
     int lastWaypoint = -1;
     std::function<void(int)> onWaypoint;
 
@@ -237,15 +242,21 @@ public:
             if (pts.empty() || !(start == pts[0])) pts.insert(pts.begin(), start);
         }
         path.Build(pts, resolution);
+        length = path.Length();
+        hint = 0;
         lastWaypoint = -1;
     }
 
     void Apply(float from, float to, bool first) override {
         Transform* t = transform.get();
-        if (!t || path.WaypointCount() == 0) return;
+        if (!t) {
+            animatedGone = transform.generation() != 0;
+            return;
+        }
+        if (path.WaypointCount() == 0) return;
         float f = Progress(*this, to);
-        float s = f >= 1.0f ? path.Length() : f * path.Length();
-        Vector3 p = path.PointAtDistance(s);
+        float s = f >= 1.0f ? length : f * length;
+        Vector3 p = path.PointAtDistance(s, hint);
         SetLocalPosition(*t, p);
         if (lookAt) Orient(*t, f, p);
         int reached = int(path.WaypointAtDistance(s));
@@ -264,7 +275,8 @@ public:
     }
 
     void Orient(Transform& t, float f, Vector3 p) {
-        Vector3 dir = path.PointAtFraction(std::min(f + lookAhead, 1.0f)) - p;
+        size_t aheadHint = hint;
+        Vector3 dir = path.PointAtDistance(std::min(f + lookAhead, 1.0f) * length, aheadHint) - p;
         if (dir.sqrMagnitude() < 1e-14f) dir = p - path.PointAtFraction(std::max(f - lookAhead, 0.0f));
         if (dir.sqrMagnitude() < 1e-14f) return;  // nowhere to look: keep the last orientation
         if (mode == PathMode::Full3D) {
@@ -290,6 +302,8 @@ public:
         lookAt = false;
         lookAhead = 0.0f;
         path = CatmullRomPath();
+        length = 0.0f;
+        hint = 0;
         lastWaypoint = -1;
         onWaypoint = nullptr;
     }
@@ -308,7 +322,10 @@ public:
     }
     void Apply(float, float to, bool) override {
         Transform* t = transform.get();
-        if (!t) return;
+        if (!t) {
+            animatedGone = transform.generation() != 0;
+            return;
+        }
         float e = Progress(*this, to);
         if (mode == RotateMode::WorldAxisAdd)
             SetLocalRotation(*t, Quaternion::Euler(euler * e) * start);
@@ -354,7 +371,10 @@ public:
     }
     void Apply(float, float at, bool) override {
         Transform* t = transform.get();
-        if (!t) return;
+        if (!t) {
+            animatedGone = transform.generation() != 0;
+            return;
+        }
         float e = Progress(*this, at);
         Write(*t, e >= 1.0f ? to : from + (to - from) * e);
     }
@@ -447,6 +467,27 @@ struct Manager {
     std::vector<std::unique_ptr<Core>> graveyard;  // killed, not yet recycled or freed
     std::vector<std::unique_ptr<Core>> pools[kKinds];
     int depth = 0;  // open entry points: storage is swept only when the outermost one ends
+    bool rootsDirty = false;  // a root was killed or nested since the last sweep
+    // Live root tweens per target, so that a kill by target on an object without root tweens (the
+    // usual case for a fish) costs one look-up instead of a walk over every root.
+    std::unordered_map<uint64_t, int> rootTargets;
+
+    static uint64_t Key(const Ref<Object>& r) { return (uint64_t(r.index()) << 32) | r.generation(); }
+    void CountTarget(Core* c) {
+        if (c->targetCounted || !c->hasTarget || c->nested || c->killed) return;
+        ++rootTargets[Key(c->target)];
+        c->targetCounted = true;
+    }
+    void UncountTarget(Core* c) {
+        if (!c->targetCounted) return;
+        auto it = rootTargets.find(Key(c->target));
+        if (it != rootTargets.end() && --it->second <= 0) rootTargets.erase(it);
+        c->targetCounted = false;
+    }
+    int RootsWithTarget(const Ref<Object>& target) const {
+        auto it = rootTargets.find(Key(target));
+        return it == rootTargets.end() ? 0 : it->second;
+    }
 
     int tweenersCapacity = 200;
     int sequencesCapacity = 50;
@@ -514,8 +555,10 @@ struct Manager {
     // inactive; the storage waits in the graveyard until no step is running.
     void MarkKilled(Core* c, bool callbacks) {
         if (c->killed) return;
+        UncountTarget(c);
         c->killed = true;
         c->playing = false;
+        rootsDirty = true;
         if (c->kind == TweenKind::Sequence) {
             for (auto& ch : static_cast<SequenceCore*>(c)->children) MarkKilled(ch.core, callbacks);
         }
@@ -536,6 +579,8 @@ struct Manager {
 
     void Sweep() {
         if (depth > 0) return;
+        if (!rootsDirty && graveyard.empty()) return;
+        rootsDirty = false;
         roots.erase(std::remove_if(roots.begin(), roots.end(), [](Core* c) { return c->killed || c->nested; }),
                     roots.end());
         auto dead = std::move(graveyard);
@@ -646,12 +691,15 @@ Manager& M() {
     return *manager;
 }
 
-// Holds the table open while an entry point runs callbacks; sweeps at the outermost exit.
+// Holds the table open while an entry point runs callbacks. The sweep (compaction of the root list,
+// then recycling or freeing of killed storage) runs once per update, at its outermost exit, and on
+// Clear: between two updates killed storage only waits in the graveyard.
 struct Scope {
-    Scope() { ++M().depth; }
+    explicit Scope(bool sweep = false) : sweep_(sweep) { ++M().depth; }
     ~Scope() {
-        if (--M().depth == 0) M().Sweep();
+        if (--M().depth == 0 && sweep_) M().Sweep();
     }
+    bool sweep_;
 };
 
 void SequenceCore::Apply(float from, float to, bool first) {
@@ -664,15 +712,20 @@ void SequenceCore::Apply(float from, float to, bool first) {
         if (!forward && !c->started) return true;
         float local = std::clamp(to - ch.start, 0.0f, c->duration);
         if (c->started && local == c->position && (local < c->duration || c->completed)) return true;
-        if (c->AnimatedDestroyed()) {
-            if (m.safeMode) {
-                ++m.droppedBySafeMode;
-                m.Warn(std::string("object of a nested ") + ToString(c->kind) + " tween was destroyed: tween dropped");
-                m.MarkKilled(c, false);
-            }
+        auto drop = [&] {
+            if (!m.safeMode) return;
+            ++m.droppedBySafeMode;
+            m.Warn(std::string("object of a nested ") + ToString(c->kind) + " tween was destroyed: tween dropped");
+            m.MarkKilled(c, false);
+        };
+        // A destroyed object is noticed before a child's first step, or by the step that found it
+        // (which wrote nothing).
+        if (c->animatedGone || (!c->started && c->AnimatedDestroyed())) {
+            drop();
             return true;
         }
         c->Render(local);
+        if (c->animatedGone && !c->killed) drop();
         return !Interrupted();
     };
     if (forward) {
@@ -811,8 +864,10 @@ Tween& Tween::SetRecyclable(bool recyclable) {
 }
 Tween& Tween::SetTarget(Ref<Object> target) {
     if (Core* c = Resolve()) {
+        M().UncountTarget(c);
         c->target = target;
         c->hasTarget = target.generation() != 0;
+        M().CountTarget(c);
     }
     return *this;
 }
@@ -895,6 +950,8 @@ SequenceCore* Adoptable(SequenceCore* s, Core* child, const char* what) {
 }
 
 void Adopt(SequenceCore* s, Core* child, float start) {
+    M().rootsDirty = true;
+    M().UncountTarget(child);
     child->nested = true;
     child->parent = s;
     child->playing = false;
@@ -971,6 +1028,7 @@ float CleanDuration(float d) { return d > 0.0f ? d : 0.0f; }
 void TargetTransform(Core* c, const Ref<Transform>& t) {
     c->target = t;
     c->hasTarget = t.generation() != 0;
+    M().CountTarget(c);
 }
 }  // namespace
 
@@ -1038,6 +1096,7 @@ int Tweens::Kill(const Ref<Object>& target, bool complete) {
     Scope scope;
     tween_detail::Manager& m = M();
     int count = 0;
+    if (m.RootsWithTarget(target) == 0) return 0;
     // Index loop: callbacks may create tweens (appended to roots) while we walk.
     for (size_t i = 0; i < m.roots.size(); ++i) {
         Core* r = m.roots[i];
@@ -1064,18 +1123,19 @@ int Tweens::KillAll(bool complete) {
 void Tweens::Clear() {
     tween_detail::Manager& m = M();
     {
-        Scope scope;
+        Scope scope(/*sweep=*/true);
         for (size_t i = 0; i < m.roots.size(); ++i) {
             Core* r = m.roots[i];
             if (!r->killed && !r->nested) m.MarkKilled(r, false);
         }
     }
     for (auto& pool : m.pools) pool.clear();
+    m.rootTargets.clear();
     m.droppedBySafeMode = 0;
 }
 
 void Tweens::Update(float deltaTime) {
-    Scope scope;
+    Scope scope(/*sweep=*/true);
     M().Update(deltaTime);
 }
 
@@ -1127,16 +1187,13 @@ int Tweens::TweensOnDestroyedObjects() {
     for (const auto& s : M().slots) {
         Core* c = s.core.get();
         if (!c || c->killed) continue;
-        if ((c->hasTarget && !c->target.alive()) || c->AnimatedDestroyed()) ++n;
+        bool targetDead = c->hasTarget && !c->target.alive();
+        // Transform tweens target their own transform: one look-up answers both questions.
+        if (targetDead || (!(c->hasTarget && c->Animated() == c->target) && c->AnimatedDestroyed())) ++n;
     }
     return n;
 }
 
-int Tweens::TweensOf(const Ref<Object>& target) {
-    int n = 0;
-    for (Core* r : M().roots)
-        if (!r->killed && !r->nested && r->hasTarget && r->target == target) ++n;
-    return n;
-}
+int Tweens::TweensOf(const Ref<Object>& target) { return M().RootsWithTarget(target); }
 
 }  // namespace engine

@@ -83,6 +83,20 @@ TEST(CatmullRomPathTest, WaypointAtDistance) {
     EXPECT_EQ(path.PointAtDistance(path.WaypointDistance(2)), pts[2]);
 }
 
+TEST(CatmullRomPathTest, HintedLookupMatchesTheSearch) {
+    std::vector<Vector3> pts{{0, 0, 0}, {3, 1, 0}, {3, 1, 0}, {5, -2, 1}, {9, 0, 0}};
+    CatmullRomPath path(pts);
+    size_t hint = 0;
+    unsigned seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        float d = path.Length() * float(seed % 10007) / 10000.0f - 0.1f;
+        if (i % 3 == 0) hint = seed % 97;  // stale or out-of-range hints too
+        EXPECT_EQ(path.PointAtDistance(d, hint), path.PointAtDistance(d)) << d;
+    }
+    for (size_t w = 0; w < pts.size(); ++w) EXPECT_EQ(path.PointAtDistance(path.WaypointDistance(w), hint), pts[w]);
+}
+
 TEST(CatmullRomPathTest, DegeneratePaths) {
     CatmullRomPath empty;
     EXPECT_EQ(empty.Length(), 0.0f);
