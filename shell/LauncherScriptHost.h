@@ -3,12 +3,11 @@
 // running a chunk in that environment, reading a function through the environment or from the
 // globals, the host's periodic tick, disposing the state, and emptying the packed Lua cache.
 //
-// The built-in host keeps one engine Lua state: the environment table falls back to the globals,
-// holds `CommandLine`; the global `ENGINE_EDITOR` is false; the module loader is a searcher after
-// package.preload; the tick releases dropped references at most every 0.5 s of scaled time.
-// The full Lua host of the shell replaces it through Install when it starts.
+// By default the operations are the shell's Lua host (LuaEnvUtil: one state, an environment table
+// falling back to the globals with `CommandLine` in it, `ENGINE_EDITOR` false, the stage's module
+// loader) and its packed Lua cache (LuaCache::Clear). Install replaces them (tests that count calls).
 //
-// Main thread only. Does not: decrypt chunks, locate module files, keep a packed Lua cache.
+// Main thread only. Does not: decrypt chunks, locate module files.
 #pragma once
 
 #include <functional>
