@@ -14,6 +14,7 @@
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogWorkers.h"
+#include "foundation/log/SpinLock.h"
 #include "foundation/util/StringUtils.h"
 
 namespace angler {
@@ -24,7 +25,9 @@ namespace {
 struct Registry {
     std::mutex mapMutex;
     std::unordered_map<std::string, std::shared_ptr<FileAppender>> map;
-    std::mutex queueLock;  // s_lockLogFileInfoQueue: every file appender's queue and drain mark
+    // s_lockLogFileInfoQueue: every file appender's queue and drain mark. Held only for a push or a
+    // swap, so a spin lock serves many writers better than a sleeping mutex.
+    logdetail::SpinLock queueLock;
 };
 
 Registry& R() {
@@ -116,7 +119,7 @@ void FileAppender::SetLevel(LogMessageType level) {
 
 void FileAppender::Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {
     if (level > LogMessageType::MSG_FATALERROR || level < Level()) return;
-    LogInfo info(level, format, args);
+    auto info = std::make_unique<LogInfo>(level, format, args);
     bool drain = false;
     {
         std::lock_guard lock(R().queueLock);
@@ -146,7 +149,7 @@ void FileAppender::Drain() {
         }
     } guard{this};
 
-    std::vector<LogInfo> batch;
+    Batch batch;
     while (true) {
         {
             std::lock_guard lock(R().queueLock);
@@ -155,9 +158,8 @@ void FileAppender::Drain() {
                 guard.cleared = true;
                 return;
             }
-            batch.assign(std::make_move_iterator(logFileInfoQueue_.begin()),
-                         std::make_move_iterator(logFileInfoQueue_.end()));
-            logFileInfoQueue_.clear();
+            // O(1) under the lock: writers are held up only for the swap.
+            batch.swap(logFileInfoQueue_);
         }
         bool ok = Log::ServerType() == 1 ? WriteEncodingLogsToFile(fileName_, batch)
                                          : WriteLogsToFile(fileName_, batch);
@@ -170,22 +172,22 @@ void FileAppender::Drain() {
     }
 }
 
-bool FileAppender::WriteLogsToFile(const std::string& path, std::span<LogInfo> entries) {
+bool FileAppender::WriteLogsToFile(const std::string& path, Batch& entries) {
     std::string text;
     text.reserve(entries.size() * 64);
     for (auto& e : entries) {
         // Each entry on its own: a bad format falls back to its raw text, never to the batch.
-        text += e.GetOutFormatStrOrRaw();
+        e->AppendOutFormatStrOrRaw(text);
         text += '\n';
     }
     return AppendToFile(path, text);
 }
 
-bool FileAppender::WriteEncodingLogsToFile(const std::string& path, std::span<LogInfo> entries) {
+bool FileAppender::WriteEncodingLogsToFile(const std::string& path, Batch& entries) {
     std::string text;
     text.reserve(entries.size() * 96);
     for (auto& e : entries) {
-        text += Vmx::StringUtils::StringToBase64(e.ToString());
+        text += Vmx::StringUtils::StringToBase64(e->ToString());
         text += '\n';
     }
     return AppendToFile(path, text);

@@ -35,8 +35,9 @@ public:
 
     // Batch writers (run on the caller's thread; the appender calls them from its drain).
     // Return false when the batch could not be written (already reported).
-    static bool WriteLogsToFile(const std::string& path, std::span<LogInfo> entries);
-    static bool WriteEncodingLogsToFile(const std::string& path, std::span<LogInfo> entries);
+    using Batch = std::vector<std::unique_ptr<LogInfo>>;
+    static bool WriteLogsToFile(const std::string& path, Batch& entries);
+    static bool WriteEncodingLogsToFile(const std::string& path, Batch& entries);
     // Decoded lines of a log file (Base64 lines decoded, other lines as they are); none when the
     // file does not exist (logged).
     static std::optional<std::vector<std::string>> ReadBytesToStringLogs(const std::string& path);
@@ -67,7 +68,8 @@ private:
     std::atomic<bool> isExclude_{true};
     std::atomic<LogMessageType> level_{LogMessageType::MSG_NOTICE};
     // Guarded by the lock shared by all file appenders.
-    std::deque<LogInfo> logFileInfoQueue_;
+    // Entries are made outside the lock; under it only a pointer is pushed (or the queue swapped).
+    Batch logFileInfoQueue_;
     bool isLockFile_ = false;
     std::atomic<uint64_t> linesWritten_{0};
     std::atomic<uint64_t> failedBatches_{0};

@@ -5,15 +5,38 @@
 
 namespace angler {
 
+LogInfo::Args::Args(std::span<const FormatArg> args) {
+    if (args.size() <= inline_.size()) {
+        for (size_t i = 0; i < args.size(); ++i) inline_[i] = args[i];
+        count_ = static_cast<uint8_t>(args.size());
+    } else {
+        heap_.assign(args.begin(), args.end());
+    }
+}
+
 LogInfo::LogInfo(LogMessageType level, std::string_view fmt, std::span<const FormatArg> args)
     : LogInfo(level, fmt, args, DateTime::Now()) {}
 
 LogInfo::LogInfo(LogMessageType level, std::string_view fmt, std::span<const FormatArg> args, DateTime t)
-    : m_messageFlag(level), format(fmt), _parameter(args.begin(), args.end()), time(t) {}
+    : m_messageFlag(level), format(fmt), _parameter(args), time(t) {}
 
 std::string LogInfo::GetOutFormatStr() const {
-    if (_parameter.empty()) return format;
-    return CompositeFormat::Format(format, _parameter);
+    if (_parameter.size() == 0) return format;
+    return CompositeFormat::Format(format, _parameter.view());
+}
+
+void LogInfo::AppendOutFormatStrOrRaw(std::string& out) const {
+    if (_parameter.size() == 0) {
+        out += format;
+        return;
+    }
+    const size_t mark = out.size();
+    try {
+        CompositeFormat::Append(out, format, _parameter.view());
+    } catch (const FormatException&) {
+        out.resize(mark);
+        out += format;
+    }
 }
 
 std::string LogInfo::GetOutFormatStrOrRaw() const {

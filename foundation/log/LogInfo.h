@@ -3,6 +3,8 @@
 // in another copy. Formatting happens only when an appender writes the entry.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +24,7 @@ public:
 
     LogMessageType MessageFlag() const { return m_messageFlag; }
     const std::string& Format() const { return format; }
-    const FormatArgs& Parameter() const { return _parameter; }
+    std::span<const FormatArg> Parameter() const { return _parameter.view(); }
     const DateTime& Time() const { return time; }
 
     // The entry's text: the format with its arguments when there are any, else the format itself
@@ -30,19 +32,38 @@ public:
     std::string GetOutFormatStr() const;
     // As GetOutFormatStr, but a bad format yields the raw format text instead of throwing.
     std::string GetOutFormatStrOrRaw() const;
+    // Appends GetOutFormatStrOrRaw() to `out` (no temporary text; the batch writers use it).
+    void AppendOutFormatStrOrRaw(std::string& out) const;
     // "[{0:yyyy-MM-dd HH:mm:ss.ff}] {1}" of the time and the entry's text, cached in outStr.
     // A format that does not fit its arguments contributes its raw text (a log line is never lost
     // to its own format).
     const std::string& ToString();
     // True when there are NO arguments (the name reads the other way; kept for the scripts).
-    bool IsHaveParam() const { return _parameter.empty(); }
+    bool IsHaveParam() const { return _parameter.size() == 0; }
 
     std::optional<std::string> outStr;
 
 private:
+    // The arguments, up to four kept inline (no allocation for the usual log line), more on the heap.
+    class Args {
+    public:
+        Args() = default;
+        explicit Args(std::span<const FormatArg> args);
+        size_t size() const { return heap_.empty() ? count_ : heap_.size(); }
+        std::span<const FormatArg> view() const {
+            return heap_.empty() ? std::span<const FormatArg>(inline_.data(), count_)
+                                 : std::span<const FormatArg>(heap_);
+        }
+
+    private:
+        std::array<FormatArg, 4> inline_{};
+        uint8_t count_ = 0;
+        FormatArgs heap_;
+    };
+
     LogMessageType m_messageFlag = LogMessageType::MSG_NONE;
     std::string format;
-    FormatArgs _parameter;
+    Args _parameter;
     DateTime time;
 };
 

@@ -11,12 +11,23 @@ DateTime DateTime::FromTimePoint(std::chrono::system_clock::time_point tp, bool 
     auto secs = floor<seconds>(since);
     auto frac = duration_cast<nanoseconds>(since - secs).count() / 100;
     std::time_t t = static_cast<std::time_t>(secs.count());
-    std::tm tm{};
-    if (local) {
-        localtime_r(&t, &tm);
-    } else {
-        gmtime_r(&t, &tm);
+    // The calendar of the last second seen is kept per thread: log entries are stamped at high
+    // rates, and the C library's local-time conversion takes a process-wide lock.
+    struct Cache {
+        std::time_t t = -1;
+        std::tm tm{};
+    };
+    thread_local Cache localCache, utcCache;
+    Cache& cache = local ? localCache : utcCache;
+    if (cache.t != t) {
+        if (local) {
+            localtime_r(&t, &cache.tm);
+        } else {
+            gmtime_r(&t, &cache.tm);
+        }
+        cache.t = t;
     }
+    const std::tm& tm = cache.tm;
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,   tm.tm_hour,
                     tm.tm_min,         tm.tm_sec,     static_cast<int32_t>(frac)};
 }

@@ -260,7 +260,8 @@ bool DirectoryUtils::FileExistsWithDifferentCase(std::string_view filePath) {
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         if (lower(e.path().filename().string()) != want) continue;
         fs::path listed = p.parent_path().empty() ? e.path().filename() : p.parent_path() / e.path().filename();
-        return UniformPath(listed.string()) == reduce(UniformPath(filePath));
+        // The listing writes no doubled separators; the given path is compared the same way.
+        return reduce(UniformPath(listed.string())) == reduce(UniformPath(filePath));
     }
     return false;
 }

@@ -35,4 +35,21 @@ std::string DescribeException(const std::exception_ptr& e) {
     }
 }
 
+bool FormatArg::operator==(const FormatArg& o) const {
+    if (kind_ != o.kind_) return false;
+    switch (kind_) {
+        case Kind::Null: return true;
+        case Kind::Bool: return u_.b == o.u_.b;
+        case Kind::Int: return u_.i == o.u_.i;
+        case Kind::UInt: return u_.u == o.u_.u;
+        case Kind::Float: return u_.f == o.u_.f;
+        case Kind::Double: return u_.d == o.u_.d;
+        case Kind::Char: return u_.c == o.u_.c;
+        case Kind::DateTime: return u_.t == o.u_.t;
+        case Kind::Text:
+        case Kind::Exception: return text_ == o.text_;
+    }
+    return false;
+}
+
 }  // namespace angler

@@ -47,53 +47,59 @@ public:
 
     FormatArg() = default;
     FormatArg(std::nullptr_t) {}
-    FormatArg(bool v) : v_(v) {}
-    FormatArg(char c) : v_(static_cast<char32_t>(static_cast<unsigned char>(c))) {}
-    FormatArg(char32_t c) : v_(c) {}
+    FormatArg(bool v) : kind_(Kind::Bool) { u_.b = v; }
+    FormatArg(char c) : kind_(Kind::Char) { u_.c = static_cast<char32_t>(static_cast<unsigned char>(c)); }
+    FormatArg(char32_t c) : kind_(Kind::Char) { u_.c = c; }
     template <detail::PlainInteger T>
     FormatArg(T v) {
         if constexpr (std::is_signed_v<T>) {
-            v_ = static_cast<int64_t>(v);
+            kind_ = Kind::Int;
+            u_.i = static_cast<int64_t>(v);
         } else {
-            v_ = static_cast<uint64_t>(v);
+            kind_ = Kind::UInt;
+            u_.u = static_cast<uint64_t>(v);
         }
         intBytes_ = static_cast<uint8_t>(sizeof(T));
     }
-    FormatArg(float v) : v_(v) {}
-    FormatArg(double v) : v_(v) {}
-    FormatArg(long double v) : v_(static_cast<double>(v)) {}
+    FormatArg(float v) : kind_(Kind::Float) { u_.f = v; }
+    FormatArg(double v) : kind_(Kind::Double) { u_.d = v; }
+    FormatArg(long double v) : kind_(Kind::Double) { u_.d = static_cast<double>(v); }
     FormatArg(const char* s) {
-        if (s != nullptr) v_ = std::string(s);
+        if (s != nullptr) {
+            kind_ = Kind::Text;
+            text_ = s;
+        }
     }
-    FormatArg(std::string_view s) : v_(std::string(s)) {}
-    FormatArg(const std::string& s) : v_(s) {}
-    FormatArg(std::string&& s) : v_(std::move(s)) {}
-    FormatArg(const DateTime& t) : v_(t) {}
-    FormatArg(ExceptionText e) : v_(std::move(e)) {}
+    FormatArg(std::string_view s) : kind_(Kind::Text), text_(s) {}
+    FormatArg(const std::string& s) : kind_(Kind::Text), text_(s) {}
+    FormatArg(std::string&& s) : kind_(Kind::Text), text_(std::move(s)) {}
+    FormatArg(const DateTime& t) : kind_(Kind::DateTime) { u_.t = t; }
+    FormatArg(ExceptionText e) : kind_(Kind::Exception), text_(std::move(e.text)) {}
     template <class E>
         requires std::derived_from<std::remove_cvref_t<E>, std::exception>
-    FormatArg(const E& e) : v_(ExceptionText{DescribeException(e)}) {}
-    FormatArg(const std::exception_ptr& e) : v_(ExceptionText{DescribeException(e)}) {}
+    FormatArg(const E& e) : kind_(Kind::Exception), text_(DescribeException(e)) {}
+    FormatArg(const std::exception_ptr& e) : kind_(Kind::Exception), text_(DescribeException(e)) {}
     template <class E>
         requires std::is_enum_v<E>
     FormatArg(E e) : FormatArg(static_cast<std::underlying_type_t<E>>(e)) {}
     template <class T>
         requires(detail::HasToStringMember<T> && !std::derived_from<T, std::exception> &&
                  !std::same_as<T, FormatArg>)
-    FormatArg(const T& t) : v_(std::string(t.ToString())) {}
+    FormatArg(const T& t) : kind_(Kind::Text), text_(std::string(t.ToString())) {}
 
-    Kind kind() const { return static_cast<Kind>(v_.index()); }
-    bool IsNull() const { return kind() == Kind::Null; }
+    Kind kind() const { return kind_; }
+    bool IsNull() const { return kind_ == Kind::Null; }
 
-    bool AsBool() const { return std::get<bool>(v_); }
-    int64_t AsInt() const { return std::get<int64_t>(v_); }
-    uint64_t AsUInt() const { return std::get<uint64_t>(v_); }
-    float AsFloat() const { return std::get<float>(v_); }
-    double AsDouble() const { return std::get<double>(v_); }
-    char32_t AsChar() const { return std::get<char32_t>(v_); }
-    const std::string& AsText() const { return std::get<std::string>(v_); }
-    const DateTime& AsDateTime() const { return std::get<DateTime>(v_); }
-    const std::string& AsExceptionText() const { return std::get<ExceptionText>(v_).text; }
+    // Reading a kind the argument does not hold throws std::bad_variant_access.
+    bool AsBool() const { return Check(Kind::Bool).u_.b; }
+    int64_t AsInt() const { return Check(Kind::Int).u_.i; }
+    uint64_t AsUInt() const { return Check(Kind::UInt).u_.u; }
+    float AsFloat() const { return Check(Kind::Float).u_.f; }
+    double AsDouble() const { return Check(Kind::Double).u_.d; }
+    char32_t AsChar() const { return Check(Kind::Char).u_.c; }
+    const std::string& AsText() const { return Check(Kind::Text).text_; }
+    const DateTime& AsDateTime() const { return Check(Kind::DateTime).u_.t; }
+    const std::string& AsExceptionText() const { return Check(Kind::Exception).text_; }
 
     // Width in bytes of the integer type it came from (hex of negative numbers uses it).
     int IntBytes() const { return intBytes_; }
@@ -101,13 +107,29 @@ public:
     // The argument as "{0}" would write it (no format part, no alignment).
     std::string ToString() const;
 
-    bool operator==(const FormatArg&) const = default;
+    bool operator==(const FormatArg& o) const;
 
 private:
-    std::variant<std::monostate, bool, int64_t, uint64_t, float, double, char32_t, std::string, DateTime,
-                 ExceptionText>
-        v_;
+    const FormatArg& Check(Kind k) const {
+        if (kind_ != k) throw std::bad_variant_access();
+        return *this;
+    }
+
+    // A plain tagged union (cheap to copy even in unoptimised builds) and one text for the text
+    // and exception kinds.
+    Kind kind_ = Kind::Null;
     uint8_t intBytes_ = 8;
+    union Scalar {
+        bool b;
+        int64_t i;
+        uint64_t u;
+        float f;
+        double d;
+        char32_t c;
+        DateTime t;
+        Scalar() : i(0) {}
+    } u_;
+    std::string text_;
 };
 
 using FormatArgs = std::vector<FormatArg>;
