@@ -351,6 +351,8 @@ auto LuaFunction::Call(const A&... args) const {
     auto core = detail::LockOrNull(*this);
     if (!core) detail::ThrowInert();
     lua_State* L = core->L;
+    // The main thread's stack may be borrowed from inside a coroutine: make room first.
+    if (!lua_checkstack(L, static_cast<int>(sizeof...(A)) + 4)) throw LuaError("Lua stack overflow");
     StackGuard guard(L);
     // Handler first, so nothing needs to be rotated in or out around the call.
     lua_pushcfunction(L, MessageHandler);

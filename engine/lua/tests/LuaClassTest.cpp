@@ -202,6 +202,38 @@ TEST_F(LuaClassTest, PeerTablesAttachToHostObjects) {
     EXPECT_TRUE(Eval<bool>("binding.isnull(nil)"));
 }
 
+LuaFunction g_stored;
+
+void RegisterCallbackProbe(Registry& r) {
+    r.Class<void>("Test.Callbacks")
+        .Function("Store", [](LuaFunction f) { g_stored = f; })
+        .Function("CallStored", [](int64_t x) { return g_stored.Call<int64_t>(x); });
+}
+
+TEST(LuaCallbacks, HostCallsBackIntoLuaFromInsideACoroutine) {
+    Registry::Global().Add(&RegisterCallbackProbe);
+    LuaState lua;
+    lua.DoString(
+        "CS.Test.Callbacks.Store(function(x) return x * 2 end) "
+        "co = coroutine.create(function(a) local r = CS.Test.Callbacks.CallStored(a) "
+        "local b = coroutine.yield(r) return CS.Test.Callbacks.CallStored(b) end) "
+        "ok1, r1 = coroutine.resume(co, 21) ok2, r2 = coroutine.resume(co, 5)",
+        "co");
+    LuaTable g = lua.Globals();
+    EXPECT_TRUE(g.Get<bool>("ok1"));
+    EXPECT_EQ(g.Get<int>("r1"), 42);
+    EXPECT_TRUE(g.Get<bool>("ok2"));
+    EXPECT_EQ(g.Get<int>("r2"), 10);
+    // A stored callback that errors: the error reaches the script that called the host.
+    lua.DoString("CS.Test.Callbacks.Store(function() error('inner fail') end)", "store");
+    auto r = lua.DoString("return pcall(CS.Test.Callbacks.CallStored, 1)", "pc");
+    lua_State* L = lua.L();
+    r[1].Push(L);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("inner fail"), std::string::npos);
+    lua_pop(L, 1);
+    g_stored.Reset();
+}
+
 struct NotRegistered {};
 
 TEST_F(LuaClassTest, CallsWithUnpushableArgumentsFailCleanly) {
