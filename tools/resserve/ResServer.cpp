@@ -333,6 +333,8 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
     httplib::Server& s = *impl.server;
     int threads = std::max(o.threads, 2);
     s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    // Headers and body go out in separate writes; without this each reply waits on a delayed ACK.
+    s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(static_cast<size_t>(std::max(o.keepAliveMaxCount, 1)));
     s.set_keep_alive_timeout(std::max(o.keepAliveTimeoutSeconds, 1));
     s.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response&) {
@@ -349,6 +351,14 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
     s.Put(".*", handler);
     s.Delete(".*", handler);
     s.Options(".*", handler);
+    // The library listens with a backlog of 5: twenty clients connecting at once would see SYNs
+    // dropped and retried a second later. The listening socket is noted here and given a real
+    // backlog once bound (a second listen() only changes the backlog).
+    auto listenFd = std::make_shared<int>(-1);
+    s.set_socket_options([listenFd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listenFd = sock;
+    });
     int port = o.port;
     if (port == 0) {
         port = s.bind_to_any_port(o.host);
@@ -360,6 +370,7 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
         impl.server.reset();
         return false;
     }
+    if (*listenFd >= 0) ::listen(*listenFd, SOMAXCONN);
     impl.port = port;
     return true;
 }

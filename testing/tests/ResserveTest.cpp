@@ -1,0 +1,112 @@
+// The loopback resource server: byte ranges (206 with Content-Range, suffix ranges, 416 past the
+// end, several ranges answered whole), paths that try to leave the root, HEAD, the echo route, fault
+// rules by request number, and the counters tests read.
+#include "testing/Resserve.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/net/WebRequest.h"
+
+namespace angler {
+namespace {
+
+std::shared_ptr<engine::WebRequest> Fetch(const std::string& url, const std::string& range = {},
+                                          const std::string& method = "GET") {
+    auto r = engine::WebRequest::Create(url, method);
+    r->SetDownloadHandler(std::make_unique<engine::DownloadHandlerBuffer>());
+    if (!range.empty()) r->SetRequestHeader("Range", range);
+    r->SendWebRequest();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!r->isDone() && std::chrono::steady_clock::now() < end) engine::WebRequestLoop::Current().Poll(5);
+    return r;
+}
+
+class ResserveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.WriteFile("www/ten.bin", "0123456789");
+        folder_.WriteFile("secret.txt", "outside the root");
+        server_ = std::make_unique<test::Resserve>(folder_.Join("www"));
+    }
+    test::TempDir folder_{"angler-resserve"};
+    std::unique_ptr<test::Resserve> server_;
+};
+
+TEST_F(ResserveTest, AnswersByteRanges) {
+    struct Case {
+        std::string range;
+        long code;
+        std::string contentRange;
+        std::string body;
+    } cases[] = {{"", 200, "", "0123456789"},
+                 {"bytes=2-4", 206, "bytes 2-4/10", "234"},
+                 {"bytes=7-", 206, "bytes 7-9/10", "789"},
+                 {"bytes=8-100", 206, "bytes 8-9/10", "89"},
+                 {"bytes=-3", 206, "bytes 7-9/10", "789"},
+                 {"bytes=10-", 416, "bytes */10", ""},
+                 {"bytes=0-1,4-5", 200, "", "0123456789"}};
+    for (const auto& c : cases) {
+        auto r = Fetch(server_->Url("/ten.bin"), c.range);
+        EXPECT_EQ(r->responseCode(), c.code) << c.range;
+        EXPECT_EQ(r->GetResponseHeader("Content-Range"), c.contentRange) << c.range;
+        if (c.code != 416) EXPECT_EQ(r->downloadHandler()->text(), c.body) << c.range;
+    }
+}
+
+TEST_F(ResserveTest, PathsCannotLeaveTheRoot) {
+    for (const std::string& path : {"/../secret.txt", "/%2e%2e/secret.txt", "/a/../../secret.txt", "/"}) {
+        auto r = Fetch(server_->Url(path));
+        EXPECT_EQ(r->responseCode(), 404) << path;
+        EXPECT_EQ(r->downloadHandler()->text().find("outside"), std::string::npos) << path;
+    }
+}
+
+TEST_F(ResserveTest, HeadAndEcho) {
+    auto head = Fetch(server_->Url("/ten.bin"), {}, "HEAD");
+    EXPECT_EQ(head->responseCode(), 200);
+    EXPECT_EQ(head->GetResponseHeader("Content-Length"), "10");
+    EXPECT_EQ(head->downloadHandler()->text(), "");
+
+    std::string body = "ping";
+    auto post = engine::WebRequest::Post(server_->Url("/echo"), {body.begin(), body.end()}, "text/x-test");
+    post->SendWebRequest();
+    while (!post->isDone()) engine::WebRequestLoop::Current().Poll(5);
+    EXPECT_EQ(post->downloadHandler()->text(), "ping");
+    EXPECT_EQ(post->GetResponseHeader("Content-Type"), "text/x-test");
+}
+
+TEST_F(ResserveTest, FaultRulesCountRequestsPerPath) {
+    tools::ResFault fault;
+    fault.status = 503;
+    server_->server().AddFault("/ten.bin", fault, 2, 2);  // requests 2 and 3
+    std::vector<long> codes;
+    for (int i = 0; i < 4; ++i) codes.push_back(Fetch(server_->Url("/ten.bin"))->responseCode());
+    EXPECT_EQ(codes, (std::vector<long>{200, 503, 503, 200}));
+    EXPECT_EQ(server_->server().RequestCount("/ten.bin"), 4u);
+    EXPECT_EQ(server_->server().RequestCount("/other"), 0u);
+    EXPECT_EQ(server_->server().TotalRequests(), 4u);
+    EXPECT_GE(server_->server().ConnectionCount(), 1u);
+    server_->server().ResetCounters();
+    EXPECT_EQ(server_->server().TotalRequests(), 0u);
+}
+
+TEST_F(ResserveTest, CountsRequestsInFlight) {
+    tools::ResFault late;
+    late.delayMs = 300;
+    server_->server().AddFault("/ten.bin", late);
+    std::vector<std::shared_ptr<engine::WebRequest>> all;
+    for (int i = 0; i < 5; ++i) {
+        all.push_back(engine::WebRequest::Get(server_->Url("/ten.bin")));
+        all.back()->SendWebRequest();
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine::WebRequestLoop::Current().activeCount() > 0 && std::chrono::steady_clock::now() < end)
+        engine::WebRequestLoop::Current().Poll(5);
+    EXPECT_EQ(server_->server().PeakInFlight(), 5);
+    EXPECT_EQ(server_->server().InFlight(), 0);
+}
+
+}  // namespace
+}  // namespace angler
