@@ -309,6 +309,8 @@ void ApplicationHelper::SetDisableReporter(bool disable) { S().disableReporter =
 
 ApplicationHelper::WindowsHostHandlers& ApplicationHelper::WindowsHost() { return S().windows; }
 
+void ApplicationHelper::SetQueueIDForTests(uint64_t id) { S().queueId = id; }
+
 void ApplicationHelper::ResetStatics() {
     auto& s = S();
     s.queue.clear();

@@ -112,6 +112,8 @@ public:
 
     // Process-wide state back to the start (tests).
     static void ResetStatics();
+    // Puts the id counter at a value (tests of the wrap-around).
+    static void SetQueueIDForTests(uint64_t id);
 
 private:
     void RunUnloadPolicy();

@@ -45,6 +45,16 @@ TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
     EXPECT_TRUE(dir.Exists("pkg/persistent/logs"));
 }
 
+TEST(AnglerTest, StopsWhenTheGameQuits) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec spec;
+    spec.startupSource = "CS.ApplicationHelper.Quit()";
+    LauncherPackage::Write(dir.Join("pkg"), spec);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 100");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("stopped after 1 frames"), std::string::npos) << r.output;
+}
+
 TEST(AnglerTest, WrongStartupKeyFailsClearly) {
     test::TempDir dir("angler-app");
     LauncherPackageSpec spec;

@@ -161,15 +161,12 @@ TEST_F(ApplicationHelperTest, NoOperationEndsTheFrameAndRestartsTheWait) {
 }
 
 TEST_F(ApplicationHelperTest, QueueIdsSkipZeroAndTheLargestValue) {
-    // Walk the counter to its end through the public surface is impractical; check the start and
-    // that ids only grow.
-    uint64_t last = 0;
-    for (int i = 0; i < 5; ++i) {
-        uint64_t id = ApplicationHelper::AddQueue(nullptr);
-        EXPECT_GT(id, last);
-        last = id;
-    }
-    sp.Step(5);  // none actions are skipped and removed
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    ApplicationHelper::SetQueueIDForTests(kMax - 2);
+    EXPECT_EQ(ApplicationHelper::AddQueue(nullptr), kMax - 1);
+    EXPECT_EQ(ApplicationHelper::AddQueue(nullptr), 1u);
+    EXPECT_EQ(ApplicationHelper::AddQueue(nullptr), 2u);
+    sp.Step(3);  // empty actions are skipped and removed
     EXPECT_EQ(ApplicationHelper::QueueCount(), 0u);
 }
 

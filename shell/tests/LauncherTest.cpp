@@ -415,6 +415,48 @@ TEST_F(LauncherTest, SplashHidesSplash1ForTwoChannels) {
     }
 }
 
+TEST_F(LauncherTest, EditorPassesEnableUpdateToTheUpdater) {
+    for (bool enable : {true, false}) {
+        ResetAll();
+        g_hits.clear();
+        engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
+        LauncherPackageSpec spec;
+        spec.EnableUpdate = enable;
+        spec.startupSource = "CS.Launcher.Instance:InitFinished()";
+        UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
+        Boot(spec);
+        ASSERT_TRUE(StepUntilStage(Launcher::Stage::Updater));
+        EXPECT_EQ(g_hits[enable ? "updater:true" : "updater:false"], 1);
+        engine::Player::Reset();
+    }
+}
+
+TEST_F(LauncherTest, LaterInstanceWithoutEventSystemStaysAndRunsItsOwnStart) {
+    LauncherPackageSpec spec;
+    spec.startupSource = R"(CS.TestProbe.Hit("launch"))";
+    Boot(spec);
+    MemoryCache::SetValue("unload_keep_in_mem", int32_t{1});
+    int inits = 0, highs = 0;
+    LauncherServices::Get().pipelineInit = [&](auto&, auto&, auto&) { ++inits; };
+    LauncherServices::Get().pipelineSwitchToHigh = [&] { ++highs; };
+    auto go = engine::GameObject::Create("SecondLauncher");
+    LauncherFields fields = load.fields;
+    auto second = go->AddComponent<Launcher>(fields);
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(highs, 1);
+    EXPECT_FALSE(second->AppHelper());
+    sp.Step(2);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(g_hits["launch"], 2);
+    EXPECT_NE(Launcher::Instance().get(), second.get());
+    // Its going leaves the shared state and the log route alone.
+    engine::Object::Destroy(go.As<engine::Object>());
+    sp.Step();
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(Log::EngineLogHooked());
+    ASSERT_NE(LauncherScriptHost::Current().state(), nullptr);
+}
+
 TEST_F(LauncherTest, DelayedInvokes) {
     LauncherPackageSpec spec;
     spec.startupSource = "";
