@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,7 @@ namespace detail {
 template <class>
 inline constexpr bool kAlwaysFalse = false;
 [[noreturn]] void ThrowType(lua_State* L, int idx, const char* expected);
+void LogInvokeFailure(const LuaError& e);
 std::string_view ToStringView(lua_State* L, int idx);  // throws unless string or number
 template <class T>
 struct IsOut : std::false_type {};
@@ -222,6 +225,69 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>> {
             lua_pop(L, 1);
         }
         return out;
+    }
+};
+
+// Maps travel as tables; keys and values convert like any other value.
+template <class M>
+struct MapStack {
+    using K = typename M::key_type;
+    using V = typename M::mapped_type;
+    static void Push(lua_State* L, const M& m) {
+        lua_createtable(L, 0, static_cast<int>(m.size()));
+        for (const auto& [k, v] : m) {
+            Stack<K>::Push(L, k);
+            Stack<V>::Push(L, v);
+            lua_rawset(L, -3);
+        }
+    }
+    static M Get(lua_State* L, int idx) {
+        if (!lua_istable(L, idx)) detail::ThrowType(L, idx, "table");
+        idx = lua_absindex(L, idx);
+        M out;
+        lua_pushnil(L);
+        while (lua_next(L, idx) != 0) {
+            try {
+                // Convert a copy of the key: converting the key itself could turn a number into a
+                // string in place and break the traversal.
+                lua_pushvalue(L, -2);
+                K k = Stack<K>::Get(L, -1);
+                lua_pop(L, 1);
+                out.emplace(std::move(k), Stack<V>::Get(L, -1));
+            } catch (...) {
+                lua_settop(L, idx);
+                throw;
+            }
+            lua_pop(L, 1);
+        }
+        return out;
+    }
+};
+template <class K, class V, class C, class A>
+struct Stack<std::map<K, V, C, A>> : MapStack<std::map<K, V, C, A>> {};
+template <class K, class V, class H, class E, class A>
+struct Stack<std::unordered_map<K, V, H, E, A>> : MapStack<std::unordered_map<K, V, H, E, A>> {};
+
+// A Lua function given where the host takes a std::function: calls it through a LuaFunction, so a
+// callback from a disposed state does nothing (a non-void result is then R{}); a script error is
+// written to the engine log and gives R{}.
+template <class R, class... A>
+struct Stack<std::function<R(A...)>> {
+    static std::function<R(A...)> Get(lua_State* L, int idx) {
+        LuaFunction f = Stack<LuaFunction>::Get(L, idx);
+        if (!f.IsValid()) return nullptr;
+        return [f](A... args) -> R {
+            if constexpr (std::is_void_v<R>) {
+                f.Invoke(args...);
+            } else {
+                try {
+                    return f.template Call<R>(args...);
+                } catch (const LuaError& e) {
+                    detail::LogInvokeFailure(e);
+                    return R{};
+                }
+            }
+        };
     }
 };
 

@@ -234,6 +234,47 @@ TEST(LuaCallbacks, HostCallsBackIntoLuaFromInsideACoroutine) {
     g_stored.Reset();
 }
 
+void RegisterContainerProbe(Registry& r) {
+    r.Class<void>("Test.Containers")
+        .Function("Sum", [](const std::map<std::string, int64_t>& m) {
+            int64_t s = 0;
+            for (const auto& [k, v] : m) s += v * static_cast<int64_t>(k.size());
+            return s;
+        })
+        .Function("Index", [](const std::vector<std::string>& v) {
+            std::unordered_map<std::string, int> out;
+            for (size_t i = 0; i < v.size(); ++i) out[v[i]] = static_cast<int>(i + 1);
+            return out;
+        })
+        .Function("Each", [](const std::vector<int>& v, const std::function<int(int)>& f) {
+            int total = 0;
+            for (int x : v) total += f(x);
+            return total;
+        });
+}
+
+TEST(LuaContainers, MapsVectorsAndFunctionsAsParameters) {
+    Registry::Global().Add(&RegisterContainerProbe);
+    LuaState lua;
+    auto r = lua.DoString(
+        "local idx = CS.Test.Containers.Index({'a', 'b', 'c'}) "
+        "return CS.Test.Containers.Sum({ab = 2, c = 3, [7] = 1}), idx.c, "
+        "CS.Test.Containers.Each({1, 2, 3}, function(x) return x * 10 end)",
+        "containers");
+    lua_State* L = lua.L();
+    for (auto& v : r) v.Push(L);
+    EXPECT_EQ(lua_tointeger(L, -3), 2 * 2 + 3 * 1 + 1 * 1);  // the key 7 reads as the text "7"
+    EXPECT_EQ(lua_tointeger(L, -2), 3);
+    EXPECT_EQ(lua_tointeger(L, -1), 60);
+    lua_settop(L, 0);
+    try {
+        lua.DoString("CS.Test.Containers.Sum({a = 'x'})", "bad");
+        FAIL();
+    } catch (const LuaError& e) {
+        EXPECT_NE(e.message().find("bad argument #1 to 'Test.Containers.Sum'"), std::string::npos) << e.message();
+    }
+}
+
 struct NotRegistered {};
 
 TEST_F(LuaClassTest, CallsWithUnpushableArgumentsFailCleanly) {
