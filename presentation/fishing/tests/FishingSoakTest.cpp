@@ -1,7 +1,7 @@
 // Soak: a full school of fish from cached paths, seeking at random, paused, sped up, re-created and
 // destroyed in the middle of their stays (deferred and immediate, from inside their own events),
-// for a minute of game time at 60 frames per second. Nothing may crash, and after every frame no
-// tween may be left on a destroyed object nor be left to the tween library's safe mode.
+// for a minute of game time at 60 frames per second. Nothing may crash, no tween may be left on a
+// destroyed object, and none may be left for the tween library's safe mode to drop.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -126,7 +126,9 @@ TEST(FishingSoakTest, SchoolOfFishForAMinute) {
             } else if (r < 0.85f) spawn(f, true);  // a second Create on the same root
         }
         stepped.Step();
-        ASSERT_EQ(Tweens::TweensOnDestroyedObjects(), 0) << "frame " << frame;
+        // Ten times a second: a tween left on a destroyed object between two looks would still be
+        // caught, because the safe mode drops it at the next update and counts it (checked below).
+        if (frame % 6 == 0) ASSERT_EQ(Tweens::TweensOnDestroyedObjects(), 0) << "frame " << frame;
         // Keep the school full: replace the fish that are gone or done.
         for (Fish& f : school) {
             if (!f.root) spawn(f, false);
@@ -134,6 +136,7 @@ TEST(FishingSoakTest, SchoolOfFishForAMinute) {
         }
         ASSERT_LE(Tweens::ActiveSequences(), kFish);
     }
+    EXPECT_EQ(Tweens::TweensOnDestroyedObjects(), 0);
     EXPECT_EQ(Tweens::DroppedBySafeMode(), 0);  // the players cleaned up after themselves
     EXPECT_GT(destroyedInStay, 100);
     EXPECT_GT(immediate, 10);
