@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,23 @@ TEST(LzmaContainer, HostileInputFailsCleanly) {
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].rfind("Decompress error ", 0), 0u) << log.lines()[0];
     }
+}
+
+TEST(LzmaContainer, AHugeDeclaredSizeReservesNothingUpFront) {
+    // 512 MiB declared (under the cap), a few KiB of data: the reader must fail on the missing data
+    // without having reserved the declared size.
+    Bytes good;
+    ASSERT_TRUE(Utility::Compress(Sample(4000), good));
+    Bytes bad = SetSize(good, uint64_t{512} << 20);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    Bytes out;
+    EXPECT_THROW(Utility::Decompress(bad, out), LzmaError);
+    MemoryStream in(bad), sink;
+    EXPECT_THROW(Utility::Decompress(&in, &sink), LzmaError);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // KiB
+    EXPECT_LT(sink.Capacity(), size_t{1} << 20);
 }
 
 TEST(LzmaContainer, DeclaredSizeCapIsASetting) {
