@@ -179,6 +179,48 @@ void RoundToDecimals(Decimal& d, int decimals) {
     RoundToDigits(d, d.scale + decimals);
 }
 
+// A double rounded to `decimals` places, midpoints away from zero, without the full expansion:
+// to_chars rounds correctly with midpoints to even, and an exact midpoint is recognised from the
+// binary form (v = m * 2^e with m odd is a midpoint at d places exactly when e == -(d + 1)).
+Decimal FixedDouble(double v, int decimals) {
+    Decimal d;
+    d.isDouble = true;
+    d.negative = std::signbit(v);
+    double a = std::fabs(v);
+    if (a == 0) return d;
+    int exp2 = 0;
+    double frac = std::frexp(a, &exp2);  // a = frac * 2^exp2, frac in [0.5, 1)
+    auto mant = static_cast<uint64_t>(std::ldexp(frac, 53));
+    int e = exp2 - 53;
+    while (mant != 0 && (mant & 1) == 0) {
+        mant >>= 1;
+        ++e;
+    }
+    const bool midpoint = e == -(decimals + 1);
+    char buf[512];
+    const int digits = midpoint ? decimals + 1 : decimals;
+    auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, digits);
+    std::string_view text(buf, r.ptr - buf);
+    size_t point = text.find('.');
+    std::string all;
+    all.reserve(text.size());
+    for (char c : text) {
+        if (c != '.') all.push_back(c);
+    }
+    d.scale = static_cast<int>(point == std::string_view::npos ? text.size() : point);
+    size_t lead = all.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        d.digits.clear();
+        d.scale = 0;
+        return d;
+    }
+    d.digits = all.substr(lead);
+    d.scale -= static_cast<int>(lead);
+    if (midpoint) RoundToDecimals(d, decimals);  // the exact "...5" rounds up
+    TrimTrailingZeros(d);
+    return d;
+}
+
 Decimal ToDecimal(const FormatArg& a, int neededDecimals, int neededSignificant) {
     switch (a.kind()) {
         case FormatArg::Kind::Int: {
@@ -190,6 +232,11 @@ Decimal ToDecimal(const FormatArg& a, int neededDecimals, int neededSignificant)
         case FormatArg::Kind::Float:
         case FormatArg::Kind::Double: {
             double v = a.kind() == FormatArg::Kind::Float ? static_cast<double>(a.AsFloat()) : a.AsDouble();
+            if (neededDecimals >= 0 && neededDecimals <= 100 && neededSignificant < 0) {
+                Decimal d = FixedDouble(v, neededDecimals);
+                d.isFloat = a.kind() == FormatArg::Kind::Float;
+                return d;
+            }
             Decimal probe = ShortestDouble(v, false);
             int needed = neededSignificant >= 0 ? neededSignificant
                                                 : (neededDecimals >= 0 ? probe.scale + neededDecimals : -1);
@@ -824,8 +871,9 @@ void Append(std::string& out, std::string_view format, std::span<const FormatArg
     std::string scratch;
     while (i < n) {
         // Copy the literal run up to the next brace in one go.
-        size_t next = format.find_first_of("{}", i);
-        if (next == std::string_view::npos) {
+        size_t next = i;
+        while (next < n && format[next] != '{' && format[next] != '}') ++next;
+        if (next == n) {
             out.append(format.substr(i));
             return;
         }
