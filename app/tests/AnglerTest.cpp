@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
@@ -44,6 +46,22 @@ TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
     // The daily log goes to the persistent folder's "logs/".
     EXPECT_TRUE(dir.Exists("pkg/persistent/logs"));
 }
+
+#ifdef ANGLER_RESPACK
+TEST(AnglerTest, BootsAStartupScriptSealedByRespack) {
+    test::TempDir dir("angler-app");
+    dir.WriteFile("pkg/launcher.json", R"({"StartupScript": "boot"})");
+    dir.WriteFile("pkg/streaming/src/dirs.txt", "vmx\nfish01\n");
+    const std::string plain = dir.WriteFile("boot.lua", "print('sealed by respack')");
+    std::filesystem::create_directories(dir.Join("pkg/builtin"));
+    std::string cmd = std::string(ANGLER_RESPACK) + " envelope seal --name boot --no-header " + plain + " " +
+                      dir.Join("pkg/builtin/boot");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 3");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("sealed by respack"), std::string::npos) << r.output;
+}
+#endif
 
 TEST(AnglerTest, StopsWhenTheGameQuits) {
     test::TempDir dir("angler-app");
