@@ -1,12 +1,12 @@
 // LuaCache: lookup, the load-type question, reading and splitting a packed Lua file.
 #include "shell/script/LuaCache.h"
 
-#include <fstream>
 #include <unordered_map>
 
 #include "engine/core/Debug.h"
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
+#include "foundation/net/WebRequestUtility.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/PackedLuaFile.h"
 #include "shell/script/ResourceLoadType.h"
@@ -34,31 +34,15 @@ CacheState& S() {
     return s;
 }
 
-bool ReadLocalFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::string p = path;
-    if (p.rfind("file://", 0) == 0) p = p.substr(7);
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        error = "Cannot open file: " + p;
+// The default reader: the web-request utility's synchronous byte read, which reads package files
+// too (a plain path becomes a "file://" address).
+bool ReadWithWebRequest(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    WebRequestUtility::BytesResult r = WebRequestUtility::GetBytes(path);
+    if (r.error) {
+        error = r.error->empty() ? std::string("unknown error") : *r.error;
         return false;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0) {
-        error = "Cannot read file: " + p;
-        return false;
-    }
-    if (static_cast<uint64_t>(size) > S().maxPackedSize) {
-        error = "file of " + std::to_string(size) + " bytes is above the limit of " +
-                std::to_string(S().maxPackedSize);
-        return false;
-    }
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "Cannot read file: " + p;
-        return false;
-    }
+    if (r.bytes) bytes = std::move(*r.bytes);
     return true;
 }
 
@@ -99,7 +83,7 @@ const std::vector<uint8_t>* LuaCache::Get(const std::string& strLuaName) {
     std::vector<uint8_t> file;
     std::string error;
     ++s.fileReads;
-    bool read = s.reader ? s.reader(fullPath, file, error) : ReadLocalFile(fullPath, file, error);
+    bool read = s.reader ? s.reader(fullPath, file, error) : ReadWithWebRequest(fullPath, file, error);
     if (!read || !error.empty()) {
         engine::Debug::LogWarning("[LuaCache:Get] can't find " + strLuaName + ", load " + fullPath + " error!!! " +
                                   (error.empty() ? std::string("unknown error") : error));

@@ -34,7 +34,7 @@ public:
 
     // Reads a whole file: true with the bytes, or false with an error text.
     using FileReader = std::function<bool(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)>;
-    // The reader the cache uses (default: the local file system; a "file://" prefix is dropped).
+    // The reader the cache uses (default: WebRequestUtility::GetBytes, synchronous).
     static void SetFileReader(FileReader reader);
 
     static constexpr uint64_t kDefaultMaxPackedSize = uint64_t{256} << 20;

@@ -130,12 +130,27 @@ TEST_F(LuaCacheTest, DamagedFilesGiveAWarningAndNone) {
     EXPECT_EQ(LuaCache::Get("garbage.m"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] Decompress " + PackagePath("garbage").string() + " error!!!"), 1);
 
-    // Empty file, missing file.
+    // Empty file (the web-request read reports it as an error), missing file.
     WriteFile(PackagePath("empty"), {});
     EXPECT_EQ(LuaCache::Get("empty.m"), nullptr);
-    EXPECT_EQ(Count("[LuaCache:Get] load " + PackagePath("empty").string() + " error 1!!!"), 1);
+    EXPECT_EQ(Count("[LuaCache:Get] can't find empty.m, load " + PackagePath("empty").string() + " error!!! "), 1);
     EXPECT_EQ(LuaCache::Get("nofile.m"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] can't find nofile.m, load " + PackagePath("nofile").string() + " error!!! "), 1);
+}
+
+TEST_F(LuaCacheTest, AReaderThatGivesNoDataIsAWarning) {
+    LuaCache::SetFileReader([](const std::string&, std::vector<uint8_t>& bytes, std::string&) {
+        bytes.clear();
+        return true;
+    });
+    EXPECT_EQ(LuaCache::Get("vmx.m"), nullptr);
+    EXPECT_EQ(Count("[LuaCache:Get] load " + PackagePath("vmx").string() + " error 1!!!"), 1);
+    LuaCache::SetFileReader([](const std::string&, std::vector<uint8_t>&, std::string& error) {
+        error = "disk gone";
+        return false;
+    });
+    EXPECT_EQ(LuaCache::Get("vmx.m"), nullptr);
+    EXPECT_EQ(Count("[LuaCache:Get] can't find vmx.m, load " + PackagePath("vmx").string() + " error!!! disk gone"), 1);
 }
 
 TEST_F(LuaCacheTest, DeclaredSizeAboveTheCapIsRefused) {
