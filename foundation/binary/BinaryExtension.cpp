@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "foundation/binary/BinaryErrors.h"
 #include "foundation/binary/Encryption.h"
@@ -63,8 +64,16 @@ void BinaryExtension::WriteString(BinaryWriter& writer, std::string_view text) {
     writer.WriteString(text);
 }
 
+namespace {
+// An empty key would store the text in the clear without anyone noticing.
+void RequireKey(std::span<const uint8_t> key) {
+    if (key.empty()) throw std::invalid_argument("The scrambling key is empty. (Parameter 'key')");
+}
+}  // namespace
+
 void BinaryExtension::WriteEncryptedString(BinaryWriter& writer, std::string_view text,
                                            std::span<const uint8_t> key) {
+    RequireKey(key);
     if (text.empty()) {
         writer.Write(0);
         return;
@@ -80,6 +89,7 @@ void BinaryExtension::WriteEncryptedString(BinaryWriter& writer, std::string_vie
 }
 
 std::string BinaryExtension::ReadEncryptedString(BinaryReader& reader, std::span<const uint8_t> key) {
+    RequireKey(key);
     size_t n = reader.ReadByte();
     if (n == 0) return {};
     auto src = reader.ReadSpan(n);

@@ -26,8 +26,9 @@ public:
     // An empty text is the single byte 0x00; read back with BinaryReader::ReadString.
     static void WriteString(BinaryWriter& writer, std::string_view text);
 
-    // One length byte (0..255), then the UTF-8 bytes XORed with key[i % key.size()]; an empty key
-    // leaves them plain. Over 255 bytes: IOError "The string is too long.(N)", nothing written.
+    // One length byte (0..255), then the UTF-8 bytes XORed with key[i % key.size()]. An empty key
+    // is std::invalid_argument (nothing read or written). Over 255 bytes: IOError
+    // "The string is too long.(N)", nothing written.
     static std::string ReadEncryptedString(BinaryReader& reader, std::span<const uint8_t> key);
     static void WriteEncryptedString(BinaryWriter& writer, std::string_view text, std::span<const uint8_t> key);
 

@@ -46,7 +46,7 @@ struct StrCase {
 
 const StrCase kStrCases[] = {
     {"empty", "", {1, 2, 3, 4}, {0x00}},
-    {"plain with empty key", "ab", {}, {0x02, 'a', 'b'}},
+    {"1-byte key", "ab", {0x20}, {0x02, 'a' ^ 0x20, 'b' ^ 0x20}},
     {"4-byte key", "abcde", {1, 2, 3, 4}, {0x05, 'a' ^ 1, 'b' ^ 2, 'c' ^ 3, 'd' ^ 4, 'e' ^ 1}},
     {"utf-8 bytes scrambled", "\xE9\xB1\xBC", {0xFF}, {0x03, 0xE9 ^ 0xFF, 0xB1 ^ 0xFF, 0xBC ^ 0xFF}},
 };
@@ -105,7 +105,8 @@ TEST(BinaryExtension, TruncatedDataIsEndOfStream) {
     }
     Bytes shortString = {0x05, 'a', 'b'};
     BinaryReader r(shortString);
-    EXPECT_THROW(BinaryExtension::ReadEncryptedString(r, {}), EndOfStreamError);
+    const Bytes key = {7};
+    EXPECT_THROW(BinaryExtension::ReadEncryptedString(r, key), EndOfStreamError);
 }
 
 TEST(BinaryExtension, ScrambledStringLengthLimit) {
@@ -141,9 +142,21 @@ TEST(BinaryExtension, PlainStrings) {
 }
 
 TEST(BinaryExtension, InvalidUtf8ReadsAsReplacement) {
-    Bytes b = {0x02, 0xC3, 0x28};
+    const Bytes key = {0x01};
+    Bytes b = {0x02, 0xC3 ^ 0x01, 0x28 ^ 0x01};
     BinaryReader r(b);
-    EXPECT_EQ(BinaryExtension::ReadEncryptedString(r, {}), "\xEF\xBF\xBD(");
+    EXPECT_EQ(BinaryExtension::ReadEncryptedString(r, key), "\xEF\xBF\xBD(");
+}
+
+TEST(BinaryExtension, EmptyScramblingKeyIsAnArgumentError) {
+    BinaryWriter w;
+    EXPECT_THROW(BinaryExtension::WriteEncryptedString(w, "ab", {}), std::invalid_argument);
+    EXPECT_THROW(BinaryExtension::WriteEncryptedString(w, "", {}), std::invalid_argument);
+    EXPECT_EQ(w.Length(), 0u);
+    Bytes b = {0x02, 'a', 'b'};
+    BinaryReader r(b);
+    EXPECT_THROW(BinaryExtension::ReadEncryptedString(r, {}), std::invalid_argument);
+    EXPECT_EQ(r.Position(), 0u);
 }
 
 TEST(BinaryReader, HostileStringLengthDoesNotAllocate) {
