@@ -2,6 +2,7 @@
 // (PackedLuaFile, PackedLuaFolder, Envelope): a folder's packed Lua file "config.bytes", its
 // unpacking, loose modules as ".luac.bytes", and the startup script's bare ciphertext.
 #include <cstdio>
+#include <filesystem>
 
 #include "foundation/crypto/Envelope.h"
 #include "shell/script/PackedLuaFile.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: respack lua pack SRC_DIR OUT\n"
+    "       respack lua packtree RES_ROOT OUT_ROOT\n"
     "       respack lua unpack IN OUT_DIR\n"
     "       respack lua modules SRC_DIR OUT_DIR\n"
     "       respack lua startup --name NAME IN OUT\n"
@@ -20,6 +22,8 @@ constexpr const char* kHelp =
     "pack     packs every .lua / .lua.txt below SRC_DIR (one top-level resource folder) into its\n"
     "         packed Lua file: records named by the path relative to SRC_DIR with '/' as '.',\n"
     "         in name order, in the LZMA container, in the envelope.\n"
+    "packtree packs each top-level folder of RES_ROOT that holds sources into\n"
+    "         OUT_ROOT/<folder>/config.bytes.\n"
     "unpack   writes each record of a packed Lua file as OUT_DIR/<name as path>.lua; a damaged or\n"
     "         wrongly keyed file is refused with exit code 1.\n"
     "modules  writes each source below SRC_DIR as OUT_DIR/<path>.luac.bytes, enveloped under the\n"
@@ -40,6 +44,21 @@ int Run(const Args& args) {
             auto records = PackedLuaFolder::ReadSources(pos[1]);
             WriteWholeFile(pos[2], PackedLuaFile::Pack(records));
             std::printf("%zu modules\n", records.size());
+            return kExitOk;
+        }
+        if (action == "packtree") {
+            size_t folders = 0;
+            for (const auto& e : std::filesystem::directory_iterator(pos[1])) {
+                if (!e.is_directory()) continue;
+                auto records = PackedLuaFolder::ReadSources(e.path().string());
+                if (records.empty()) continue;
+                std::filesystem::path out = std::filesystem::path(pos[2]) / e.path().filename() / PackedLuaFile::kFileName;
+                std::filesystem::create_directories(out.parent_path());
+                WriteWholeFile(out.string(), PackedLuaFile::Pack(records));
+                std::printf("%s: %zu modules\n", e.path().filename().string().c_str(), records.size());
+                ++folders;
+            }
+            std::printf("%zu folders\n", folders);
             return kExitOk;
         }
         if (action == "unpack") {

@@ -131,6 +131,13 @@ TEST_F(PackedLuaFolderTest, RespackLuaSubcommandRoundTrip) {
     WriteText(root_ / "garbage.bytes", "garbage");
     EXPECT_NE(run("unpack " + (root_ / "garbage.bytes").string() + " " + (root_ / "g").string()), 0);
     EXPECT_FALSE(fs::exists(root_ / "g"));
+    WriteText(root_ / "tree" / "vmx" / "main.lua", "return 1");
+    WriteText(root_ / "tree" / "game" / "ui" / "a.lua.txt", "return 2");
+    fs::create_directories(root_ / "tree" / "nolua");
+    ASSERT_EQ(run("packtree " + (root_ / "tree").string() + " " + (root_ / "packed").string()), 0);
+    EXPECT_TRUE(fs::exists(root_ / "packed" / "vmx" / "config.bytes"));
+    EXPECT_TRUE(fs::exists(root_ / "packed" / "game" / "config.bytes"));
+    EXPECT_FALSE(fs::exists(root_ / "packed" / "nolua"));
     WriteText(root_ / "launch.lua", "print('launch')");
     ASSERT_EQ(run("startup --name launch_key " + (root_ / "launch.lua").string() + " " + (root_ / "launch.bytes").string()), 0);
     std::string sealed = ReadText(root_ / "launch.bytes");
