@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "engine/net/WebRequest.h"
 
@@ -105,6 +106,11 @@ TEST_F(ResserveTest, CountsRequestsInFlight) {
     while (engine::WebRequestLoop::Current().activeCount() > 0 && std::chrono::steady_clock::now() < end)
         engine::WebRequestLoop::Current().Poll(5);
     EXPECT_EQ(server_->server().PeakInFlight(), 5);
+    // A reply counts until the server has finished writing it, which may be just after the client
+    // has read it.
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_->server().InFlight() != 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(server_->server().InFlight(), 0);
 }
 

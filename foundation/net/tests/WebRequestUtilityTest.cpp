@@ -254,9 +254,10 @@ TEST_F(WebRequestUtilityTest, ReadTimesOutAfterFiveSecondsOfRequestTime) {
 }
 
 TEST_F(WebRequestUtilityTest, GetBytesGivesUpAfterTenSecondsOfRealTime) {
-    Gate gate;
-    server().SetRoute("GET", "/slow.bin", [&](const tools::ResRequest&) {
-        gate.Wait();
+    // Gates are shared with the routes: a server thread may reach one after this test body moved on.
+    auto gate = std::make_shared<Gate>();
+    server().SetRoute("GET", "/slow.bin", [gate](const tools::ResRequest&) {
+        gate->Wait();
         return tools::ResReply{200, "application/octet-stream", "late bytes", {}};
     });
     // Ends at 9.9 s: its own outcome.
@@ -269,21 +270,22 @@ TEST_F(WebRequestUtilityTest, GetBytesGivesUpAfterTenSecondsOfRealTime) {
         });
         ASSERT_TRUE(WaitFor([&] { return server().RequestCount("/slow.bin") == 1; }));
         engine::Time::AdvanceRealtime(9.9);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Past the time-out plus 1 s: a slow read is reported, and goes on.
+        std::string slow = "[加载] 资源读取异常 时间超时 [文件名]:" + Url("/slow.bin") + " 进度0";
+        ASSERT_TRUE(WaitFor([&] { return recorder_->Contains(slow); }));
         EXPECT_FALSE(done.load());
-        gate.Open();
+        gate->Open();
         ASSERT_TRUE(WaitFor([&] { return done.load(); }));
         worker.join();
         EXPECT_EQ(result.error, std::nullopt);
         ASSERT_TRUE(result.bytes.has_value());
         EXPECT_EQ(std::string(result.bytes->begin(), result.bytes->end()), "late bytes");
-        EXPECT_TRUE(recorder_->Contains("[加载] 资源读取异常 时间超时 [文件名]:" + Url("/slow.bin") + " 进度0"));
     }
     // Not ended after 10.0 s: the cap.
     {
-        Gate never;
-        server().SetRoute("GET", "/never.bin", [&](const tools::ResRequest&) {
-            never.Wait();
+        auto never = std::make_shared<Gate>();
+        server().SetRoute("GET", "/never.bin", [never](const tools::ResRequest&) {
+            never->Wait();
             return tools::ResReply{};
         });
         WebRequestUtility::BytesResult result;
@@ -296,7 +298,7 @@ TEST_F(WebRequestUtilityTest, GetBytesGivesUpAfterTenSecondsOfRealTime) {
         engine::Time::AdvanceRealtime(10.05);
         ASSERT_TRUE(WaitFor([&] { return done.load(); }));
         worker.join();
-        never.Open();
+        never->Open();
         EXPECT_EQ(result.error, "资源读取异常 时间超过10S 文件名");
         EXPECT_FALSE(result.bytes.has_value());
         EXPECT_TRUE(recorder_->Contains("[加载] 资源读取异常 时间超过10S 文件名:" + Url("/never.bin")));
