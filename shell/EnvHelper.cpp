@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "foundation/net/WebRequestUtility.h"
 #include "shell/LauncherState.h"
 #include "shell/ShellLog.h"
 #include "shell/config/ResourceLoaderConfig.h"
@@ -36,16 +35,6 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-// The package's files are plain files here; "file://" addresses are accepted too.
-bool ReadPackageFile(std::string path, std::string& out) {
-    if (path.rfind("file://", 0) == 0) path.erase(0, 7);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 }  // namespace
 
 engine::Ref<engine::Component> EnvHelper::MainCamera() { return E().mainCamera; }
@@ -96,12 +85,12 @@ void EnvHelper::init() {
     } else {
         if (!LauncherState::CommandLine().empty()) return;
         const std::string path = ResourceLoaderConfig::StreamingSrcPath() + "/dirs.txt";
-        std::string text;
-        if (!ReadPackageFile(path, text)) {
-            shell_log::Warn("dirs.txt not readable: " + path);
+        auto read = WebRequestUtility::GetBytes(path);
+        if (read.error || !read.bytes) {
+            shell_log::Warn("dirs.txt not readable: " + path + " " + read.error.value_or(""));
             return;
         }
-        found = GameNameFromDirsText(text);
+        found = GameNameFromDirsText(std::string_view(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size()));
     }
     if (!found.empty()) E().gameName = found;
 }
