@@ -87,6 +87,13 @@ public:
                  !std::same_as<T, FormatArg>)
     FormatArg(const T& t) : kind_(Kind::Text), text_(std::string(t.ToString())) {}
 
+    // Other text-like values (std::filesystem::path...): anything convertible to std::string.
+    template <class T>
+        requires(std::convertible_to<const T&, std::string> && !std::convertible_to<const T&, std::string_view> &&
+                 !std::convertible_to<const T&, const char*> && !detail::HasToStringMember<T> &&
+                 !std::same_as<T, FormatArg> && !std::same_as<T, ExceptionText>)
+    FormatArg(const T& t) : kind_(Kind::Text), text_(static_cast<std::string>(t)) {}
+
     Kind kind() const { return kind_; }
     bool IsNull() const { return kind_ == Kind::Null; }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "foundation/util/QString.h"
 #include "foundation/util/StringUtility.h"
@@ -133,6 +135,10 @@ TEST(CompositeFormat, UserTypesWithToStringAreCapturedAsText) {
         std::string ToString() const { return std::to_string(x) + "," + std::to_string(y); }
     };
     EXPECT_EQ(StringUtility::Format("({0})", Point{1, 2}), "(1,2)");
+}
+
+TEST(CompositeFormat, PathsAreText) {
+    EXPECT_EQ(StringUtility::Format("[{0}]", std::filesystem::path("/a/b.txt")), "[/a/b.txt]");
 }
 
 TEST(CompositeFormat, ArgumentsOutliveTheirSources) {
