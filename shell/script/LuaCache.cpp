@@ -144,6 +144,8 @@ const std::vector<uint8_t>* LuaCache::Get(const std::string& strLuaName) {
     if (result.status == PackedLuaFile::ParseStatus::Truncated) {
         engine::Debug::LogWarning("[LuaCache:Get] Parse " + fullPath + " error!!! truncated record at byte " +
                                   std::to_string(result.offset));
+        // With records cached, reading the file again could only stop at its first record.
+        if (!firstKey.empty()) s.unpacked[folder] = FolderState{fullPath, firstKey};
         return Find(strLuaName);
     }
     s.unpacked[folder] = FolderState{fullPath, firstKey};

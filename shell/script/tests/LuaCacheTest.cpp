@@ -117,6 +117,9 @@ TEST_F(LuaCacheTest, DamagedFilesGiveAWarningAndNone) {
     EXPECT_EQ(LuaCache::Get("trunc.cut"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] Parse " + PackagePath("trunc").string() + " error!!! truncated record"), 1);
     EXPECT_EQ(Text(LuaCache::Get("trunc.ok")), "fine");
+    size_t reads = LuaCache::FileReads();
+    EXPECT_EQ(LuaCache::Get("trunc.cut"), nullptr);  // answered from memory
+    EXPECT_EQ(LuaCache::FileReads(), reads);
 
     // Wrong key.
     std::vector<uint8_t> wrong;
