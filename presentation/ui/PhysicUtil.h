@@ -1,20 +1,31 @@
-// PhysicUtil: the script-facing physics-query helpers. So far only the part the launcher calls:
-// Destroy, which drops the collider buffer and the Lua result tables before a Lua state goes away.
-// With no queries built yet there is nothing to drop, so Destroy only counts its calls.
-// Does not (yet): ray, box or line casts, the box overlap query, the "PhysicUtil" Lua table.
+// PhysicUtil: the script-facing physics-query helpers' state: the collider buffer, the number of
+// result slots the scripts read, the layer mask, and the two Lua tables: the global "PhysicUtil"
+// and its "OverlapBoxResult" array. Init creates them in the current Lua state; Clear drops the
+// buffer and the result table; Destroy drops both tables too. The launcher calls Destroy at soft
+// restart and shut-down, before the Lua state goes.
+// Does not (yet): the ray, box and line casts and the box overlap query, which need the engine's
+// physics; until then OverlapBoxResult stays all zeros.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace angler {
 
 class PhysicUtil {
 public:
+    static void Init(int32_t opacity, int32_t maxHitNum, int32_t layerMask);
+    static void Clear();
     static void Destroy();
-    static size_t DestroyCount();  // tests: how often the launcher asked
+
+    static int32_t MaxHitNum();
+    static int32_t LayerMask();
+    static size_t BufferSize();     // 0 without a buffer
+    static bool HasTables();        // the Lua tables are held
+    static size_t DestroyCount();   // tests: how often Destroy ran
 };
 
-// Fills the launcher's physics-table slot with PhysicUtil::Destroy.
+// Fills the launcher's physics-table slot with PhysicUtil::Destroy and registers CS.PhysicUtil.
 void InstallPhysicUtilLauncherServices();
 
 }  // namespace angler
