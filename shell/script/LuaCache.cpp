@@ -110,8 +110,9 @@ const std::vector<uint8_t>* LuaCache::Get(const std::string& strLuaName) {
         uint64_t declared = 0;
         for (int i = 0; i < 8; ++i) declared |= uint64_t((*plain)[5 + i]) << (8 * i);
         if (declared > s.maxPackedSize) {
-            engine::Debug::LogWarning("[LuaCache:Get] Decompress " + fullPath + " error!!! declared size " +
-                                      std::to_string(declared) + " is above the limit");
+            engine::Debug::LogWarning("[LuaCache:Get] Decompress " + fullPath + " error!!!");
+            engine::Debug::LogWarning("[LuaCache:Get] declared size " + std::to_string(declared) +
+                                      " is above the limit of " + std::to_string(s.maxPackedSize));
             return nullptr;
         }
     }
@@ -120,7 +121,8 @@ const std::vector<uint8_t>* LuaCache::Get(const std::string& strLuaName) {
     try {
         decompressed = Utility::Decompress(*plain, data);
     } catch (const std::exception& e) {
-        engine::Debug::LogWarning("[LuaCache:Get] Decompress " + fullPath + " error!!! " + e.what());
+        engine::Debug::LogWarning("[LuaCache:Get] Decompress " + fullPath + " error!!!");
+        engine::Debug::LogWarning(std::string("[LuaCache:Get] ") + e.what());
         return nullptr;
     }
     if (!decompressed) {
