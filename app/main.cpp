@@ -64,19 +64,24 @@ std::string Parse(int argc, char** argv, Options& o) {
         if (a == "--package") {
             if (!value(o.package)) return "--package needs a folder";
         } else if (a == "--frames") {
-            if (!value(v) || !ParseNumber(v, n) || n < 0 || n != static_cast<int>(n)) return "--frames needs a whole number";
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n != static_cast<int>(n))
+                return "--frames needs a whole number";
             o.frames = static_cast<int>(n);
         } else if (a == "--dt") {
             if (!value(v) || !ParseNumber(v, n) || !(n > 0) || n > 10) return "--dt needs seconds in (0, 10]";
             o.dt = n;
         } else if (a == "--fps") {
-            if (!value(v) || !ParseNumber(v, n) || !(n > 0) || n > 1000) return "--fps needs a rate in (0, 1000]";
+            if (!value(v) || !ParseNumber(v, n) || !(n > 0) || n > 1000)
+                return "--fps needs a rate in (0, 1000]";
             o.fps = n;
         } else if (a == "--platform") {
             if (!value(v)) return "--platform needs android or windows";
-            if (v == "android") o.platform = engine::RuntimePlatform::Android;
-            else if (v == "windows") o.platform = engine::RuntimePlatform::WindowsPlayer;
-            else return "unknown platform '" + v + "' (android or windows)";
+            if (v == "android")
+                o.platform = engine::RuntimePlatform::Android;
+            else if (v == "windows")
+                o.platform = engine::RuntimePlatform::WindowsPlayer;
+            else
+                return "unknown platform '" + v + "' (android or windows)";
         } else if (a == "--persistent") {
             if (!value(o.persistent)) return "--persistent needs a folder";
         } else if (a == "--data") {
@@ -95,10 +100,14 @@ std::string Parse(int argc, char** argv, Options& o) {
 
 const char* StageName(angler::Launcher::Stage s) {
     switch (s) {
-        case angler::Launcher::Stage::Launch: return "launch";
-        case angler::Launcher::Stage::Updater: return "updater";
-        case angler::Launcher::Stage::Game: return "game";
-        default: return "none";
+        case angler::Launcher::Stage::Launch:
+            return "launch";
+        case angler::Launcher::Stage::Updater:
+            return "updater";
+        case angler::Launcher::Stage::Game:
+            return "game";
+        default:
+            return "none";
     }
 }
 

@@ -19,21 +19,40 @@ void Apply(const engine::Ref<engine::Object>& asset) {
 }
 }  // namespace
 
-void PipelineAssetManager::Init(const engine::Ref<engine::Object>& low, const engine::Ref<engine::Object>& mid,
+void PipelineAssetManager::Init(const engine::Ref<engine::Object>& low,
+                                const engine::Ref<engine::Object>& mid,
                                 const engine::Ref<engine::Object>& high) {
     A().low = low;
     A().mid = mid;
     A().high = high;
 }
-void PipelineAssetManager::SwitchToLow() { Apply(A().low); }
-void PipelineAssetManager::SwitchToMid() { Apply(A().mid); }
-void PipelineAssetManager::SwitchToHigh() { Apply(A().high); }
-engine::Ref<engine::Object> PipelineAssetManager::lowAsset() { return A().low; }
-engine::Ref<engine::Object> PipelineAssetManager::midAsset() { return A().mid; }
-engine::Ref<engine::Object> PipelineAssetManager::highAsset() { return A().high; }
-engine::Ref<engine::Object> PipelineAssetManager::CurrentQualityAsset() { return A().quality; }
-engine::Ref<engine::Object> PipelineAssetManager::DefaultPipelineAsset() { return A().graphicsDefault; }
-void PipelineAssetManager::Reset() { A() = Assets{}; }
+void PipelineAssetManager::SwitchToLow() {
+    Apply(A().low);
+}
+void PipelineAssetManager::SwitchToMid() {
+    Apply(A().mid);
+}
+void PipelineAssetManager::SwitchToHigh() {
+    Apply(A().high);
+}
+engine::Ref<engine::Object> PipelineAssetManager::lowAsset() {
+    return A().low;
+}
+engine::Ref<engine::Object> PipelineAssetManager::midAsset() {
+    return A().mid;
+}
+engine::Ref<engine::Object> PipelineAssetManager::highAsset() {
+    return A().high;
+}
+engine::Ref<engine::Object> PipelineAssetManager::CurrentQualityAsset() {
+    return A().quality;
+}
+engine::Ref<engine::Object> PipelineAssetManager::DefaultPipelineAsset() {
+    return A().graphicsDefault;
+}
+void PipelineAssetManager::Reset() {
+    A() = Assets{};
+}
 
 void InstallPipelineLauncherServices() {
     auto& s = LauncherServices::Get();

@@ -56,7 +56,9 @@ engine::android::JavaInstance CurrentActivity() {
         engine::android::JavaValueAs<engine::android::JavaObjectRef>(player.GetStatic(kCurrentActivity)));
 }
 
-bool IsAndroid() { return engine::Application::platform() == engine::RuntimePlatform::Android; }
+bool IsAndroid() {
+    return engine::Application::platform() == engine::RuntimePlatform::Android;
+}
 }  // namespace
 
 const std::vector<std::string>& ApplicationHelper::FacebookPermissions() {
@@ -70,7 +72,9 @@ std::shared_ptr<ChannelConfig> ApplicationHelper::GetChannelConfig() {
     return cached;
 }
 
-void ApplicationHelper::ClearChannelConfig() { s_channelConfig().reset(); }
+void ApplicationHelper::ClearChannelConfig() {
+    s_channelConfig().reset();
+}
 
 // ---- stage actions and queue ----
 
@@ -98,9 +102,13 @@ void ApplicationHelper::RemoveQueue(uint64_t id) {
     }
 }
 
-size_t ApplicationHelper::QueueCount() { return S().queue.size(); }
+size_t ApplicationHelper::QueueCount() {
+    return S().queue.size();
+}
 
-void ApplicationHelper::AddLuaDestroyFunc(const std::string& name, Action func) { S().luaDestroyFunc[name] = std::move(func); }
+void ApplicationHelper::AddLuaDestroyFunc(const std::string& name, Action func) {
+    S().luaDestroyFunc[name] = std::move(func);
+}
 
 void ApplicationHelper::OnDispose() {
     if (windowsUtils) {
@@ -117,13 +125,18 @@ void ApplicationHelper::ForceUnloadUnusedAssets(bool isPerformGCCollect) {
     performGCCollect_ = isPerformGCCollect;
 }
 
-void ApplicationHelper::SetUnloadUnusedAssetsHandler(UnloadHandler handler) { S().unload = std::move(handler); }
-void ApplicationHelper::SetGarbageCollectHandler(Action handler) { S().gc = std::move(handler); }
+void ApplicationHelper::SetUnloadUnusedAssetsHandler(UnloadHandler handler) {
+    S().unload = std::move(handler);
+}
+void ApplicationHelper::SetGarbageCollectHandler(Action handler) {
+    S().gc = std::move(handler);
+}
 
 void ApplicationHelper::RunUnloadPolicy() {
     lastUnloadUnusedAssetsElapseSec_ += engine::Time::unscaledDeltaTime();
     if (!asyncOperation_) {
-        if (!forceUnloadUnusedAssets_ && lastUnloadUnusedAssetsElapseSec_ < unloadUnusedAssetsInterval_) return;
+        if (!forceUnloadUnusedAssets_ && lastUnloadUnusedAssetsElapseSec_ < unloadUnusedAssetsInterval_)
+            return;
         shell_log::Info("Unload unused assets ...");
         lastUnloadUnusedAssetsElapseSec_ = 0;
         forceUnloadUnusedAssets_ = false;
@@ -191,11 +204,15 @@ void ApplicationHelper::OnDestroy() {
 
 std::string ApplicationHelper::RealPlatform() {
     switch (engine::Application::platform()) {
-        case engine::RuntimePlatform::Android: return "android";
-        case engine::RuntimePlatform::IPhonePlayer: return "ios";
+        case engine::RuntimePlatform::Android:
+            return "android";
+        case engine::RuntimePlatform::IPhonePlayer:
+            return "ios";
         case engine::RuntimePlatform::WindowsPlayer:
-        case engine::RuntimePlatform::WindowsEditor: return "windows";
-        default: return "linux";
+        case engine::RuntimePlatform::WindowsEditor:
+            return "windows";
+        default:
+            return "linux";
     }
 }
 
@@ -209,8 +226,8 @@ std::string ApplicationHelper::GetChannelID() {
         if (serverType == 1) {
             if (platform == "android" || platform == "openharmony") {
                 AndroidUtil::Value result;
-                bool made = AndroidUtil::CallStaticMethod(std::string(kToolsClass), "GetChannel", "()Ljava/lang/String;",
-                                                          result, {});
+                bool made = AndroidUtil::CallStaticMethod(std::string(kToolsClass), "GetChannel",
+                                                          "()Ljava/lang/String;", result, {});
                 const std::string* text = std::get_if<std::string>(&result);
                 if (made && text) {
                     id = *text;
@@ -237,11 +254,17 @@ std::string ApplicationHelper::GetChannelID() {
     return id;
 }
 
-std::string ApplicationHelper::GetPlatPre() { return GetChannelConfig()->GetDomainConfig(); }
+std::string ApplicationHelper::GetPlatPre() {
+    return GetChannelConfig()->GetDomainConfig();
+}
 
-void ApplicationHelper::Cmdline(const std::string& cmdline) { LauncherState::SetCommandLine(cmdline); }
+void ApplicationHelper::Cmdline(const std::string& cmdline) {
+    LauncherState::SetCommandLine(cmdline);
+}
 
-void ApplicationHelper::Quit() { engine::Application::Quit(); }
+void ApplicationHelper::Quit() {
+    engine::Application::Quit();
+}
 
 std::string ApplicationHelper::GetInternalPath() {
     if (!IsAndroid()) return engine::Application::persistentDataPath();
@@ -260,11 +283,12 @@ int32_t ApplicationHelper::GetAppVersionCode() {
     if (!IsAndroid()) return engine::Application::versionCode();
     try {
         auto activity = CurrentActivity();
-        auto pm = engine::android::JavaInstance(activity.Call<engine::android::JavaObjectRef>("getPackageManager"));
+        auto pm =
+            engine::android::JavaInstance(activity.Call<engine::android::JavaObjectRef>("getPackageManager"));
         std::string package = activity.Call<std::string>("getPackageName");
-        auto info = engine::android::JavaInstance(
-            engine::android::JavaValueAs<engine::android::JavaObjectRef>(pm.Call(
-                "getPackageInfo", engine::android::JavaType::Object, {package, int32_t{0}})));
+        auto info =
+            engine::android::JavaInstance(engine::android::JavaValueAs<engine::android::JavaObjectRef>(
+                pm.Call("getPackageInfo", engine::android::JavaType::Object, {package, int32_t{0}})));
         return engine::android::JavaValueAs<int32_t>(info.Get("versionCode"));
     } catch (const std::exception& e) {
         shell_log::Warn(std::string("GetAppVersionCode: ") + e.what());
@@ -285,12 +309,15 @@ void ApplicationHelper::RebootApp() {
         JavaInstance activity = CurrentActivity();
         JavaInstance pm(activity.Call<JavaObjectRef>("getPackageManager"));
         std::string package = activity.Call<std::string>("getPackageName");
-        JavaInstance intent(JavaValueAs<JavaObjectRef>(pm.Call("getLaunchIntentForPackage", JavaType::Object, {package})));
+        JavaInstance intent(
+            JavaValueAs<JavaObjectRef>(pm.Call("getLaunchIntentForPackage", JavaType::Object, {package})));
         intent.Call("setFlags", JavaType::Object, {int32_t{0x14008000}});
-        JavaInstance alarm(JavaValueAs<JavaObjectRef>(activity.Call("getSystemService", JavaType::Object, {std::string("alarm")})));
+        JavaInstance alarm(JavaValueAs<JavaObjectRef>(
+            activity.Call("getSystemService", JavaType::Object, {std::string("alarm")})));
         JavaClass pendingIntent("android.app.PendingIntent");
-        JavaObjectRef pi = JavaValueAs<JavaObjectRef>(pendingIntent.CallStatic(
-            "getActivity", JavaType::Object, {activity.object(), int32_t{0}, intent.object(), int32_t{0x8000000}}));
+        JavaObjectRef pi = JavaValueAs<JavaObjectRef>(
+            pendingIntent.CallStatic("getActivity", JavaType::Object,
+                                     {activity.object(), int32_t{0}, intent.object(), int32_t{0x8000000}}));
         int64_t now = JavaClass("java.lang.System").CallStatic<int64_t>("currentTimeMillis");
         alarm.Call("set", JavaType::Void, {int32_t{1}, int64_t{now + 100}, pi});
         activity.Call("finish", JavaType::Void);
@@ -302,14 +329,26 @@ void ApplicationHelper::RebootApp() {
     }
 }
 
-bool ApplicationHelper::TempDisableReporter() { return S().tempDisableReporter; }
-void ApplicationHelper::SetTempDisableReporter(bool disable) { S().tempDisableReporter = disable; }
-bool ApplicationHelper::DisableReporter() { return S().disableReporter; }
-void ApplicationHelper::SetDisableReporter(bool disable) { S().disableReporter = disable; }
+bool ApplicationHelper::TempDisableReporter() {
+    return S().tempDisableReporter;
+}
+void ApplicationHelper::SetTempDisableReporter(bool disable) {
+    S().tempDisableReporter = disable;
+}
+bool ApplicationHelper::DisableReporter() {
+    return S().disableReporter;
+}
+void ApplicationHelper::SetDisableReporter(bool disable) {
+    S().disableReporter = disable;
+}
 
-ApplicationHelper::WindowsHostHandlers& ApplicationHelper::WindowsHost() { return S().windows; }
+ApplicationHelper::WindowsHostHandlers& ApplicationHelper::WindowsHost() {
+    return S().windows;
+}
 
-void ApplicationHelper::SetQueueIDForTests(uint64_t id) { S().queueId = id; }
+void ApplicationHelper::SetQueueIDForTests(uint64_t id) {
+    S().queueId = id;
+}
 
 void ApplicationHelper::ResetStatics() {
     auto& s = S();

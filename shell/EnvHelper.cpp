@@ -25,7 +25,9 @@ EnvState& E() {
     return s;
 }
 
-bool Excluded(std::string_view name) { return name == "vmx" || name == "platform_zkt" || name == "updater"; }
+bool Excluded(std::string_view name) {
+    return name == "vmx" || name == "platform_zkt" || name == "updater";
+}
 
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n\v\f";
@@ -37,27 +39,56 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-engine::Ref<engine::Component> EnvHelper::MainCamera() { return E().mainCamera; }
-void EnvHelper::SetMainCamera(engine::Ref<engine::Component> camera) { E().mainCamera = std::move(camera); }
-engine::Ref<engine::Transform> EnvHelper::UIRoot() { return E().uiRoot; }
-void EnvHelper::SetUIRoot(engine::Ref<engine::Transform> root) { E().uiRoot = std::move(root); }
-engine::Ref<engine::Component> EnvHelper::MainBehaviour() { return E().mainBehaviour; }
-void EnvHelper::SetMainBehaviour(engine::Ref<engine::Component> component) { E().mainBehaviour = std::move(component); }
-const std::string& EnvHelper::GameName() { return E().gameName; }
-void EnvHelper::SetGameName(std::string name) { E().gameName = std::move(name); }
-const std::string& EnvHelper::GameID() { return E().gameId; }
-void EnvHelper::SetGameID(std::string id) { E().gameId = std::move(id); }
-const std::string& EnvHelper::CommandLine() { return E().commandLine; }
-void EnvHelper::SetCommandLine(std::string text) { E().commandLine = std::move(text); }
-const std::string& EnvHelper::RuntimeVersion() { return E().runtimeVersion; }
-void EnvHelper::SetRuntimeVersion(std::string version) { E().runtimeVersion = std::move(version); }
+engine::Ref<engine::Component> EnvHelper::MainCamera() {
+    return E().mainCamera;
+}
+void EnvHelper::SetMainCamera(engine::Ref<engine::Component> camera) {
+    E().mainCamera = std::move(camera);
+}
+engine::Ref<engine::Transform> EnvHelper::UIRoot() {
+    return E().uiRoot;
+}
+void EnvHelper::SetUIRoot(engine::Ref<engine::Transform> root) {
+    E().uiRoot = std::move(root);
+}
+engine::Ref<engine::Component> EnvHelper::MainBehaviour() {
+    return E().mainBehaviour;
+}
+void EnvHelper::SetMainBehaviour(engine::Ref<engine::Component> component) {
+    E().mainBehaviour = std::move(component);
+}
+const std::string& EnvHelper::GameName() {
+    return E().gameName;
+}
+void EnvHelper::SetGameName(std::string name) {
+    E().gameName = std::move(name);
+}
+const std::string& EnvHelper::GameID() {
+    return E().gameId;
+}
+void EnvHelper::SetGameID(std::string id) {
+    E().gameId = std::move(id);
+}
+const std::string& EnvHelper::CommandLine() {
+    return E().commandLine;
+}
+void EnvHelper::SetCommandLine(std::string text) {
+    E().commandLine = std::move(text);
+}
+const std::string& EnvHelper::RuntimeVersion() {
+    return E().runtimeVersion;
+}
+void EnvHelper::SetRuntimeVersion(std::string version) {
+    E().runtimeVersion = std::move(version);
+}
 
 std::string EnvHelper::GameNameFromDirsText(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark is no name
     size_t start = 0;
     while (start <= text.size()) {
         size_t nl = text.find('\n', start);
-        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         line = Trim(line);
         if (!line.empty() && !Excluded(line)) return std::string(line);
         if (nl == std::string_view::npos) break;
@@ -90,7 +121,8 @@ void EnvHelper::init() {
             shell_log::Warn("dirs.txt not readable: " + path + " " + read.error.value_or(""));
             return;
         }
-        found = GameNameFromDirsText(std::string_view(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size()));
+        found = GameNameFromDirsText(
+            std::string_view(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size()));
     }
     if (!found.empty()) E().gameName = found;
 }
@@ -100,6 +132,8 @@ std::string EnvHelper::GetGameName() {
     return E().gameName;
 }
 
-void EnvHelper::Reset() { E() = EnvState{}; }
+void EnvHelper::Reset() {
+    E() = EnvState{};
+}
 
 }  // namespace angler

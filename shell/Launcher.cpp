@@ -28,8 +28,12 @@ engine::Ref<Launcher>& InstanceRef() {
     return instance;
 }
 
-LauncherServices& Svc() { return LauncherServices::Get(); }
-LauncherScriptHost::Ops& Lua() { return LauncherScriptHost::Current(); }
+LauncherServices& Svc() {
+    return LauncherServices::Get();
+}
+LauncherScriptHost::Ops& Lua() {
+    return LauncherScriptHost::Current();
+}
 
 void Call(const LauncherServices::Action& a) {
     if (a) a();
@@ -48,7 +52,9 @@ int Base64Value(char c) {
     return -1;
 }
 
-engine::lua::LuaFunction HookOrNone(const engine::lua::LuaFunction& f) { return f.IsValid() ? f : engine::lua::LuaFunction{}; }
+engine::lua::LuaFunction HookOrNone(const engine::lua::LuaFunction& f) {
+    return f.IsValid() ? f : engine::lua::LuaFunction{};
+}
 
 }  // namespace
 
@@ -64,11 +70,21 @@ Launcher::Launcher(const LauncherFields& f)
       DownLoadType(f.DownLoadType),
       enableDovDw(f.enableDovDw.value_or(LauncherState::EnableDovAsset())) {}
 
-bool Launcher::EnableDovAsset() { return LauncherState::EnableDovAsset(); }
-void Launcher::SetEnableDovAsset(bool enable) { LauncherState::SetEnableDovAsset(enable); }
-engine::Ref<Launcher> Launcher::Instance() { return InstanceRef(); }
-const std::string& Launcher::CommandLine() { return LauncherState::CommandLine(); }
-void Launcher::SetCommandLine(std::string text) { LauncherState::SetCommandLine(std::move(text)); }
+bool Launcher::EnableDovAsset() {
+    return LauncherState::EnableDovAsset();
+}
+void Launcher::SetEnableDovAsset(bool enable) {
+    LauncherState::SetEnableDovAsset(enable);
+}
+engine::Ref<Launcher> Launcher::Instance() {
+    return InstanceRef();
+}
+const std::string& Launcher::CommandLine() {
+    return LauncherState::CommandLine();
+}
+void Launcher::SetCommandLine(std::string text) {
+    LauncherState::SetCommandLine(std::move(text));
+}
 
 // ---- command line ----
 
@@ -254,17 +270,20 @@ void Launcher::RunLaunchStage() {
         return;
     }
     // The key exists only for this call and is never logged.
-    auto plain = Xxtea::Decrypt(script->bytesView().empty()
-                                    ? std::span<const uint8_t>()
-                                    : std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(script->bytesView().data()),
-                                                               script->size()),
-                                EncryptConfig::GetKey(script->name()));
+    auto plain = Xxtea::Decrypt(
+        script->bytesView().empty()
+            ? std::span<const uint8_t>()
+            : std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(script->bytesView().data()),
+                                       script->size()),
+        EncryptConfig::GetKey(script->name()));
     if (!plain) {
-        Fail("[Launcher] startup script \"" + script->name() + "\" could not be deciphered (wrong key or damaged)");
+        Fail("[Launcher] startup script \"" + script->name() +
+             "\" could not be deciphered (wrong key or damaged)");
         return;
     }
     try {
-        Lua().doString(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()), "launch");
+        Lua().doString(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()),
+                       "launch");
     } catch (const std::exception& e) {
         Fail(std::string("[Launcher] launch script failed: ") + e.what());
     }
@@ -284,8 +303,10 @@ void Launcher::StartRun() {
     auto done = [self] {
         if (Launcher* l = self.get()) l->InitFinished();
     };
-    if (start) start(done);
-    else done();
+    if (start)
+        start(done);
+    else
+        done();
 }
 
 void Launcher::InitFinished() {

@@ -52,7 +52,7 @@ struct LauncherFields {
     engine::Ref<engine::Object> DefaultMidRender;
     engine::Ref<engine::Object> DefaultHighRender;
     bool EnableDevelopmentBuild = false;
-    std::string VersionNumber;  // carried, never read
+    std::string VersionNumber;                                        // carried, never read
     angler::DownLoadType DownLoadType = angler::DownLoadType::Local;  // carried, never read
     std::optional<bool> enableDovDw;  // none: the current Launcher::EnableDovAsset
 };

@@ -3,10 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
@@ -47,17 +46,23 @@ bool SafeAssetName(const std::string& name) {
 void LauncherPackage::Write(const std::string& dir, const LauncherPackageSpec& spec) {
     const fs::path root(dir);
     nlohmann::json fields = {
-        {"EnabledABMode", spec.EnabledABMode}, {"EnableUpdate", spec.EnableUpdate},
-        {"StartupScript", spec.startupName},   {"EnableDevelopmentBuild", spec.EnableDevelopmentBuild},
-        {"enableDovDw", spec.enableDovDw},     {"VersionNumber", "1.0.0"},
-        {"DownLoadType", 0},                   {"DefaultLowRender", "low"},
-        {"DefaultMidRender", "mid"},           {"DefaultHighRender", "high"},
+        {"EnabledABMode", spec.EnabledABMode},
+        {"EnableUpdate", spec.EnableUpdate},
+        {"StartupScript", spec.startupName},
+        {"EnableDevelopmentBuild", spec.EnableDevelopmentBuild},
+        {"enableDovDw", spec.enableDovDw},
+        {"VersionNumber", "1.0.0"},
+        {"DownLoadType", 0},
+        {"DefaultLowRender", "low"},
+        {"DefaultMidRender", "mid"},
+        {"DefaultHighRender", "high"},
     };
     WriteBytes(root / kFieldsFile, fields.dump(2) + "\n");
     if (spec.writeStartup) {
         const std::string& keyName = spec.startupKeyName ? *spec.startupKeyName : spec.startupName;
         auto sealed = Envelope::Seal(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(spec.startupSource.data()), spec.startupSource.size()),
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(spec.startupSource.data()),
+                                     spec.startupSource.size()),
             keyName, /*withHeader=*/false);
         WriteBytes(root / kBuiltinFolder / spec.startupName, std::string(sealed.begin(), sealed.end()));
     }
@@ -108,11 +113,13 @@ LauncherPackageLoad LauncherPackage::Install(const std::string& dir) {
     f.EnabledABMode = flag("EnabledABMode", true);
     f.EnableUpdate = flag("EnableUpdate", false);
     f.EnableDevelopmentBuild = flag("EnableDevelopmentBuild", false);
-    if (j.contains("enableDovDw") && j["enableDovDw"].is_boolean()) f.enableDovDw = j["enableDovDw"].get<bool>();
+    if (j.contains("enableDovDw") && j["enableDovDw"].is_boolean())
+        f.enableDovDw = j["enableDovDw"].get<bool>();
     f.VersionNumber = text_of("VersionNumber");
     if (j.contains("DownLoadType") && j["DownLoadType"].is_number_integer())
         f.DownLoadType = static_cast<angler::DownLoadType>(j["DownLoadType"].get<int>());
-    for (auto [key, slot] : {std::pair{"DefaultLowRender", &f.DefaultLowRender}, std::pair{"DefaultMidRender", &f.DefaultMidRender},
+    for (auto [key, slot] : {std::pair{"DefaultLowRender", &f.DefaultLowRender},
+                             std::pair{"DefaultMidRender", &f.DefaultMidRender},
                              std::pair{"DefaultHighRender", &f.DefaultHighRender}}) {
         std::string name = text_of(key);
         if (!name.empty()) *slot = engine::Object::Create<engine::Object>(name);

@@ -27,7 +27,7 @@ namespace angler {
 
 struct LauncherPackageSpec {
     std::string startupName = "launch";
-    std::string startupSource;         // plain Lua text, sealed on write
+    std::string startupSource;                  // plain Lua text, sealed on write
     std::optional<std::string> startupKeyName;  // seal under another name (a wrong key); none: startupName
     bool writeStartup = true;
     std::optional<std::string> channelId;  // the "ChannelID" text; none: no asset
@@ -41,8 +41,8 @@ struct LauncherPackageSpec {
 
 struct LauncherPackageLoad {
     bool ok = false;
-    std::string error;        // why the package cannot boot
-    LauncherFields fields;    // StartupScript set when the asset exists
+    std::string error;      // why the package cannot boot
+    LauncherFields fields;  // StartupScript set when the asset exists
     std::string streamingPath;
 };
 

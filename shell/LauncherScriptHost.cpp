@@ -44,6 +44,8 @@ LauncherScriptHost::Ops& LauncherScriptHost::Current() {
     return ops;
 }
 
-void LauncherScriptHost::Install(Ops ops) { Current() = ops.reset ? std::move(ops) : HostOps(); }
+void LauncherScriptHost::Install(Ops ops) {
+    Current() = ops.reset ? std::move(ops) : HostOps();
+}
 
 }  // namespace angler

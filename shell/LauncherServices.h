@@ -52,7 +52,8 @@ struct LauncherServices {
     Action bundleDispose;
 
     // UI::FindComponent<Image>(parent, name).
-    std::function<engine::Ref<engine::Image>(const engine::Ref<engine::Transform>& parent, const std::string& name)>
+    std::function<engine::Ref<engine::Image>(const engine::Ref<engine::Transform>& parent,
+                                             const std::string& name)>
         findImage;
     // PhysicUtil::Destroy.
     Action physicDestroy;

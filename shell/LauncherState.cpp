@@ -11,10 +11,18 @@ std::string& CommandLineText() {
 }
 }  // namespace
 
-bool LauncherState::EnableDovAsset() { return g_enableDovAsset; }
-void LauncherState::SetEnableDovAsset(bool enable) { g_enableDovAsset = enable; }
-const std::string& LauncherState::CommandLine() { return CommandLineText(); }
-void LauncherState::SetCommandLine(std::string text) { CommandLineText() = std::move(text); }
+bool LauncherState::EnableDovAsset() {
+    return g_enableDovAsset;
+}
+void LauncherState::SetEnableDovAsset(bool enable) {
+    g_enableDovAsset = enable;
+}
+const std::string& LauncherState::CommandLine() {
+    return CommandLineText();
+}
+void LauncherState::SetCommandLine(std::string text) {
+    CommandLineText() = std::move(text);
+}
 void LauncherState::Reset() {
     g_enableDovAsset = true;
     CommandLineText().clear();

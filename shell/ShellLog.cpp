@@ -6,15 +6,33 @@
 
 namespace angler::shell_log {
 
-void Info(std::string_view text) { Log::Info(text); }
-void Warn(std::string_view text) { Log::Warn(text); }
-void Error(std::string_view text) { Log::Error(text); }
-void Engine(std::string_view text) { engine::Debug::Log(text); }
-void EngineException(std::string_view text) { engine::Debug::LogException(text); }
+void Info(std::string_view text) {
+    Log::Info(text);
+}
+void Warn(std::string_view text) {
+    Log::Warn(text);
+}
+void Error(std::string_view text) {
+    Log::Error(text);
+}
+void Engine(std::string_view text) {
+    engine::Debug::Log(text);
+}
+void EngineException(std::string_view text) {
+    engine::Debug::LogException(text);
+}
 
-void InitFacade() { Log::Init(); }
-void HookEngineLog() { Log::HookEngineLog(); }
-void UnhookEngineLog() { Log::UnhookEngineLog(); }
-bool EngineLogHooked() { return Log::EngineLogHooked(); }
+void InitFacade() {
+    Log::Init();
+}
+void HookEngineLog() {
+    Log::HookEngineLog();
+}
+void UnhookEngineLog() {
+    Log::UnhookEngineLog();
+}
+bool EngineLogHooked() {
+    return Log::EngineLogHooked();
+}
 
 }  // namespace angler::shell_log

@@ -1,13 +1,13 @@
 // Runs the angler program on packages laid out in the test: a good package boots to the launch
 // stage and exits 0; a wrong startup key or a missing startup script exits non-zero with a message.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "shell/LauncherPackage.h"
 #include "testing/TempDir.h"
@@ -113,7 +113,8 @@ TEST(AnglerTest, WindowsRulesReadTheAppConfigArgument) {
     // "AppConfig:" + Base64 of {"a":1} + one trailing character (the Windows player form).
     spec.startupSource = "print('cmd=' .. CommandLine)";
     LauncherPackage::Write(dir.Join("pkg"), spec);
-    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 2 --platform windows 'AppConfig:eyJhIjoxfQ==\"'");
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") +
+                            " --frames 2 --platform windows 'AppConfig:eyJhIjoxfQ==\"'");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("cmd={\"a\":1}"), std::string::npos) << r.output;
 }

@@ -12,14 +12,22 @@ namespace {
 
 const char* KindName(const JavaValue& v) {
     switch (v.index()) {
-        case 0: return "null";
-        case 1: return "boolean";
-        case 2: return "int";
-        case 3: return "long";
-        case 4: return "float";
-        case 5: return "double";
-        case 6: return "java.lang.String";
-        default: return "java.lang.Object";
+        case 0:
+            return "null";
+        case 1:
+            return "boolean";
+        case 2:
+            return "int";
+        case 3:
+            return "long";
+        case 4:
+            return "float";
+        case 5:
+            return "double";
+        case 6:
+            return "java.lang.String";
+        default:
+            return "java.lang.Object";
     }
 }
 
@@ -34,26 +42,41 @@ std::string Key(std::string_view a, std::string_view b) {
 
 std::string JniTypeOf(const JavaValue& value) {
     switch (value.index()) {
-        case 1: return "Z";
-        case 2: return "I";
-        case 3: return "J";
-        case 4: return "F";
-        case 5: return "D";
-        case 7: return "Ljava/lang/Object;";
-        default: return "Ljava/lang/String;";  // text, and null (passed as a null string)
+        case 1:
+            return "Z";
+        case 2:
+            return "I";
+        case 3:
+            return "J";
+        case 4:
+            return "F";
+        case 5:
+            return "D";
+        case 7:
+            return "Ljava/lang/Object;";
+        default:
+            return "Ljava/lang/String;";  // text, and null (passed as a null string)
     }
 }
 
 std::string JniTypeOf(JavaType type) {
     switch (type) {
-        case JavaType::Void: return "V";
-        case JavaType::Boolean: return "Z";
-        case JavaType::Int: return "I";
-        case JavaType::Long: return "J";
-        case JavaType::Float: return "F";
-        case JavaType::Double: return "D";
-        case JavaType::String: return "Ljava/lang/String;";
-        case JavaType::Object: return "Ljava/lang/Object;";
+        case JavaType::Void:
+            return "V";
+        case JavaType::Boolean:
+            return "Z";
+        case JavaType::Int:
+            return "I";
+        case JavaType::Long:
+            return "J";
+        case JavaType::Float:
+            return "F";
+        case JavaType::Double:
+            return "D";
+        case JavaType::String:
+            return "Ljava/lang/String;";
+        case JavaType::Object:
+            return "Ljava/lang/Object;";
     }
     return "V";
 }
@@ -71,11 +94,16 @@ std::string ToString(const JavaValue& value) {
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) out << "null";
-            else if constexpr (std::is_same_v<T, bool>) out << (v ? "true" : "false");
-            else if constexpr (std::is_same_v<T, std::string>) out << '"' << v << '"';
-            else if constexpr (std::is_same_v<T, JavaObjectRef>) out << (v ? v->className : "null") << "@object";
-            else out << v;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                out << "null";
+            else if constexpr (std::is_same_v<T, bool>)
+                out << (v ? "true" : "false");
+            else if constexpr (std::is_same_v<T, std::string>)
+                out << '"' << v << '"';
+            else if constexpr (std::is_same_v<T, JavaObjectRef>)
+                out << (v ? v->className : "null") << "@object";
+            else
+                out << v;
         },
         value);
     return out.str();
@@ -118,7 +146,8 @@ JavaValue NullJavaRuntime::GetStaticField(std::string_view className, std::strin
 
 // ---- FakeJavaRuntime ----
 
-FakeJavaRuntime::ClassDef& FakeJavaRuntime::ClassDef::Static(std::string name, std::string signature, StaticMethod method) {
+FakeJavaRuntime::ClassDef& FakeJavaRuntime::ClassDef::Static(std::string name, std::string signature,
+                                                             StaticMethod method) {
     statics_[{std::move(name), std::move(signature)}] = std::move(method);
     return *this;
 }
@@ -134,7 +163,9 @@ FakeJavaRuntime::ClassDef& FakeJavaRuntime::ClassDef::StaticField(std::string na
     return *this;
 }
 
-FakeJavaRuntime::ClassDef& FakeJavaRuntime::Define(const std::string& className) { return classes_[className]; }
+FakeJavaRuntime::ClassDef& FakeJavaRuntime::Define(const std::string& className) {
+    return classes_[className];
+}
 
 JavaObjectRef FakeJavaRuntime::NewObject(const std::string& className) {
     auto obj = std::make_shared<JavaObject>();
@@ -154,39 +185,46 @@ const FakeJavaRuntime::ClassDef* FakeJavaRuntime::Find(std::string_view classNam
     return it == classes_.end() ? nullptr : &it->second;
 }
 
-bool FakeJavaRuntime::HasClass(std::string_view className) const { return Find(className) != nullptr; }
+bool FakeJavaRuntime::HasClass(std::string_view className) const {
+    return Find(className) != nullptr;
+}
 
-bool FakeJavaRuntime::HasStaticMethod(std::string_view className, std::string_view name, std::string_view signature) const {
+bool FakeJavaRuntime::HasStaticMethod(std::string_view className, std::string_view name,
+                                      std::string_view signature) const {
     const ClassDef* c = Find(className);
     return c && c->statics_.count(std::make_pair(std::string(name), std::string(signature)));
 }
 
-bool FakeJavaRuntime::HasMethod(std::string_view className, std::string_view name, std::string_view signature) const {
+bool FakeJavaRuntime::HasMethod(std::string_view className, std::string_view name,
+                                std::string_view signature) const {
     const ClassDef* c = Find(className);
     return c && c->methods_.count(std::make_pair(std::string(name), std::string(signature)));
 }
 
-JavaValue FakeJavaRuntime::CallStatic(std::string_view className, std::string_view name, std::string_view signature,
-                                      const std::vector<JavaValue>& args) {
+JavaValue FakeJavaRuntime::CallStatic(std::string_view className, std::string_view name,
+                                      std::string_view signature, const std::vector<JavaValue>& args) {
     calls_.push_back({std::string(className), std::string(name), std::string(signature), args, true});
     const ClassDef* c = Find(className);
     if (!c) throw JavaException("java.lang.ClassNotFoundException", std::string(className));
     auto it = c->statics_.find(std::make_pair(std::string(name), std::string(signature)));
     if (it == c->statics_.end())
-        throw JavaException("java.lang.NoSuchMethodError", "static " + Key(className, name) + std::string(signature));
+        throw JavaException("java.lang.NoSuchMethodError",
+                            "static " + Key(className, name) + std::string(signature));
     StaticMethod method = it->second;  // the method may redefine the class while it runs
     return method(args);
 }
 
-JavaValue FakeJavaRuntime::CallMethod(const JavaObjectRef& self, std::string_view name, std::string_view signature,
-                                      const std::vector<JavaValue>& args) {
-    if (!self) throw JavaException("java.lang.NullPointerException", "call of " + std::string(name) + " on null");
+JavaValue FakeJavaRuntime::CallMethod(const JavaObjectRef& self, std::string_view name,
+                                      std::string_view signature, const std::vector<JavaValue>& args) {
+    if (!self)
+        throw JavaException("java.lang.NullPointerException", "call of " + std::string(name) + " on null");
     calls_.push_back({self->className, std::string(name), std::string(signature), args, false});
     const ClassDef* c = Find(self->className);
     if (!c) throw JavaException("java.lang.ClassNotFoundException", self->className);
     auto it = c->methods_.find(std::make_pair(std::string(name), std::string(signature)));
     if (it == c->methods_.end())
-        throw JavaException("java.lang.NoSuchMethodError", Key(self->className, name) + std::string(signature));
+        throw JavaException("java.lang.NoSuchMethodError",
+                            Key(self->className, name) + std::string(signature));
     InstanceMethod method = it->second;
     return method(*self, args);
 }
@@ -212,7 +250,9 @@ void SetJavaRuntime(std::shared_ptr<JavaRuntime> runtime) {
     CurrentRuntime() = runtime ? std::move(runtime) : std::make_shared<NullJavaRuntime>();
 }
 
-JavaRuntime& Runtime() { return *CurrentRuntime(); }
+JavaRuntime& Runtime() {
+    return *CurrentRuntime();
+}
 
 // ---- proxies ----
 
@@ -228,7 +268,8 @@ bool JavaClass::GetMethodID(std::string_view method, std::string_view signature)
     return Runtime().HasMethod(name_, method, signature);
 }
 
-JavaValue JavaClass::CallStatic(std::string_view method, JavaType result, const std::vector<JavaValue>& args) const {
+JavaValue JavaClass::CallStatic(std::string_view method, JavaType result,
+                                const std::vector<JavaValue>& args) const {
     return Runtime().CallStatic(name_, method, DeriveSignature(args, result), args);
 }
 
@@ -237,17 +278,23 @@ JavaValue JavaClass::CallStaticSig(std::string_view method, std::string_view sig
     return Runtime().CallStatic(name_, method, signature, args);
 }
 
-JavaValue JavaClass::GetStatic(std::string_view field) const { return Runtime().GetStaticField(name_, field); }
+JavaValue JavaClass::GetStatic(std::string_view field) const {
+    return Runtime().GetStaticField(name_, field);
+}
 
-JavaValue JavaInstance::Call(std::string_view method, JavaType result, const std::vector<JavaValue>& args) const {
-    if (!object_) throw JavaException("java.lang.NullPointerException", "call of " + std::string(method) + " on null");
+JavaValue JavaInstance::Call(std::string_view method, JavaType result,
+                             const std::vector<JavaValue>& args) const {
+    if (!object_)
+        throw JavaException("java.lang.NullPointerException", "call of " + std::string(method) + " on null");
     return Runtime().CallMethod(object_, method, DeriveSignature(args, result), args);
 }
 
 JavaValue JavaInstance::Get(std::string_view field) const {
-    if (!object_) throw JavaException("java.lang.NullPointerException", "field " + std::string(field) + " of null");
+    if (!object_)
+        throw JavaException("java.lang.NullPointerException", "field " + std::string(field) + " of null");
     auto it = object_->fields.find(field);
-    if (it == object_->fields.end()) throw JavaException("java.lang.NoSuchFieldError", Key(object_->className, field));
+    if (it == object_->fields.end())
+        throw JavaException("java.lang.NoSuchFieldError", Key(object_->className, field));
     return it->second;
 }
 
@@ -292,7 +339,8 @@ size_t JavaMessages::Deliver() {
         // A handler may add or remove receivers: walk a copy.
         std::vector<Receiver> receivers = s.receivers;
         for (const auto& r : receivers) {
-            if (r.name && r.name() == m.objectName && r.handler && r.handler(m.method, m.text)) handled = true;
+            if (r.name && r.name() == m.objectName && r.handler && r.handler(m.method, m.text))
+                handled = true;
         }
         if (!handled)
             Debug::LogWarning("SendMessage: object " + m.objectName + " has no receiver for " + m.method);

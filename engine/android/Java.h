@@ -30,7 +30,8 @@ struct JavaObject;
 using JavaObjectRef = std::shared_ptr<JavaObject>;
 
 // One Java value. monostate is void or a null reference.
-using JavaValue = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, JavaObjectRef>;
+using JavaValue =
+    std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, JavaObjectRef>;
 
 // Result kinds a call can declare.
 enum class JavaType { Void, Boolean, Int, Long, Float, Double, String, Object };
@@ -71,11 +72,13 @@ class JavaRuntime {
 public:
     virtual ~JavaRuntime() = default;
     virtual bool HasClass(std::string_view className) const = 0;
-    virtual bool HasStaticMethod(std::string_view className, std::string_view name, std::string_view signature) const = 0;
-    virtual bool HasMethod(std::string_view className, std::string_view name, std::string_view signature) const = 0;
+    virtual bool HasStaticMethod(std::string_view className, std::string_view name,
+                                 std::string_view signature) const = 0;
+    virtual bool HasMethod(std::string_view className, std::string_view name,
+                           std::string_view signature) const = 0;
     // Calls throw JavaException for an unknown class or method and pass on what the method throws.
-    virtual JavaValue CallStatic(std::string_view className, std::string_view name, std::string_view signature,
-                                 const std::vector<JavaValue>& args) = 0;
+    virtual JavaValue CallStatic(std::string_view className, std::string_view name,
+                                 std::string_view signature, const std::vector<JavaValue>& args) = 0;
     virtual JavaValue CallMethod(const JavaObjectRef& self, std::string_view name, std::string_view signature,
                                  const std::vector<JavaValue>& args) = 0;
     virtual JavaValue GetStaticField(std::string_view className, std::string_view name) const = 0;
@@ -85,7 +88,9 @@ public:
 class NullJavaRuntime final : public JavaRuntime {
 public:
     bool HasClass(std::string_view) const override { return false; }
-    bool HasStaticMethod(std::string_view, std::string_view, std::string_view) const override { return false; }
+    bool HasStaticMethod(std::string_view, std::string_view, std::string_view) const override {
+        return false;
+    }
     bool HasMethod(std::string_view, std::string_view, std::string_view) const override { return false; }
     JavaValue CallStatic(std::string_view className, std::string_view, std::string_view,
                          const std::vector<JavaValue>&) override;
@@ -133,8 +138,10 @@ public:
     std::vector<Call> CallsOf(std::string_view method) const;
 
     bool HasClass(std::string_view className) const override;
-    bool HasStaticMethod(std::string_view className, std::string_view name, std::string_view signature) const override;
-    bool HasMethod(std::string_view className, std::string_view name, std::string_view signature) const override;
+    bool HasStaticMethod(std::string_view className, std::string_view name,
+                         std::string_view signature) const override;
+    bool HasMethod(std::string_view className, std::string_view name,
+                   std::string_view signature) const override;
     JavaValue CallStatic(std::string_view className, std::string_view name, std::string_view signature,
                          const std::vector<JavaValue>& args) override;
     JavaValue CallMethod(const JavaObjectRef& self, std::string_view name, std::string_view signature,
@@ -163,9 +170,11 @@ public:
     bool GetMethodID(std::string_view method, std::string_view signature) const;
 
     // Static call with the signature derived from the arguments and the declared result kind.
-    JavaValue CallStatic(std::string_view method, JavaType result, const std::vector<JavaValue>& args = {}) const;
+    JavaValue CallStatic(std::string_view method, JavaType result,
+                         const std::vector<JavaValue>& args = {}) const;
     // Static call by exact signature.
-    JavaValue CallStaticSig(std::string_view method, std::string_view signature, const std::vector<JavaValue>& args) const;
+    JavaValue CallStaticSig(std::string_view method, std::string_view signature,
+                            const std::vector<JavaValue>& args) const;
     template <class T>
     T CallStatic(std::string_view method, const std::vector<JavaValue>& args = {}) const;
 
@@ -218,14 +227,22 @@ public:
 
 template <class T>
 constexpr JavaType JavaTypeOf() {
-    if constexpr (std::is_same_v<T, void>) return JavaType::Void;
-    else if constexpr (std::is_same_v<T, bool>) return JavaType::Boolean;
-    else if constexpr (std::is_same_v<T, int32_t>) return JavaType::Int;
-    else if constexpr (std::is_same_v<T, int64_t>) return JavaType::Long;
-    else if constexpr (std::is_same_v<T, float>) return JavaType::Float;
-    else if constexpr (std::is_same_v<T, double>) return JavaType::Double;
-    else if constexpr (std::is_same_v<T, std::string>) return JavaType::String;
-    else return JavaType::Object;
+    if constexpr (std::is_same_v<T, void>)
+        return JavaType::Void;
+    else if constexpr (std::is_same_v<T, bool>)
+        return JavaType::Boolean;
+    else if constexpr (std::is_same_v<T, int32_t>)
+        return JavaType::Int;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return JavaType::Long;
+    else if constexpr (std::is_same_v<T, float>)
+        return JavaType::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return JavaType::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return JavaType::String;
+    else
+        return JavaType::Object;
 }
 
 template <class T>

@@ -26,9 +26,8 @@ PhysicState& P() {
 
 void RegisterPhysicUtilLua(engine::lua::Registry& r) {
     r.Class<PhysicUtil>("PhysicUtil")
-        .Function("Init", [](int32_t opacity, int32_t maxHitNum, int32_t layerMask) {
-            PhysicUtil::Init(opacity, maxHitNum, layerMask);
-        })
+        .Function("Init", [](int32_t opacity, int32_t maxHitNum,
+                             int32_t layerMask) { PhysicUtil::Init(opacity, maxHitNum, layerMask); })
         .Function("Clear", [] { PhysicUtil::Clear(); })
         .Function("Destroy", [] { PhysicUtil::Destroy(); });
 }
@@ -69,11 +68,21 @@ void PhysicUtil::Destroy() {
     s.physicTable = {};
 }
 
-int32_t PhysicUtil::MaxHitNum() { return P().maxHitNum; }
-int32_t PhysicUtil::LayerMask() { return P().layerMask; }
-size_t PhysicUtil::BufferSize() { return P().hasBuffer ? P().colliders.size() : 0; }
-bool PhysicUtil::HasTables() { return P().physicTable.IsValid() || P().resultTable.IsValid(); }
-size_t PhysicUtil::DestroyCount() { return P().destroyCount; }
+int32_t PhysicUtil::MaxHitNum() {
+    return P().maxHitNum;
+}
+int32_t PhysicUtil::LayerMask() {
+    return P().layerMask;
+}
+size_t PhysicUtil::BufferSize() {
+    return P().hasBuffer ? P().colliders.size() : 0;
+}
+bool PhysicUtil::HasTables() {
+    return P().physicTable.IsValid() || P().resultTable.IsValid();
+}
+size_t PhysicUtil::DestroyCount() {
+    return P().destroyCount;
+}
 
 void InstallPhysicUtilLauncherServices() {
     engine::lua::Registry::Global().Add(&RegisterPhysicUtilLua);

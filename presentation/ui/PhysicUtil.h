@@ -20,9 +20,9 @@ public:
 
     static int32_t MaxHitNum();
     static int32_t LayerMask();
-    static size_t BufferSize();     // 0 without a buffer
-    static bool HasTables();        // the Lua tables are held
-    static size_t DestroyCount();   // tests: how often Destroy ran
+    static size_t BufferSize();    // 0 without a buffer
+    static bool HasTables();       // the Lua tables are held
+    static size_t DestroyCount();  // tests: how often Destroy ran
 };
 
 // Fills the launcher's physics-table slot with PhysicUtil::Destroy and registers CS.PhysicUtil.

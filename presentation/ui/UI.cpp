@@ -6,7 +6,8 @@
 
 namespace angler {
 
-engine::Ref<engine::Transform> UI::FindTransform(const engine::Ref<engine::Transform>& parent, std::string_view sonName) {
+engine::Ref<engine::Transform> UI::FindTransform(const engine::Ref<engine::Transform>& parent,
+                                                 std::string_view sonName) {
     const engine::Transform* p = parent.get();
     if (!p) return {};
     if (auto direct = p->Find(sonName)) return direct;
@@ -16,7 +17,8 @@ engine::Ref<engine::Transform> UI::FindTransform(const engine::Ref<engine::Trans
     return {};
 }
 
-engine::Ref<engine::Transform> UI::FindTransform(const engine::Ref<engine::GameObject>& parent, std::string_view sonName) {
+engine::Ref<engine::Transform> UI::FindTransform(const engine::Ref<engine::GameObject>& parent,
+                                                 std::string_view sonName) {
     const engine::GameObject* go = parent.get();
     return go ? FindTransform(go->transform(), sonName) : engine::Ref<engine::Transform>{};
 }
@@ -32,14 +34,16 @@ engine::Ref<engine::Transform> UI::FindTransformByPath(const engine::Ref<engine:
     return current.get() ? current : engine::Ref<engine::Transform>{};
 }
 
-engine::Ref<engine::GameObject> UI::FindSceneObject(const engine::Ref<engine::Transform>& parent, std::string_view sonName) {
+engine::Ref<engine::GameObject> UI::FindSceneObject(const engine::Ref<engine::Transform>& parent,
+                                                    std::string_view sonName) {
     auto t = FindTransform(parent, sonName);
     const engine::Transform* raw = t.get();
     return raw ? raw->gameObject() : engine::Ref<engine::GameObject>{};
 }
 
 void InstallUiLauncherServices() {
-    LauncherServices::Get().findImage = [](const engine::Ref<engine::Transform>& parent, const std::string& name) {
+    LauncherServices::Get().findImage = [](const engine::Ref<engine::Transform>& parent,
+                                           const std::string& name) {
         return UI::FindComponent<engine::Image>(parent, name);
     };
 }

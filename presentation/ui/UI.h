@@ -15,20 +15,25 @@ namespace angler {
 
 class UI {
 public:
-    static engine::Ref<engine::Transform> FindTransform(const engine::Ref<engine::Transform>& parent, std::string_view sonName);
-    static engine::Ref<engine::Transform> FindTransform(const engine::Ref<engine::GameObject>& parent, std::string_view sonName);
+    static engine::Ref<engine::Transform> FindTransform(const engine::Ref<engine::Transform>& parent,
+                                                        std::string_view sonName);
+    static engine::Ref<engine::Transform> FindTransform(const engine::Ref<engine::GameObject>& parent,
+                                                        std::string_view sonName);
     static engine::Ref<engine::Transform> FindTransformByPath(const engine::Ref<engine::Transform>& parent,
                                                               const std::vector<std::string>& sonNames);
-    static engine::Ref<engine::GameObject> FindSceneObject(const engine::Ref<engine::Transform>& parent, std::string_view sonName);
+    static engine::Ref<engine::GameObject> FindSceneObject(const engine::Ref<engine::Transform>& parent,
+                                                           std::string_view sonName);
 
     template <class T>
-    static engine::Ref<T> FindComponent(const engine::Ref<engine::Transform>& parent, std::string_view sonName) {
+    static engine::Ref<T> FindComponent(const engine::Ref<engine::Transform>& parent,
+                                        std::string_view sonName) {
         engine::Ref<engine::Transform> t = FindTransform(parent, sonName);
         engine::Transform* raw = t.get();
         return raw ? raw->GetComponent<T>() : engine::Ref<T>{};
     }
     template <class T>
-    static engine::Ref<T> FindComponent(const engine::Ref<engine::GameObject>& parent, std::string_view sonName) {
+    static engine::Ref<T> FindComponent(const engine::Ref<engine::GameObject>& parent,
+                                        std::string_view sonName) {
         const engine::GameObject* go = parent.get();
         return go ? FindComponent<T>(go->transform(), sonName) : engine::Ref<T>{};
     }

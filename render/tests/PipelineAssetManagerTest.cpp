@@ -1,8 +1,7 @@
 // Tests of the quality switch: stored assets, empty ones applied too, and the launcher's slots.
-#include "render/PipelineAssetManager.h"
-
 #include <gtest/gtest.h>
 
+#include "render/PipelineAssetManager.h"
 #include "shell/LauncherServices.h"
 #include "testing/SteppedPlayer.h"
 

@@ -1,18 +1,17 @@
 // Tests of the application helper: the one-action-per-frame queue, stage actions, the unload policy,
 // destroy callbacks, the channel id and the Android queries over the fake Java runtime.
-#include "shell/ApplicationHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "engine/android/Java.h"
 #include "engine/core/Application.h"
-#include "engine/core/Time.h"
 #include "engine/core/TextAsset.h"
+#include "engine/core/Time.h"
+#include "foundation/log/Log.h"
+#include "shell/ApplicationHelper.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidUtil.h"
-#include "foundation/log/Log.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -172,10 +171,11 @@ TEST_F(ApplicationHelperTest, QueueIdsSkipZeroAndTheLargestValue) {
 
 TEST_F(ApplicationHelperTest, ChannelIdFromJavaIsCachedFailureIsNot) {
     bool fail = true;
-    fake->Define("org.gameshell.lua.tools.Tools").Static("GetChannel", "()Ljava/lang/String;", [&](auto&) -> JavaValue {
-        if (fail) throw engine::android::JavaException("java.lang.RuntimeException", "not ready");
-        return std::string("qph777");
-    });
+    fake->Define("org.gameshell.lua.tools.Tools")
+        .Static("GetChannel", "()Ljava/lang/String;", [&](auto&) -> JavaValue {
+            if (fail) throw engine::android::JavaException("java.lang.RuntimeException", "not ready");
+            return std::string("qph777");
+        });
     EXPECT_EQ(ApplicationHelper::GetChannelID(), "test");
     EXPECT_FALSE(MemoryCache::HasKey("local_channel_id"));
     fail = false;
@@ -222,9 +222,11 @@ TEST_F(ApplicationHelperTest, AndroidQueriesThroughTheCurrentActivity) {
     info->fields["versionCode"] = int32_t{4321};
     fake->Define("org.gameshell.engine.Player").StaticField("currentActivity", activity);
     fake->Define("android.app.Activity")
-        .Method("getApplicationContext", "()Ljava/lang/Object;", [&](auto&, auto&) { return JavaValue{context}; })
+        .Method("getApplicationContext", "()Ljava/lang/Object;",
+                [&](auto&, auto&) { return JavaValue{context}; })
         .Method("getPackageManager", "()Ljava/lang/Object;", [&](auto&, auto&) { return JavaValue{pm}; })
-        .Method("getPackageName", "()Ljava/lang/String;", [](auto&, auto&) { return JavaValue{std::string("com.x")}; });
+        .Method("getPackageName", "()Ljava/lang/String;",
+                [](auto&, auto&) { return JavaValue{std::string("com.x")}; });
     fake->Define("android.content.Context").Method("getFilesDir", "()Ljava/lang/Object;", [&](auto&, auto&) {
         return JavaValue{dir};
     });
@@ -232,11 +234,12 @@ TEST_F(ApplicationHelperTest, AndroidQueriesThroughTheCurrentActivity) {
         return JavaValue{std::string("/data/user/0/com.x/files")};
     });
     fake->Define("android.content.pm.PackageManager")
-        .Method("getPackageInfo", "(Ljava/lang/String;I)Ljava/lang/Object;", [&](auto&, const std::vector<JavaValue>& a) {
-            EXPECT_EQ(std::get<std::string>(a[0]), "com.x");
-            EXPECT_EQ(std::get<int32_t>(a[1]), 0);
-            return JavaValue{info};
-        });
+        .Method("getPackageInfo", "(Ljava/lang/String;I)Ljava/lang/Object;",
+                [&](auto&, const std::vector<JavaValue>& a) {
+                    EXPECT_EQ(std::get<std::string>(a[0]), "com.x");
+                    EXPECT_EQ(std::get<int32_t>(a[1]), 0);
+                    return JavaValue{info};
+                });
     EXPECT_EQ(ApplicationHelper::GetInternalPath(), "/data/user/0/com.x/files");
     EXPECT_EQ(ApplicationHelper::GetAppVersionCode(), 4321);
     engine::android::SetJavaRuntime(nullptr);
@@ -245,7 +248,9 @@ TEST_F(ApplicationHelperTest, AndroidQueriesThroughTheCurrentActivity) {
 }
 
 TEST_F(ApplicationHelperTest, RebootAppPrefersTheShellRestart) {
-    fake->Define("org.gameshell.lua.tools.Tools").Static("restartApp", "()V", [](auto&) { return JavaValue{}; });
+    fake->Define("org.gameshell.lua.tools.Tools").Static("restartApp", "()V", [](auto&) {
+        return JavaValue{};
+    });
     ApplicationHelper::RebootApp();
     EXPECT_EQ(fake->CallsOf("restartApp").size(), 1u);
     EXPECT_TRUE(fake->CallsOf("killProcess").empty());
@@ -261,27 +266,33 @@ TEST_F(ApplicationHelperTest, RebootAppFallsBackToAlarmAndKill) {
     fake->Define("org.gameshell.engine.Player").StaticField("currentActivity", activity);
     fake->Define("android.app.Activity")
         .Method("getPackageManager", "()Ljava/lang/Object;", [&](auto&, auto&) { return JavaValue{pm}; })
-        .Method("getPackageName", "()Ljava/lang/String;", [](auto&, auto&) { return JavaValue{std::string("com.x")}; })
-        .Method("getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;", [&](auto&, auto&) { return JavaValue{alarm}; })
+        .Method("getPackageName", "()Ljava/lang/String;",
+                [](auto&, auto&) { return JavaValue{std::string("com.x")}; })
+        .Method("getSystemService", "(Ljava/lang/String;)Ljava/lang/Object;",
+                [&](auto&, auto&) { return JavaValue{alarm}; })
         .Method("finish", "()V", [](auto&, auto&) { return JavaValue{}; });
     fake->Define("pm").Method("getLaunchIntentForPackage", "(Ljava/lang/String;)Ljava/lang/Object;",
                               [&](auto&, auto&) { return JavaValue{intent}; });
-    fake->Define("intent").Method("setFlags", "(I)Ljava/lang/Object;", [&](auto&, const std::vector<JavaValue>& a) {
-        EXPECT_EQ(std::get<int32_t>(a[0]), 335577088);
-        return JavaValue{intent};
-    });
-    fake->Define("alarm").Method("set", "(IJLjava/lang/Object;)V", [&](auto&, const std::vector<JavaValue>& a) {
-        EXPECT_EQ(std::get<int32_t>(a[0]), 1);
-        alarmAt = std::get<int64_t>(a[1]);
-        return JavaValue{};
-    });
+    fake->Define("intent").Method("setFlags", "(I)Ljava/lang/Object;",
+                                  [&](auto&, const std::vector<JavaValue>& a) {
+                                      EXPECT_EQ(std::get<int32_t>(a[0]), 335577088);
+                                      return JavaValue{intent};
+                                  });
+    fake->Define("alarm").Method("set", "(IJLjava/lang/Object;)V",
+                                 [&](auto&, const std::vector<JavaValue>& a) {
+                                     EXPECT_EQ(std::get<int32_t>(a[0]), 1);
+                                     alarmAt = std::get<int64_t>(a[1]);
+                                     return JavaValue{};
+                                 });
     fake->Define("android.app.PendingIntent")
         .Static("getActivity", "(Ljava/lang/Object;ILjava/lang/Object;I)Ljava/lang/Object;",
                 [&](const std::vector<JavaValue>& a) {
                     EXPECT_EQ(std::get<int32_t>(a[3]), 134217728);
                     return JavaValue{pi};
                 });
-    fake->Define("java.lang.System").Static("currentTimeMillis", "()J", [](auto&) { return JavaValue{int64_t{1000}}; });
+    fake->Define("java.lang.System").Static("currentTimeMillis", "()J", [](auto&) {
+        return JavaValue{int64_t{1000}};
+    });
     fake->Define("android.os.Process")
         .Static("myPid", "()I", [](auto&) { return JavaValue{int32_t{77}}; })
         .Static("killProcess", "(I)V", [](auto&) { return JavaValue{}; });
@@ -298,7 +309,8 @@ TEST_F(ApplicationHelperTest, JavaMessagesReachTheBridgeOnItsObject) {
                 true);  // no such class: unregistered, re-register below
     fake->Define("t.T").Static("ask", "(Ljava/lang/String;)V", [](auto&) { return JavaValue{}; });
     ASSERT_TRUE(AndroidUtil::CallStaticMethodAsync("t.T", "ask", "k", [&](auto& v) { got.push_back(v); }));
-    engine::android::JavaMessages::Post("Launcher", "JavaCallCSharp", "k" + std::string(AndroidUtil::MD5_KEY) + "hello");
+    engine::android::JavaMessages::Post("Launcher", "JavaCallCSharp",
+                                        "k" + std::string(AndroidUtil::MD5_KEY) + "hello");
     sp.Step();
     EXPECT_EQ(got, std::vector<std::string>{"hello"});
 }

@@ -1,12 +1,11 @@
 // Tests of the game-folder rule: "dirs.txt" in players, the command-line exception, the editor's
 // folder listing, and the asking again while the name is empty.
-#include "shell/EnvHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/core/Application.h"
+#include "shell/EnvHelper.h"
 #include "shell/LauncherState.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "testing/SteppedPlayer.h"
@@ -74,7 +73,8 @@ TEST_F(EnvHelperTest, MissingDirsTxtKeepsTheNameEmptyAndAsksAgain) {
 TEST_F(EnvHelperTest, EditorTakesTheFirstQualifyingFolder) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(sp.folder().path());
-    for (const char* d : {"Assets/Res/.hidden", "Assets/Res/updater", "Assets/Res/vmx", "Assets/Res/zgame", "Assets/Res/game"})
+    for (const char* d : {"Assets/Res/.hidden", "Assets/Res/updater", "Assets/Res/vmx", "Assets/Res/zgame",
+                          "Assets/Res/game"})
         std::filesystem::create_directories(d);
     engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
     LauncherState::SetCommandLine("ignored in the editor");

@@ -34,10 +34,13 @@ protected:
         engine::android::SetJavaRuntime(fake);
         fake->Define("t.T")
             .Static("add", "(II)I",
-                    [](const std::vector<JavaValue>& a) { return JavaValue{std::get<int32_t>(a[0]) + std::get<int32_t>(a[1])}; })
+                    [](const std::vector<JavaValue>& a) {
+                        return JavaValue{std::get<int32_t>(a[0]) + std::get<int32_t>(a[1])};
+                    })
             .Static("ask", "(Ljava/lang/String;)V", [](auto&) { return JavaValue{}; })
-            .Static("echo", "(Ljava/lang/String;)Ljava/lang/String;",
-                    [](const std::vector<JavaValue>& a) { return JavaValue{"<" + std::get<std::string>(a[0]) + ">"}; });
+            .Static("echo", "(Ljava/lang/String;)Ljava/lang/String;", [](const std::vector<JavaValue>& a) {
+                return JavaValue{"<" + std::get<std::string>(a[0]) + ">"};
+            });
         lua = std::make_unique<engine::lua::LuaState>();
     }
     void TearDown() override {
@@ -67,7 +70,8 @@ TEST_F(LauncherLuaTest, LauncherStaticsReadAndWrite) {
 
 TEST_F(LauncherLuaTest, EnvHelperFields) {
     LauncherState::SetCommandLine("x");
-    lua->DoString("CS.EnvHelper.GameName = 'g1'; CS.EnvHelper.GameID = '7'; CS.EnvHelper.RuntimeVersion = '1.2'", "t");
+    lua->DoString(
+        "CS.EnvHelper.GameName = 'g1'; CS.EnvHelper.GameID = '7'; CS.EnvHelper.RuntimeVersion = '1.2'", "t");
     EXPECT_EQ(EnvHelper::GameName(), "g1");
     EXPECT_EQ(EnvHelper::GameID(), "7");
     EXPECT_EQ(Eval<std::string>("out = CS.EnvHelper.GetGameName()"), "g1");
@@ -87,7 +91,8 @@ TEST_F(LauncherLuaTest, QueueAndSdkSurface) {
     EXPECT_EQ(Eval<std::string>("out = CS.ApplicationHelper.IsNotificationEnabled()"), "false");
     EXPECT_TRUE(Eval<bool>("out = CS.ApplicationHelper.CheckATAuthSIM()"));
     EXPECT_FALSE(Eval<bool>("out = CS.ApplicationHelper.IsInstalledWeChat()"));
-    EXPECT_EQ(Eval<std::string>("CS.ApplicationHelper.FB_Login(function() end, function() end); out = CS.ApplicationHelper.Pre_Key"),
+    EXPECT_EQ(Eval<std::string>("CS.ApplicationHelper.FB_Login(function() end, function() end); out = "
+                                "CS.ApplicationHelper.Pre_Key"),
               "com.kemo.pelgo.");
 }
 
@@ -109,7 +114,9 @@ TEST_F(LauncherLuaTest, AndroidCallsFromLua) {
 TEST_F(LauncherLuaTest, LuaJavaInterfaceFailuresAreScriptErrors) {
     EXPECT_EQ(Eval<std::string>("out = CS.LuaJavaInterface.CallStatic('t.T', 'echo', 'x')"), "<x>");
     EXPECT_EQ(Eval<bool>("out = pcall(CS.LuaJavaInterface.CallStatic, 'no.Such', 'echo', 'x')"), false);
-    EXPECT_EQ(Eval<bool>("out = pcall(CS.LuaJavaInterface.CallStaticAsync, 'no.Such', 'ask', 'k', function() end)"), false);
+    EXPECT_EQ(
+        Eval<bool>("out = pcall(CS.LuaJavaInterface.CallStaticAsync, 'no.Such', 'ask', 'k', function() end)"),
+        false);
     EXPECT_FALSE(LuaJavaInterface::IsWaiting("k"));
 }
 

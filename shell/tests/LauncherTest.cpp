@@ -2,8 +2,6 @@
 // envelope code respack uses) through the launcher: the launch chunk, the stage switches on the
 // global timer, the per-frame hooks and their accumulators, the command line, soft restart in both
 // scene cases, shut-down, and the boot failures.
-#include "shell/Launcher.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "foundation/timer/Timer.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/EnvHelper.h"
+#include "shell/Launcher.h"
 #include "shell/LauncherPackage.h"
 #include "shell/LauncherScriptHost.h"
 #include "shell/LauncherServices.h"
@@ -104,8 +103,10 @@ protected:
             if (it == modules.end()) return std::nullopt;
             return it->second;
         };
-        if (full) LauncherServices::Get().fullLoadLua = loader;
-        else LauncherServices::Get().liteLoadLua = loader;
+        if (full)
+            LauncherServices::Get().fullLoadLua = loader;
+        else
+            LauncherServices::Get().liteLoadLua = loader;
     }
     bool StepUntilStage(Launcher::Stage stage, int frames = 20) {
         return sp.StepUntil([&] { return Launcher::Instance() && L().stage() == stage; }, frames);
@@ -315,7 +316,8 @@ TEST_F(LauncherTest, RestartFromAnotherSceneSurvivesTheLaterInstance) {
     int physic = 0;
     LauncherServices::Get().physicDestroy = [&] { ++physic; };
     Boot(spec);
-    engine::SceneManager::RegisterScene("Hall", [](engine::Scene) { engine::GameObject::Create("HallRoot"); });
+    engine::SceneManager::RegisterScene("Hall",
+                                        [](engine::Scene) { engine::GameObject::Create("HallRoot"); });
     ASSERT_TRUE(engine::SceneManager::LoadScene("Hall"));
     sp.Step();
     ASSERT_EQ(engine::SceneManager::GetActiveScene().name(), "Hall");
@@ -394,9 +396,11 @@ TEST_F(LauncherTest, MalformedChannelIdDoesNotStopTheBoot) {
 }
 
 TEST_F(LauncherTest, SplashHidesSplash1ForTwoChannels) {
-    for (const auto& [channel, alpha] : std::vector<std::pair<std::string, float>>{{"qph00002", 0.f}, {"other", 1.f}}) {
+    for (const auto& [channel, alpha] :
+         std::vector<std::pair<std::string, float>>{{"qph00002", 0.f}, {"other", 1.f}}) {
         ResetAll();
-        LauncherServices::Get().findImage = [](const engine::Ref<engine::Transform>& parent, const std::string& name) {
+        LauncherServices::Get().findImage = [](const engine::Ref<engine::Transform>& parent,
+                                               const std::string& name) {
             const engine::Transform* p = parent.get();
             auto t = p ? p->FindDescendant(name) : engine::Ref<engine::Transform>{};
             const engine::Transform* raw = t.get();

@@ -1,7 +1,7 @@
 // Tests of the headless Java interop: lookups, typed calls, failures, recorded calls, messages.
-#include "engine/android/Java.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/android/Java.h"
 
 namespace engine::android {
 namespace {
@@ -26,9 +26,9 @@ TEST_F(JavaTest, NullRuntimeKnowsNoClass) {
 }
 
 TEST_F(JavaTest, StaticAndInstanceLookupsAreSeparate) {
-    fake->Define("a.B").Static("s", "()V", [](auto&) { return JavaValue{}; }).Method("m", "(I)V", [](auto&, auto&) {
-        return JavaValue{};
-    });
+    fake->Define("a.B")
+        .Static("s", "()V", [](auto&) { return JavaValue{}; })
+        .Method("m", "(I)V", [](auto&, auto&) { return JavaValue{}; });
     JavaClass c("a.B");
     EXPECT_TRUE(c.GetStaticMethodID("s", "()V"));
     EXPECT_FALSE(c.GetStaticMethodID("m", "(I)V"));
@@ -65,9 +65,10 @@ TEST_F(JavaTest, ThrownJavaExceptionsReachTheCaller) {
 TEST_F(JavaTest, ObjectsFieldsAndInstanceCalls) {
     auto activity = fake->NewObject("android.app.Activity");
     activity->fields["tag"] = std::string("t");
-    fake->Define("android.app.Activity").Method("getPackageName", "()Ljava/lang/String;", [](JavaObject& self, auto&) {
-        return JavaValue{std::get<std::string>(self.fields["tag"]) + ".pkg"};
-    });
+    fake->Define("android.app.Activity")
+        .Method("getPackageName", "()Ljava/lang/String;", [](JavaObject& self, auto&) {
+            return JavaValue{std::get<std::string>(self.fields["tag"]) + ".pkg"};
+        });
     fake->Define("p.Player").StaticField("currentActivity", activity);
     auto a = JavaValueAs<JavaObjectRef>(JavaClass("p.Player").GetStatic("currentActivity"));
     JavaInstance inst(a);
@@ -79,10 +80,11 @@ TEST_F(JavaTest, ObjectsFieldsAndInstanceCalls) {
 TEST_F(JavaTest, MessagesReachReceiversOfTheNamedObjectOnDeliver) {
     std::vector<std::string> got;
     std::string name = "Bridge";
-    int id = JavaMessages::AddReceiver([&] { return name; }, [&](const std::string& m, const std::string& t) {
-        got.push_back(m + ":" + t);
-        return true;
-    });
+    int id = JavaMessages::AddReceiver([&] { return name; },
+                                       [&](const std::string& m, const std::string& t) {
+                                           got.push_back(m + ":" + t);
+                                           return true;
+                                       });
     JavaMessages::Post("Bridge", "JavaCallCSharp", "k");
     JavaMessages::Post("Other", "JavaCallCSharp", "lost");
     EXPECT_TRUE(got.empty());

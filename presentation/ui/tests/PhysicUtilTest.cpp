@@ -1,9 +1,8 @@
 // Tests of the physics helpers' state: Init publishes the Lua tables, Destroy drops them and keeps
 // the counts, the launcher's slot reaches Destroy.
-#include "presentation/ui/PhysicUtil.h"
-
 #include <gtest/gtest.h>
 
+#include "presentation/ui/PhysicUtil.h"
 #include "shell/LauncherServices.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "testing/SteppedPlayer.h"

@@ -1,11 +1,10 @@
 // Tests of the descendant lookups: direct children before subtrees, the parent never matching,
 // paths of names, and FindComponent for the launcher's "splash_1".
-#include "presentation/ui/UI.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.h"
 #include "presentation/ui/PhysicUtil.h"
+#include "presentation/ui/UI.h"
 #include "shell/LauncherServices.h"
 #include "testing/SteppedPlayer.h"
 

@@ -6,9 +6,17 @@
 
 namespace angler::android_log {
 
-void Info(std::string_view text) { Log::Info(text); }
-void Warn(std::string_view text) { Log::Warn(text); }
-void Error(std::string_view text) { Log::Error(text); }
-void Exception(std::string_view text) { engine::Debug::LogException(text); }
+void Info(std::string_view text) {
+    Log::Info(text);
+}
+void Warn(std::string_view text) {
+    Log::Warn(text);
+}
+void Error(std::string_view text) {
+    Log::Error(text);
+}
+void Exception(std::string_view text) {
+    engine::Debug::LogException(text);
+}
 
 }  // namespace angler::android_log

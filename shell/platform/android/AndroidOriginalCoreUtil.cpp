@@ -46,12 +46,18 @@ AndroidUtilBase::Value AndroidOriginalCoreUtil::Exec() {
         if (!javaClass_) throw engine::android::JavaException("java.lang.ClassNotFoundException", className);
         JavaValue r = javaClass_->CallStaticSig(methodName, methodSignature, args);
         switch (returnType_) {
-            case ValueType::TypeInt: return JavaValueAs<int32_t>(r);
-            case ValueType::TypeLong: return JavaValueAs<int64_t>(r);
-            case ValueType::TypeFloat: return JavaValueAs<float>(r);
-            case ValueType::TypeBoolean: return JavaValueAs<bool>(r);
-            case ValueType::TypeString: return JavaValueAs<std::string>(r);
-            default: return JavaValue{};
+            case ValueType::TypeInt:
+                return JavaValueAs<int32_t>(r);
+            case ValueType::TypeLong:
+                return JavaValueAs<int64_t>(r);
+            case ValueType::TypeFloat:
+                return JavaValueAs<float>(r);
+            case ValueType::TypeBoolean:
+                return JavaValueAs<bool>(r);
+            case ValueType::TypeString:
+                return JavaValueAs<std::string>(r);
+            default:
+                return JavaValue{};
         }
     } catch (const std::exception& e) {
         ErrorPrint({"AndroidUtil exec " + methodName});

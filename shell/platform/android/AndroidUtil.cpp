@@ -20,11 +20,14 @@ BridgeState& State() {
     static BridgeState s;
     return s;
 }
-bool InEditor() { return engine::Application::isEditor(); }
+bool InEditor() {
+    return engine::Application::isEditor();
+}
 }  // namespace
 
 bool AndroidUtil::CallStaticMethod(const std::string& className, const std::string& methodName,
-                                   const std::string& methodSignature, Value& result, std::vector<Value> args) {
+                                   const std::string& methodSignature, Value& result,
+                                   std::vector<Value> args) {
     if (MemoryCache::GetValue("qph_server_type", int32_t{1}) == 4) {
         result = Value{};
         return false;
@@ -41,7 +44,8 @@ bool AndroidUtil::CallStaticMethod(const std::string& className, const std::stri
 }
 
 bool AndroidUtil::CallOriginalStaticMethod(const std::string& className, const std::string& methodName,
-                                           const std::string& methodSignature, Value& result, std::vector<Value> args) {
+                                           const std::string& methodSignature, Value& result,
+                                           std::vector<Value> args) {
     result = Value{};
     if (InEditor()) return true;
     try {
@@ -81,7 +85,8 @@ bool AndroidUtil::CallStaticMethodAsync(const std::string& className, const std:
     auto& wait = State().wait;
     wait[reqMsg] = std::move(callback);
     try {
-        engine::android::JavaClass(className).CallStatic(methodName, engine::android::JavaType::Void, {reqMsg});
+        engine::android::JavaClass(className).CallStatic(methodName, engine::android::JavaType::Void,
+                                                         {reqMsg});
         return true;
     } catch (const std::exception& e) {
         // No reply will come for a call that never reached Java: do not keep its key.
@@ -130,7 +135,9 @@ void AndroidUtil::ReceiveStreamingCopyCallback(const std::string& text) {
     android_log::Info("ReceiveStreamingCopyCallback     " + text);
 }
 
-void AndroidUtil::SetBackAction(Action action) { State().touchBack = std::move(action); }
+void AndroidUtil::SetBackAction(Action action) {
+    State().touchBack = std::move(action);
+}
 
 bool AndroidUtil::HandleMessage(const std::string& method, const std::string& text) {
     if (method == "JavaCallCSharp") {
@@ -145,7 +152,9 @@ bool AndroidUtil::HandleMessage(const std::string& method, const std::string& te
     return true;
 }
 
-bool AndroidUtil::IsWaiting(const std::string& reqMsg) { return State().wait.count(reqMsg) != 0; }
+bool AndroidUtil::IsWaiting(const std::string& reqMsg) {
+    return State().wait.count(reqMsg) != 0;
+}
 
 void AndroidUtil::ResetState() {
     State().wait.clear();
@@ -162,7 +171,9 @@ void AndroidUtil::Awake() {
         [](const std::string& method, const std::string& text) { return HandleMessage(method, text); });
 }
 
-void AndroidUtil::Update() { engine::android::JavaMessages::Deliver(); }
+void AndroidUtil::Update() {
+    engine::android::JavaMessages::Deliver();
+}
 
 void AndroidUtil::OnDestroy() {
     if (receiverId_) engine::android::JavaMessages::RemoveReceiver(receiverId_);

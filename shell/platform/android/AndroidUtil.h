@@ -43,15 +43,16 @@ public:
                                  const std::string& methodSignature, Value& result, std::vector<Value> args);
     // Variant with a text callback (never called), which ignores the server type; true in the editor.
     static bool CallStaticMethod(const std::string& className, const std::string& methodName,
-                                 const std::string& methodSignature, Value& result, const TextCallback& callback,
-                                 std::vector<Value> args);
+                                 const std::string& methodSignature, Value& result,
+                                 const TextCallback& callback, std::vector<Value> args);
     // The checked synchronous call.
     static bool CallOriginalStaticMethod(const std::string& className, const std::string& methodName,
-                                         const std::string& methodSignature, Value& result, std::vector<Value> args);
+                                         const std::string& methodSignature, Value& result,
+                                         std::vector<Value> args);
     // HMS Core placeholders: no call; empty result; true in the editor, false on devices.
     static bool CallHmsCoreStaticMethod(const std::string& className, const std::string& methodName,
-                                        const std::string& methodSignature, const TextCallback& callback, Value& result,
-                                        std::vector<Value> args);
+                                        const std::string& methodSignature, const TextCallback& callback,
+                                        Value& result, std::vector<Value> args);
     static bool CallHmsCoreStaticMethodAsync(const std::string& className, const std::string& methodName,
                                              const std::string& methodSignature, const TextCallback& callback,
                                              std::vector<Value> args);

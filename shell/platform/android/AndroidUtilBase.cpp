@@ -11,39 +11,58 @@ using engine::android::JavaValue;
 
 const char* ToString(AndroidUtilBase::ValueType type) {
     switch (type) {
-        case AndroidUtilBase::ValueType::TypeInvalid: return "TypeInvalid";
-        case AndroidUtilBase::ValueType::TypeVoid: return "TypeVoid";
-        case AndroidUtilBase::ValueType::TypeInt: return "TypeInt";
-        case AndroidUtilBase::ValueType::TypeLong: return "TypeLong";
-        case AndroidUtilBase::ValueType::TypeFloat: return "TypeFloat";
-        case AndroidUtilBase::ValueType::TypeBoolean: return "TypeBoolean";
-        case AndroidUtilBase::ValueType::TypeString: return "TypeString";
+        case AndroidUtilBase::ValueType::TypeInvalid:
+            return "TypeInvalid";
+        case AndroidUtilBase::ValueType::TypeVoid:
+            return "TypeVoid";
+        case AndroidUtilBase::ValueType::TypeInt:
+            return "TypeInt";
+        case AndroidUtilBase::ValueType::TypeLong:
+            return "TypeLong";
+        case AndroidUtilBase::ValueType::TypeFloat:
+            return "TypeFloat";
+        case AndroidUtilBase::ValueType::TypeBoolean:
+            return "TypeBoolean";
+        case AndroidUtilBase::ValueType::TypeString:
+            return "TypeString";
     }
     return "TypeInvalid";
 }
 
 const char* ToString(AndroidUtilBase::ErrorCodeType code) {
     switch (code) {
-        case AndroidUtilBase::ErrorCodeType::ErrorOk: return "ErrorOk";
-        case AndroidUtilBase::ErrorCodeType::ErrorException: return "ErrorException";
-        case AndroidUtilBase::ErrorCodeType::ErrorTypeNotSupport: return "ErrorTypeNotSupport";
-        case AndroidUtilBase::ErrorCodeType::ErrorInvalidSignature: return "ErrorInvalidSignature";
-        case AndroidUtilBase::ErrorCodeType::ErrorClassNotFound: return "ErrorClassNotFound";
-        case AndroidUtilBase::ErrorCodeType::ErrorMethodNotFound: return "ErrorMethodNotFound";
+        case AndroidUtilBase::ErrorCodeType::ErrorOk:
+            return "ErrorOk";
+        case AndroidUtilBase::ErrorCodeType::ErrorException:
+            return "ErrorException";
+        case AndroidUtilBase::ErrorCodeType::ErrorTypeNotSupport:
+            return "ErrorTypeNotSupport";
+        case AndroidUtilBase::ErrorCodeType::ErrorInvalidSignature:
+            return "ErrorInvalidSignature";
+        case AndroidUtilBase::ErrorCodeType::ErrorClassNotFound:
+            return "ErrorClassNotFound";
+        case AndroidUtilBase::ErrorCodeType::ErrorMethodNotFound:
+            return "ErrorMethodNotFound";
     }
     return "ErrorException";
 }
 
 AndroidUtilBase::ValueType AndroidUtilBase::CheckType(std::string_view signature, size_t& pos) {
     switch (signature[pos]) {
-        case 'F': return ValueType::TypeFloat;
-        case 'I': return ValueType::TypeInt;
-        case 'J': return ValueType::TypeLong;
-        case 'V': return ValueType::TypeVoid;
-        case 'Z': return ValueType::TypeBoolean;
+        case 'F':
+            return ValueType::TypeFloat;
+        case 'I':
+            return ValueType::TypeInt;
+        case 'J':
+            return ValueType::TypeLong;
+        case 'V':
+            return ValueType::TypeVoid;
+        case 'Z':
+            return ValueType::TypeBoolean;
         case 'L': {
             size_t end = signature.find(';', pos);
-            if (end == std::string_view::npos || signature.substr(pos, end - pos + 1) != "Ljava/lang/String;") {
+            if (end == std::string_view::npos ||
+                signature.substr(pos, end - pos + 1) != "Ljava/lang/String;") {
                 errorCode_ = ErrorCodeType::ErrorInvalidSignature;
                 return ValueType::TypeInvalid;
             }
@@ -76,7 +95,8 @@ bool AndroidUtilBase::CheckMethodSignature() {
         ++pos;
     }
     if (kinds.size() != args.size()) {
-        ErrorPrint({"args num error: sig cnt:" + std::to_string(kinds.size()) + " arg cnt:" + std::to_string(args.size())});
+        ErrorPrint({"args num error: sig cnt:" + std::to_string(kinds.size()) +
+                    " arg cnt:" + std::to_string(args.size())});
         errorCode_ = ErrorCodeType::ErrorInvalidSignature;
         return false;
     }
@@ -114,9 +134,11 @@ AndroidUtilBase::Value AndroidUtilBase::FixType(const Value& arg, ValueType kind
             if (const bool* v = std::get_if<bool>(&arg)) return JavaValue{*v};
             return fail("boolean");
         case ValueType::TypeString:
-            if (std::holds_alternative<std::string>(arg) || std::holds_alternative<std::monostate>(arg)) return arg;
+            if (std::holds_alternative<std::string>(arg) || std::holds_alternative<std::monostate>(arg))
+                return arg;
             return fail("java.lang.String");
-        default: return JavaValue{};
+        default:
+            return JavaValue{};
     }
 }
 

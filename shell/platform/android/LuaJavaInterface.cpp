@@ -25,7 +25,8 @@ void LuaJavaInterface::CallStaticAsync(const std::string& className, const std::
     }
     wait[reqMsg] = std::move(callback);
     try {
-        engine::android::JavaClass(className).CallStatic(methodName, engine::android::JavaType::Void, {reqMsg});
+        engine::android::JavaClass(className).CallStatic(methodName, engine::android::JavaType::Void,
+                                                         {reqMsg});
     } catch (...) {
         // The call never reached Java, so no reply will free the key.
         wait.erase(reqMsg);
@@ -66,9 +67,13 @@ bool LuaJavaInterface::HandleMessage(const std::string& method, const std::strin
     return true;
 }
 
-bool LuaJavaInterface::IsWaiting(const std::string& reqMsg) { return Wait().count(reqMsg) != 0; }
+bool LuaJavaInterface::IsWaiting(const std::string& reqMsg) {
+    return Wait().count(reqMsg) != 0;
+}
 
-void LuaJavaInterface::ResetState() { Wait().clear(); }
+void LuaJavaInterface::ResetState() {
+    Wait().clear();
+}
 
 void LuaJavaInterface::Awake() {
     engine::Ref<engine::GameObject> go = gameObject();
@@ -80,7 +85,9 @@ void LuaJavaInterface::Awake() {
         [](const std::string& method, const std::string& text) { return HandleMessage(method, text); });
 }
 
-void LuaJavaInterface::Update() { engine::android::JavaMessages::Deliver(); }
+void LuaJavaInterface::Update() {
+    engine::android::JavaMessages::Deliver();
+}
 
 void LuaJavaInterface::OnDestroy() {
     if (receiverId_) engine::android::JavaMessages::RemoveReceiver(receiverId_);

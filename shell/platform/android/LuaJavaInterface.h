@@ -25,10 +25,12 @@ public:
     using ValueCallback = std::function<void(const std::string& value)>;
     static constexpr std::string_view MD5_KEY = "c7D20416F83315920e";
 
-    static void CallStaticAsync(const std::string& className, const std::string& methodName, const std::string& reqMsg,
-                                ValueCallback callback);
-    static void CallStaticVoid(const std::string& className, const std::string& methodName, const std::string& text);
-    static std::string CallStatic(const std::string& className, const std::string& methodName, const std::string& text);
+    static void CallStaticAsync(const std::string& className, const std::string& methodName,
+                                const std::string& reqMsg, ValueCallback callback);
+    static void CallStaticVoid(const std::string& className, const std::string& methodName,
+                               const std::string& text);
+    static std::string CallStatic(const std::string& className, const std::string& methodName,
+                                  const std::string& text);
     static void JavaCallCSharp(const std::string& param);
 
     // Routes the JavaCallCSharp message; false for another method name.

@@ -1,14 +1,13 @@
 // Tests of the Android bridges over the fake Java runtime: signature checks and conversions, the
 // server-type refusal, typed results, failures, asynchronous calls and their replies.
-#include "shell/platform/android/AndroidUtil.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
+#include "foundation/log/Log.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidOriginalCoreUtil.h"
+#include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
-#include "foundation/log/Log.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -31,13 +30,16 @@ protected:
         fake = std::make_shared<FakeJavaRuntime>();
         engine::android::SetJavaRuntime(fake);
         logId = engine::Application::AddLogMessageReceived(
-            [this](const std::string& m, const std::string&, engine::LogType t) { lines.push_back({t, m}); });
+            [this](const std::string& m, const std::string&, engine::LogType t) {
+                lines.push_back({t, m});
+            });
         auto& tools = fake->Define("org.gameshell.lua.tools.Tools");
         tools.Static("takeInt", "(I)V", [this](const std::vector<JavaValue>& a) {
             got = a;
             return JavaValue{};
         });
-        tools.Static("GetChannel", "()Ljava/lang/String;", [](auto&) { return JavaValue{std::string("qph001")}; });
+        tools.Static("GetChannel", "()Ljava/lang/String;",
+                     [](auto&) { return JavaValue{std::string("qph001")}; });
         tools.Static("mix", "(IJFZLjava/lang/String;)F", [this](const std::vector<JavaValue>& a) {
             got = a;
             return JavaValue{1.5f};
@@ -56,8 +58,9 @@ protected:
             return JavaValue{};
         };
         tools.Static("ask", "(Ljava/lang/String;)V", async);
-        tools.Static("echo", "(Ljava/lang/String;)Ljava/lang/String;",
-                     [](const std::vector<JavaValue>& a) { return JavaValue{std::get<std::string>(a[0]) + "!"}; });
+        tools.Static("echo", "(Ljava/lang/String;)Ljava/lang/String;", [](const std::vector<JavaValue>& a) {
+            return JavaValue{std::get<std::string>(a[0]) + "!"};
+        });
     }
     void TearDown() override {
         engine::Application::RemoveLogMessageReceived(logId);
@@ -85,8 +88,9 @@ TEST_F(AndroidBridgeTest, ScriptIntegerPassesAs32BitInt) {
     EXPECT_TRUE(AndroidUtil::CallStaticMethod(kTools, "takeInt", "(I)V", r, {int64_t{0x100000007}}));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(std::get<int32_t>(got[0]), 7);
-    EXPECT_TRUE(Logged(engine::LogType::Log,
-                       "CallStaticMethod(className:org.gameshell.lua.tools.Tools methodName:takeInt methodSignature:(I)V)"));
+    EXPECT_TRUE(Logged(
+        engine::LogType::Log,
+        "CallStaticMethod(className:org.gameshell.lua.tools.Tools methodName:takeInt methodSignature:(I)V)"));
 }
 
 TEST_F(AndroidBridgeTest, ScriptFloatForIntFailsInPreparation) {
@@ -94,8 +98,9 @@ TEST_F(AndroidBridgeTest, ScriptFloatForIntFailsInPreparation) {
     EXPECT_FALSE(AndroidUtil::CallStaticMethod(kTools, "takeInt", "(I)V", r, {2.5}));
     EXPECT_TRUE(fake->CallsOf("takeInt").empty());
     EXPECT_TRUE(Logged(engine::LogType::Error, "[Android] : CallInfo ex:"));
-    EXPECT_TRUE(Logged(engine::LogType::Warning,
-                       "CallStaticMethod error:org.gameshell.lua.tools.Tools takeInt (I)V errorcode:ErrorClassNotFound"));
+    EXPECT_TRUE(Logged(
+        engine::LogType::Warning,
+        "CallStaticMethod error:org.gameshell.lua.tools.Tools takeInt (I)V errorcode:ErrorClassNotFound"));
 }
 
 TEST_F(AndroidBridgeTest, ConversionsAndTypedResult) {
@@ -142,9 +147,9 @@ TEST_F(AndroidBridgeTest, SignatureShapes) {
         bool ok;
         VT ret;
     };
-    for (auto c : {Case{"()V", true, VT::TypeVoid}, Case{"(V)Z", true, VT::TypeBoolean}, Case{"()", false, VT::TypeInvalid},
-                   Case{"I)V", false, VT::TypeVoid}, Case{"(I", false, VT::TypeVoid},
-                   Case{"()Ljava/lang/String", false, VT::TypeInvalid}}) {
+    for (auto c : {Case{"()V", true, VT::TypeVoid}, Case{"(V)Z", true, VT::TypeBoolean},
+                   Case{"()", false, VT::TypeInvalid}, Case{"I)V", false, VT::TypeVoid},
+                   Case{"(I", false, VT::TypeVoid}, Case{"()Ljava/lang/String", false, VT::TypeInvalid}}) {
         AndroidUtilBase b;
         b.methodSignature = c.sig;
         if (std::string(c.sig).find("(I") == 0 || std::string(c.sig) == "I)V") b.args = {int64_t{1}};
@@ -210,7 +215,9 @@ TEST_F(AndroidBridgeTest, RepliesKeepTheKeyAndNewRequestsReplace) {
     EXPECT_EQ(a.size(), 2u);
     EXPECT_EQ(b, std::vector<std::string>{"three"});
     EXPECT_EQ(asyncKeys, (std::vector<std::string>{"k1", "k1"}));
-    EXPECT_TRUE(Logged(engine::LogType::Log, "CallStaticMethodAsync(className:org.gameshell.lua.tools.Tools methodName:ask reqMsg:k1)"));
+    EXPECT_TRUE(
+        Logged(engine::LogType::Log,
+               "CallStaticMethodAsync(className:org.gameshell.lua.tools.Tools methodName:ask reqMsg:k1)"));
 }
 
 TEST_F(AndroidBridgeTest, MalformedRepliesAndUnknownKeys) {
@@ -264,7 +271,8 @@ TEST_F(AndroidBridgeTest, LuaJavaInterfaceKeysAnswerOnce) {
 }
 
 TEST_F(AndroidBridgeTest, LuaJavaInterfaceFailuresReachTheCaller) {
-    EXPECT_THROW(LuaJavaInterface::CallStaticAsync("no.Such", "ask", "k", [](auto&) {}), engine::android::JavaException);
+    EXPECT_THROW(LuaJavaInterface::CallStaticAsync("no.Such", "ask", "k", [](auto&) {}),
+                 engine::android::JavaException);
     EXPECT_FALSE(LuaJavaInterface::IsWaiting("k"));
     EXPECT_THROW(LuaJavaInterface::CallStatic("no.Such", "echo", "x"), engine::android::JavaException);
     EXPECT_EQ(LuaJavaInterface::CallStatic(kTools, "echo", "x"), "x!");
