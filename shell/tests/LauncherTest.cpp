@@ -461,6 +461,24 @@ TEST_F(LauncherTest, LaterInstanceWithoutEventSystemStaysAndRunsItsOwnStart) {
     ASSERT_NE(LauncherScriptHost::Current().state(), nullptr);
 }
 
+TEST_F(LauncherTest, StartRunWaitsForThePatchStartUpWithoutBlocking) {
+    std::function<void()> pending;
+    int starts = 0;
+    LauncherServices::Get().startDovAsset = [&](std::function<void()> done) {
+        ++starts;
+        pending = std::move(done);
+    };
+    LauncherPackageSpec spec;
+    spec.startupSource = "CS.Launcher.Instance:StartRun()";
+    Boot(spec);
+    EXPECT_EQ(starts, 1);
+    sp.Step(5);
+    EXPECT_EQ(L().stage(), Launcher::Stage::Launch);
+    ASSERT_TRUE(pending);
+    pending();  // the start-up ends (failed or not): InitFinished follows
+    EXPECT_TRUE(StepUntilStage(Launcher::Stage::Updater));
+}
+
 TEST_F(LauncherTest, DelayedInvokes) {
     LauncherPackageSpec spec;
     spec.startupSource = "";
