@@ -265,8 +265,11 @@ struct ResServer::Impl {
         uint64_t length = size;
         if (range == RangeAnswer::Partial) {
             res.status = 206;
-            res.set_header("Content-Range",
-                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+            int64_t shift = fault.contentRangeShift;
+            uint64_t shownFirst = static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(first) + shift));
+            uint64_t shownLast = static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(last) + shift));
+            res.set_header("Content-Range", "bytes " + std::to_string(shownFirst) + "-" + std::to_string(shownLast) + "/" +
+                                                std::to_string(size));
             length = last - first + 1;
         } else {
             res.status = 200;

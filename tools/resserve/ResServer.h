@@ -2,7 +2,8 @@
 // one folder on a loopback address (GET and HEAD, with single byte ranges answered 206 with
 // Content-Range, or 416 when they start past the end), echoes POST bodies on "/echo", takes extra
 // routes from the caller, and can be told to misbehave per path and per request number (status
-// codes, late answers, a reset after N body bytes, headers then silence, a slow drip, Range ignored).
+// codes, late answers, a reset after N body bytes, headers then silence, a slow drip, Range ignored,
+// a wrong Content-Range).
 // It counts requests per path, requests in flight (and their peak) and client connections, for tests
 // to read. The server core is used in-process by the test fixtures and by the `resserve` program.
 // Does not list folders, follow links out of its root, compress, or serve anything but files below
@@ -41,6 +42,7 @@ struct ResFault {
     size_t dripBytes = 0;            // with dripIntervalMs: send the body this many bytes at a time
     int dripIntervalMs = 0;
     bool ignoreRange = false;        // answer a ranged request with the whole file and 200
+    int64_t contentRangeShift = 0;   // a 206 names a range starting this many bytes off (body as asked)
 };
 
 struct ResRequest {

@@ -437,7 +437,7 @@ TEST_F(WebRequestUtilityTest, AppendDownloadResumesACutTransfer) {
     EXPECT_EQ(lastProgress, 180000u);
 }
 
-TEST_F(WebRequestUtilityTest, AppendDownloadTakesA200AsTheWholeFileAndWritesNothingOnErrors) {
+TEST_F(WebRequestUtilityTest, AppendDownloadTakesA200AsTheWholeFileAndWritesNothingElse) {
     std::string full = Pattern(5000, 7);
     player_.folder().WriteFile("www/whole.bin", full);
     std::string target = player_.folder().WriteFile("persistent/whole.bin", "stale prefix");
@@ -459,9 +459,17 @@ TEST_F(WebRequestUtilityTest, AppendDownloadTakesA200AsTheWholeFileAndWritesNoth
     server().AddFault("/whole.bin", status, 1, 1);
     tools::ResFault ignore;
     ignore.ignoreRange = true;
-    server().AddFault("/whole.bin", ignore, 2, 1);
+    server().AddFault("/whole.bin", ignore, 3, 1);
+
+    tools::ResFault shifted;
+    shifted.contentRangeShift = -2;
+    server().AddFault("/whole.bin", shifted, 2, 1);
 
     EXPECT_EQ(runAppend(), "HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(player_.folder().ReadFile("persistent/whole.bin"), "stale prefix");
+    Error wrongRange = runAppend();  // 206 "bytes 10-..." to "bytes=12-": not where the file ends
+    ASSERT_TRUE(wrongRange.has_value());
+    EXPECT_NE(wrongRange->find("Content-Range"), std::string::npos) << *wrongRange;
     EXPECT_EQ(player_.folder().ReadFile("persistent/whole.bin"), "stale prefix");
     EXPECT_EQ(runAppend(), std::nullopt);  // 200 to "bytes=12-": the reply replaces the file
     EXPECT_EQ(player_.folder().ReadFile("persistent/whole.bin"), full);
