@@ -7,6 +7,7 @@
 
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
+#include "shell/EnvHelper.h"
 #include "shell/config/ResourceLoaderConfig.h"
 
 namespace angler {
@@ -31,10 +32,6 @@ public:
 
 std::shared_ptr<FishPathSource>& SourceSlot() {
     static std::shared_ptr<FishPathSource> source = std::make_shared<MissingPathSource>();
-    return source;
-}
-std::function<std::string()>& GameNameSlot() {
-    static std::function<std::string()> source;
     return source;
 }
 std::function<engine::Vector2()>& ScreenSlot() {
@@ -66,11 +63,10 @@ void FishingRuntime::SetPathSource(std::shared_ptr<FishPathSource> source) {
     SourceSlot() = source ? std::move(source) : std::make_shared<MissingPathSource>();
 }
 FishPathSource& FishingRuntime::PathSource() { return *SourceSlot(); }
-void FishingRuntime::SetGameNameSource(std::function<std::string()> source) { GameNameSlot() = std::move(source); }
 void FishingRuntime::SetScreenSizeSource(std::function<engine::Vector2()> source) { ScreenSlot() = std::move(source); }
 
 std::string FishingRuntime::PathBundleName() {
-    std::string game = GameNameSlot() ? GameNameSlot()() : std::string();
+    std::string game = EnvHelper::GameName();
     if (game.empty()) game = "wlt";
     return game + "/res/fish_curve.bundle";
 }

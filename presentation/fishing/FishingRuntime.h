@@ -93,8 +93,7 @@ public:
     // The bundle behind Warmup. The default answers like a loader without the bundle.
     static void SetPathSource(std::shared_ptr<FishPathSource> source);
     static FishPathSource& PathSource();
-    // The game folder name ("wlt" when it answers empty). Filled by the shell at start-up.
-    static void SetGameNameSource(std::function<std::string()> source);
+    // EnvHelper::GameName(), or "wlt" when it is empty, followed by "/res/fish_curve.bundle".
     static std::string PathBundleName();
     // Screen size in pixels for the aspect factor (default 1920 x 1080 until the host sets one).
     static void SetScreenSizeSource(std::function<engine::Vector2()> source);

@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 #include "presentation/fishing/tests/LogCapture.h"
+#include "shell/EnvHelper.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -61,7 +62,7 @@ protected:
         FishingRuntime::Clear();
         FishingRuntime::SetScreenSizeSource(nullptr);
         FishingRuntime::SetPathSource(nullptr);
-        FishingRuntime::SetGameNameSource(nullptr);
+        EnvHelper::SetGameName("");
         Tweens::ResetSettings();
     }
     void AddPath(const std::string& key, const std::vector<Wp>& wps, bool is3d = false) {
@@ -454,7 +455,7 @@ TEST_F(FishingRuntimeTest, WarmupFillsTheCacheOnce) {
                                                 {"empty", true, ""},
                                                 {"c", true, "[1]"}};
     FishingRuntime::SetPathSource(source);
-    FishingRuntime::SetGameNameSource([] { return std::string("deep"); });
+    EnvHelper::SetGameName("deep");
     LogCapture log;
     FishingRuntime::Warmup();
     auto& cache = FishingRuntime::DictFishingDatas();
