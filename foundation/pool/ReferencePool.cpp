@@ -10,8 +10,9 @@ namespace {
 struct Registry {
     std::mutex mutex;
     // Insertion order is the enumeration order of GetAllReferencePoolInfos.
-    std::vector<std::unique_ptr<ReferencePool::ReferenceCollection>> collections;
-    std::unordered_map<const Type*, ReferencePool::ReferenceCollection*> byType;
+    // Shared: an operation that found a collection keeps it alive even if ClearAll runs meanwhile.
+    std::vector<std::shared_ptr<ReferencePool::ReferenceCollection>> collections;
+    std::unordered_map<const Type*, std::shared_ptr<ReferencePool::ReferenceCollection>> byType;
     std::atomic<int> count{0};
 };
 
@@ -39,18 +40,20 @@ void ReferencePool::CheckType(const Type* type) {
         throw std::invalid_argument("Reference type '" + type->FullName() + "' is not a non-abstract class type.");
 }
 
-ReferencePool::ReferenceCollection& ReferencePool::GetCollection(const Type* type) {
+std::shared_ptr<ReferencePool::ReferenceCollection> ReferencePool::Find(const Type* type) {
     RequireType(type);
     auto& r = R();
     std::lock_guard lock(r.mutex);
     auto it = r.byType.find(type);
-    if (it != r.byType.end()) return *it->second;
-    r.collections.push_back(std::make_unique<ReferenceCollection>(type));
-    ReferenceCollection* c = r.collections.back().get();
+    if (it != r.byType.end()) return it->second;
+    auto c = std::make_shared<ReferenceCollection>(type);
+    r.collections.push_back(c);
     r.byType.emplace(type, c);
     r.count.store(static_cast<int>(r.collections.size()));
-    return *c;
+    return c;
 }
+
+ReferencePool::ReferenceCollection& ReferencePool::GetCollection(const Type* type) { return *Find(type); }
 
 std::vector<ReferencePoolInfo> ReferencePool::GetAllReferencePoolInfos() {
     auto& r = R();
@@ -67,7 +70,7 @@ std::vector<ReferencePoolInfo> ReferencePool::GetAllReferencePoolInfos() {
 
 void ReferencePool::ClearAll() {
     auto& r = R();
-    std::vector<std::unique_ptr<ReferenceCollection>> dropped;
+    std::vector<std::shared_ptr<ReferenceCollection>> dropped;
     {
         std::lock_guard lock(r.mutex);
         for (auto& c : r.collections) c->RemoveAll();
@@ -81,31 +84,31 @@ void ReferencePool::ClearAll() {
 std::shared_ptr<IReference> ReferencePool::Acquire(const Type* referenceType) {
     RequireType(referenceType);
     if (EnableStrictCheck()) CheckType(referenceType);
-    return GetCollection(referenceType).Acquire();
+    return Find(referenceType)->Acquire();
 }
 
 void ReferencePool::Release(std::shared_ptr<IReference> reference) {
     if (!reference) throw std::invalid_argument("Value cannot be null. (Parameter 'reference')");
     const Type* type = &Type::Of(*reference);
-    GetCollection(type).Release(std::move(reference));
+    Find(type)->Release(std::move(reference));
 }
 
 void ReferencePool::Add(const Type* type, int count, bool) {
     RequireType(type);
     if (EnableStrictCheck()) CheckType(type);
-    GetCollection(type).Add(count);
+    Find(type)->Add(count);
 }
 
 void ReferencePool::Remove(const Type* type, int count, bool) {
     RequireType(type);
     if (EnableStrictCheck()) CheckType(type);
-    GetCollection(type).Remove(count);
+    Find(type)->Remove(count);
 }
 
 void ReferencePool::RemoveAll(const Type* type, bool) {
     RequireType(type);
     if (EnableStrictCheck()) CheckType(type);
-    GetCollection(type).RemoveAll();
+    Find(type)->RemoveAll();
 }
 
 std::shared_ptr<IReference> ReferencePool::ReferenceCollection::Acquire() {

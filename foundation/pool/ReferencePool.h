@@ -59,8 +59,10 @@ public:
     static void RemoveAll() { RemoveAll(&Type::Get<T>(), true); }
     static void RemoveAll(const Type* referenceType) { RemoveAll(referenceType, false); }
 
-    // One type's collection (for diagnostics and tests); created when missing.
+    // One type's collection (for diagnostics and tests); created when missing. The reference is
+    // valid until the next ClearAll; the pool's own operations hold their collection shared.
     static ReferenceCollection& GetCollection(const Type* referenceType);
+    static std::shared_ptr<ReferenceCollection> Find(const Type* referenceType);
 
     class ReferenceCollection {
     public:
@@ -104,7 +106,7 @@ std::shared_ptr<T> ReferencePool::Acquire() {
     static_assert(std::is_base_of_v<IReference, T>, "pooled types implement IReference");
     const Type* type = &Type::Get<T>();
     if (EnableStrictCheck()) CheckType(type);
-    std::shared_ptr<IReference> r = GetCollection(type).Acquire();
+    std::shared_ptr<IReference> r = Find(type)->Acquire();
     // The queue holds objects of exactly T, so the cast is exact.
     return std::static_pointer_cast<T>(std::move(r));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -165,6 +166,28 @@ TEST_F(ReferencePoolTest, ManyThreadsKeepCountsConsistent) {
     EXPECT_EQ(c.ReleaseReferenceCount(), kThreads * kRounds);
     EXPECT_EQ(c.UnusedReferenceCount(), c.AddReferenceCount());
     EXPECT_LE(c.AddReferenceCount(), kThreads);
+}
+
+TEST_F(ReferencePoolTest, ClearAllWhileOtherThreadsUseThePool) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> users;
+    for (int i = 0; i < 4; ++i) {
+        users.emplace_back([&] {
+            while (!stop.load()) {
+                auto t = ReferencePool::Acquire<Task>();
+                ReferencePool::Release(t);
+                ReferencePool::Add<SpecialTask>(1);
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        ReferencePool::ClearAll();
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (auto& t : users) t.join();
+    ReferencePool::ClearAll();
+    EXPECT_EQ(ReferencePool::Count(), 0);
 }
 
 }  // namespace
