@@ -479,6 +479,27 @@ TEST_F(LauncherTest, StartRunWaitsForThePatchStartUpWithoutBlocking) {
     EXPECT_TRUE(StepUntilStage(Launcher::Stage::Updater));
 }
 
+TEST_F(LauncherTest, ScriptFacingMembersFromTheStartupScript) {
+    LauncherPackageSpec spec;
+    spec.startupSource = R"(
+local l = CS.Launcher.Instance
+l:DelayInvokeNextFrame(function() CS.TestProbe.Hit("next") end)
+l:DelayInvokeSeconds(0.05, function() CS.TestProbe.Hit("later") end)
+l.AppHelper:Cmdline("from script")
+l.AppHelper.EnableUnloadUnused = true
+if CS.Launcher.EnableDovAsset then CS.TestProbe.Hit("dov") end
+)";
+    Boot(spec);
+    EXPECT_EQ(Launcher::CommandLine(), "from script");
+    EXPECT_TRUE(L().AppHelper()->EnableUnloadUnused());
+    EXPECT_EQ(g_hits["dov"], 1);
+    EXPECT_EQ(g_hits["next"], 0);
+    sp.Step();
+    EXPECT_EQ(g_hits["next"], 1);
+    sp.Step(6);
+    EXPECT_EQ(g_hits["later"], 1);
+}
+
 TEST_F(LauncherTest, DelayedInvokes) {
     LauncherPackageSpec spec;
     spec.startupSource = "";
