@@ -61,6 +61,7 @@ TEST(DestroyDetector, ReportsItsObjectOnce) {
     engine::Object::Destroy(go);
     player.Step(2);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(name, "bait");
 }
 
 }  // namespace
