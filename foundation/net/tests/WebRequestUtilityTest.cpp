@@ -253,6 +253,42 @@ TEST_F(WebRequestUtilityTest, ReadTimesOutAfterFiveSecondsOfRequestTime) {
     EXPECT_FALSE(result.text.has_value());
 }
 
+TEST_F(WebRequestUtilityTest, FrameFormsTimeOutAndPostWaitsLongerButNotForever) {
+    g_netNow = 1'000'000'000;
+    engine::SetWebRequestClock(&NetNow);
+    auto never = std::make_shared<Gate>();
+    server().SetRoute("GET", "/never", [never](const tools::ResRequest&) {
+        never->Wait();
+        return tools::ResReply{};
+    });
+    server().SetRoute("POST", "/never", [never](const tools::ResRequest&) {
+        never->Wait();
+        return tools::ResReply{};
+    });
+    Error getError;
+    bool got = false;
+    std::string postStatus, postText;
+    WebRequestUtility::Get(Url("/never"), [&](const Error& e, const std::string&) {
+        got = true;
+        getError = e;
+    });
+    WebRequestUtility::Post(Url("/never"), "x", "text/plain", [&](const std::string& st, const std::string& t) {
+        postStatus = st;
+        postText = t;
+    });
+    ASSERT_TRUE(StepUntil([&] { return server().RequestCount("/never") == 2; }));
+    g_netNow += 5'000'000'000;  // the read's 5 s
+    ASSERT_TRUE(StepUntil([&] { return got; }));
+    EXPECT_EQ(getError, "Request timeout");
+    player_.Step(5);
+    EXPECT_EQ(postStatus, "");  // the POST is still waiting
+    g_netNow += 55'000'000'000;  // 60 s in all
+    ASSERT_TRUE(StepUntil([&] { return !postStatus.empty(); }));
+    EXPECT_EQ(postStatus, "fail");
+    EXPECT_EQ(postText, " Request timeout");
+    never->Open();
+}
+
 TEST_F(WebRequestUtilityTest, GetBytesGivesUpAfterTenSecondsOfRealTime) {
     // Gates are shared with the routes: a server thread may reach one after this test body moved on.
     auto gate = std::make_shared<Gate>();
