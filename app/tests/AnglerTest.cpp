@@ -71,6 +71,10 @@ TEST(AnglerTest, StopsWhenTheGameQuits) {
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 100");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("stopped after 1 frames"), std::string::npos) << r.output;
+    // On the clock too.
+    RunResult clocked = RunPlayer("--package " + dir.Join("pkg"));
+    EXPECT_EQ(clocked.code, 0) << clocked.output;
+    EXPECT_NE(clocked.output.find("stopped after"), std::string::npos) << clocked.output;
 }
 
 TEST(AnglerTest, WrongStartupKeyFailsClearly) {
