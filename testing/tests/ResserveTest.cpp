@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "engine/net/WebRequest.h"
@@ -94,17 +96,33 @@ TEST_F(ResserveTest, FaultRulesCountRequestsPerPath) {
 }
 
 TEST_F(ResserveTest, CountsRequestsInFlight) {
-    tools::ResFault late;
-    late.delayMs = 300;
-    server_->server().AddFault("/ten.bin", late);
+    // Replies are held until all five are inside the server, then let go together.
+    auto mutex = std::make_shared<std::mutex>();
+    auto cv = std::make_shared<std::condition_variable>();
+    auto open = std::make_shared<bool>(false);
+    server_->server().SetRoute("GET", "/held", [=](const tools::ResRequest&) {
+        std::unique_lock lock(*mutex);
+        cv->wait_for(lock, std::chrono::seconds(10), [&] { return *open; });
+        return tools::ResReply{200, "text/plain", "held", {}};
+    });
     std::vector<std::shared_ptr<engine::WebRequest>> all;
     for (int i = 0; i < 5; ++i) {
-        all.push_back(engine::WebRequest::Get(server_->Url("/ten.bin")));
+        all.push_back(engine::WebRequest::Get(server_->Url("/held")));
         all.back()->SendWebRequest();
     }
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server_->server().InFlight() < 5 && std::chrono::steady_clock::now() < end)
+        engine::WebRequestLoop::Current().Poll(5);
+    EXPECT_EQ(server_->server().InFlight(), 5);
+    {
+        std::lock_guard lock(*mutex);
+        *open = true;
+    }
+    cv->notify_all();
+    end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (engine::WebRequestLoop::Current().activeCount() > 0 && std::chrono::steady_clock::now() < end)
         engine::WebRequestLoop::Current().Poll(5);
+    for (auto& r : all) EXPECT_EQ(r->downloadHandler()->text(), "held");
     EXPECT_EQ(server_->server().PeakInFlight(), 5);
     // A reply counts until the server has finished writing it, which may be just after the client
     // has read it.
