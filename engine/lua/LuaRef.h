@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/lua/LuaCore.h"
 
@@ -78,6 +80,9 @@ public:
     // Calls fn(key, value) for every raw entry; the values are on the stack at -2 (key) and -1 (value)
     // while fn runs; fn must leave the stack as it found it. Stops early when fn returns false.
     void ForEach(const std::function<bool(lua_State* L)>& fn) const;
+    // Every raw entry converted to K and V (a mismatch throws LuaError), in traversal order.
+    template <class K, class V>
+    std::vector<std::pair<K, V>> Entries() const;
     // Sets (or with an empty holder removes) the metatable.
     void SetMetatable(const LuaTable& metatable) const;
     LuaTable GetMetatable() const;

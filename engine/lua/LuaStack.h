@@ -389,6 +389,19 @@ T LuaTable::RawGet(const K& key) const {
 }
 
 template <class K, class V>
+std::vector<std::pair<K, V>> LuaTable::Entries() const {
+    std::vector<std::pair<K, V>> out;
+    ForEach([&](lua_State* L) {
+        lua_pushvalue(L, -2);  // a copy: converting the key in place would break the traversal
+        K k = detail::ConvertResult<K>(L, -1, 1);
+        lua_pop(L, 1);
+        out.emplace_back(std::move(k), detail::ConvertResult<V>(L, -1, 2));
+        return true;
+    });
+    return out;
+}
+
+template <class K, class V>
 void LuaTable::Set(const K& key, const V& value) const {
     auto core = detail::LockOrNull(*this);
     if (!core) return;

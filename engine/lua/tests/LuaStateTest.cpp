@@ -2,6 +2,7 @@
 // tracebacks, module searchers, typed tables and calls, the release tick and inert callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -131,6 +132,15 @@ TEST(LuaState, TableTypedAccessLengthAndIteration) {
         return true;
     });
     EXPECT_EQ(n, 5);
+    LuaTable small = lua.NewTable();
+    small.Set("a", 1);
+    small.Set("b", 2);
+    auto entries = small.Entries<std::string, int>();
+    std::sort(entries.begin(), entries.end());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], (std::pair<std::string, int>("b", 2)));
+    EXPECT_THROW((t.Entries<std::string, int>()), LuaError);  // values of several types
+    EXPECT_EQ(lua_gettop(lua.L()), 0);
     // Get honours __index functions, RawGet does not; an erroring metamethod becomes LuaError.
     lua.DoString("mt = { __index = function(t, k) if k == 'bad' then error('no bad') end return k .. '!' end }",
                  "mt");
