@@ -16,10 +16,15 @@
 //  - a waypoint whose Velocity is 0 or less is warned about at Create and never stays (the fish
 //    does not move on from it, since its time scale is 0 or less);
 //  - Warmup logs and skips a path text that does not parse, and always unloads and releases.
-// The calls that need a sequence (SetDuration, Pause, Resume, SetSpeed) do nothing without one.
+// The calls that need a sequence (SetDuration, Pause, Resume, SetSpeed) do nothing without one
+// (SetSpeed still stores the speed). "OnPlay" is raised from a frame routine one frame after the
+// sequence starts playing, never inside the tween update. A piece of autoFix that is not a number
+// makes the whole fix empty (warned).
 //
-// Does not load bundles itself: Warmup reads through FishPathSource, which the resource layer
-// installs (the default knows no bundle). Main thread only.
+// Host wiring: the tween library must be attached to the player (Tweens::AttachTo); Warmup reads
+// through FishPathSource (the default knows no bundle: the resource layer installs its loader, or
+// FishPathFileSource reads the bundle file directly); the screen size comes from
+// SetScreenSizeSource. Main thread only.
 #pragma once
 
 #include <functional>
