@@ -138,11 +138,14 @@ void WriteEntry(Shared& q, ConsoleSink& sink, const LogInfo& entry) {
 
 void Drain() {
     Shared& q = Q();
+    // The mark is cleared in the same locked step that finds the queue empty (a writer that
+    // queues after that step starts a new drain); the guard covers an exception leaving early.
     struct MarkGuard {
         Shared& q;
+        bool cleared = false;
         ~MarkGuard() {
             std::lock_guard lock(q.lock);
-            q.draining = false;
+            if (!cleared) q.draining = false;
             q.idle.notify_all();
         }
     } guard{q};
@@ -151,7 +154,11 @@ void Drain() {
         std::shared_ptr<ConsoleSink> sink;
         {
             std::lock_guard lock(q.lock);
-            if (q.queue.empty()) return;
+            if (q.queue.empty()) {
+                q.draining = false;
+                guard.cleared = true;
+                return;
+            }
             batch.assign(std::make_move_iterator(q.queue.begin()), std::make_move_iterator(q.queue.end()));
             q.queue.clear();
             sink = q.sink;
@@ -164,6 +171,19 @@ void Drain() {
             }
         }
         batch.clear();
+        {
+            std::lock_guard lock(q.lock);
+            if (q.queue.empty()) {
+                q.draining = false;
+                guard.cleared = true;
+                q.idle.notify_all();
+                return;
+            }
+        }
+        // More arrived: continue behind the other log work rather than hold a worker.
+        guard.cleared = true;
+        logdetail::Post([] { Drain(); });
+        return;
     }
 }
 }  // namespace
@@ -187,6 +207,7 @@ void ConsoleAppender::SetSink(std::shared_ptr<ConsoleSink> sink) {
 }
 
 void ConsoleAppender::Flush() {
+    if (logdetail::OnWorkerThread()) return;  // the drain itself may be the caller
     Shared& q = Q();
     std::unique_lock lock(q.lock);
     q.idle.wait(lock, [&] { return !q.draining && q.queue.empty(); });

@@ -13,8 +13,6 @@ namespace angler {
 namespace {
 struct Shared {
     std::mutex lock;
-    std::deque<LogInfo> queue;
-    bool draining = false;
     std::string prompt;
     std::string input;
 };
@@ -29,58 +27,35 @@ thread_local bool t_writingOwnLine = false;
 void DebugAppender::Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {
     if (t_writingOwnLine) return;
     if (level < Level()) return;
+    // Written by the calling thread (no caller drains other threads' entries without end).
+    LogInfo entry(level, format, args);
     Shared& q = Q();
-    {
-        std::lock_guard lock(q.lock);
-        q.queue.emplace_back(level, format, args);
-        if (q.draining) return;
-        q.draining = true;
-    }
-    struct MarkGuard {
-        Shared& q;
-        ~MarkGuard() {
-            std::lock_guard lock(q.lock);
-            q.draining = false;
-        }
-    } guard{q};
-    std::vector<LogInfo> batch;
-    while (true) {
-        {
-            std::lock_guard lock(q.lock);
-            if (q.queue.empty()) return;
-            batch.assign(std::make_move_iterator(q.queue.begin()), std::make_move_iterator(q.queue.end()));
-            q.queue.clear();
-        }
-        for (const auto& entry : batch) {
-            try {
-                switch (entry.MessageFlag()) {
-                    case LogMessageType::MSG_INPUT: {
-                        std::string text = entry.GetOutFormatStrOrRaw();
-                        std::lock_guard lock(q.lock);
-                        q.input = std::move(text);
-                        break;
-                    }
-                    case LogMessageType::MSG_DOS_PROMPT: {
-                        std::string text = entry.GetOutFormatStrOrRaw();
-                        std::lock_guard lock(q.lock);
-                        q.prompt = std::move(text);
-                        break;
-                    }
-                    case LogMessageType::MSG_LOAD: break;
-                    default: {
-                        t_writingOwnLine = true;
-                        struct Reset {
-                            ~Reset() { t_writingOwnLine = false; }
-                        } reset;
-                        Log::Debug(" ");
-                        break;
-                    }
-                }
-            } catch (const std::exception& e) {
-                Log::WriteFatalError(DescribeException(e) + "\n");
+    try {
+        switch (entry.MessageFlag()) {
+            case LogMessageType::MSG_INPUT: {
+                std::string text = entry.GetOutFormatStrOrRaw();
+                std::lock_guard lock(q.lock);
+                q.input = std::move(text);
+                break;
+            }
+            case LogMessageType::MSG_DOS_PROMPT: {
+                std::string text = entry.GetOutFormatStrOrRaw();
+                std::lock_guard lock(q.lock);
+                q.prompt = std::move(text);
+                break;
+            }
+            case LogMessageType::MSG_LOAD: break;
+            default: {
+                t_writingOwnLine = true;
+                struct Reset {
+                    ~Reset() { t_writingOwnLine = false; }
+                } reset;
+                Log::Debug(" ");
+                break;
             }
         }
-        batch.clear();
+    } catch (const std::exception& e) {
+        Log::WriteFatalError(DescribeException(e) + "\n");
     }
 }
 

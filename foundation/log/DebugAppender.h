@@ -1,5 +1,5 @@
 // DebugAppender: the console appender's prompt/input bookkeeping without console output; every
-// other entry becomes one " " line through Log::Debug. Drained by the calling thread. Entries that
+// other entry becomes one " " line through Log::Debug, written by the calling thread. Entries that
 // arrive while this appender is itself writing on that thread are ignored, so its own " " lines
 // cannot come back to it without end.
 #pragma once

@@ -2,9 +2,8 @@
 #include "foundation/log/EngineConsoleAppender.h"
 
 #include <deque>
-#include <mutex>
-#include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogInfo.h"
@@ -13,15 +12,9 @@
 namespace angler {
 
 namespace {
-struct Shared {
-    std::mutex lock;  // s_LockLogInfoQueue
-    std::deque<LogInfo> queue;
-    bool draining = false;  // s_IsLock
-};
-Shared& Q() {
-    static Shared* s = new Shared();
-    return *s;
-}
+// Entries offered while this thread is already writing one (an engine log callback that logs
+// again): written by the same thread, in order, once the current entry is out.
+thread_local std::deque<LogInfo>* t_pending = nullptr;
 
 engine::LogType KindOf(LogMessageType level) {
     switch (level) {
@@ -30,6 +23,20 @@ engine::LogType KindOf(LogMessageType level) {
         case LogMessageType::MSG_ERROR:
         case LogMessageType::MSG_FATALERROR: return engine::LogType::Error;
         default: return engine::LogType::Log;
+    }
+}
+
+// One entry to the engine log; a failure costs only this entry.
+void WriteOne(LogInfo& entry) {
+    try {
+        std::string_view pattern = EngineConsoleAppender::Pattern(entry.MessageFlag());
+        if (pattern.empty()) return;
+        const FormatArg arg[] = {FormatArg(entry.ToString())};
+        engine::Debug::Write(KindOf(entry.MessageFlag()), CompositeFormat::Format(pattern, arg));
+    } catch (const std::exception& e) {
+        Log::WriteFatalError(DescribeException(e) + "\n");
+    } catch (...) {
+        Log::WriteFatalError("unknown exception\n");
     }
 }
 }  // namespace
@@ -51,43 +58,24 @@ std::string_view EngineConsoleAppender::Pattern(LogMessageType level) {
 
 void EngineConsoleAppender::Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {
     if (level < Level()) return;
-    Shared& q = Q();
-    {
-        std::lock_guard lock(q.lock);
-        q.queue.emplace_back(level, format, args);
-        if (q.draining) return;
-        q.draining = true;
+    if (t_pending != nullptr) {
+        t_pending->emplace_back(level, format, args);
+        return;
     }
-    struct MarkGuard {
-        Shared& q;
-        ~MarkGuard() {
-            std::lock_guard lock(q.lock);
-            q.draining = false;
-        }
-    };
-    std::vector<LogInfo> batch;
-    MarkGuard guard{q};
-    while (true) {
-        {
-            std::lock_guard lock(q.lock);
-            if (q.queue.empty()) return;  // the guard clears the mark under the same lock
-            batch.assign(std::make_move_iterator(q.queue.begin()), std::make_move_iterator(q.queue.end()));
-            q.queue.clear();
-        }
-        for (auto& entry : batch) {
-            // One failing entry must not cost those queued behind it.
-            try {
-                std::string_view pattern = Pattern(entry.MessageFlag());
-                if (pattern.empty()) continue;
-                const FormatArg arg[] = {FormatArg(entry.ToString())};
-                engine::Debug::Write(KindOf(entry.MessageFlag()), CompositeFormat::Format(pattern, arg));
-            } catch (const std::exception& e) {
-                Log::WriteFatalError(DescribeException(e) + "\n");
-            } catch (...) {
-                Log::WriteFatalError("unknown exception\n");
-            }
-        }
-        batch.clear();
+    // Each thread writes its own entries: the engine log keeps them apart and in order, a busy
+    // thread can never keep another one draining its lines, and main-thread lines are always
+    // written on the main thread (only those reach the engine's callbacks and the daily file).
+    std::deque<LogInfo> pending;
+    t_pending = &pending;
+    struct Reset {
+        ~Reset() { t_pending = nullptr; }
+    } reset;
+    LogInfo entry(level, format, args);
+    WriteOne(entry);
+    while (!pending.empty()) {
+        LogInfo next = std::move(pending.front());
+        pending.pop_front();
+        WriteOne(next);
     }
 }
 

@@ -1,7 +1,9 @@
 // EngineConsoleAppender: writes the system's own lines to the engine's log ("[INFO]: [time] text"
 // as an info message, notices and warnings as warnings, errors as errors), from where the engine
-// log route carries them into the daily file. All instances share one queue, drained by the
-// calling thread; a caller that finds a drain running only queues. MSG_HACK and above are dropped.
+// log route carries them into the daily file. Each calling thread writes its own entries (entries
+// offered again from inside the engine's callbacks queue behind the current one on that thread),
+// so no caller is kept writing other threads' lines and main-thread lines always reach the
+// engine's main-thread callbacks. MSG_HACK and above are dropped.
 #pragma once
 
 #include <atomic>

@@ -169,6 +169,19 @@ void FileAppender::Drain() {
             failedBatches_.fetch_add(1);
         }
         batch.clear();
+        {
+            std::lock_guard lock(R().queueLock);
+            if (logFileInfoQueue_.empty()) {
+                isLockFile_ = false;
+                guard.cleared = true;
+                return;
+            }
+        }
+        // More arrived: the next batch goes to the back of the workers' queue, so one busy file
+        // cannot keep a worker from the other appenders. The mark stays set for it.
+        guard.cleared = true;
+        logdetail::Post([this] { Drain(); });
+        return;
     }
 }
 
@@ -227,6 +240,10 @@ void FileAppender::WriteLogs(const std::string& path, const std::vector<std::str
     Log::Info("解密完成!!!");
 }
 
-void FileAppender::FlushAll() { logdetail::WaitIdle(); }
+void FileAppender::FlushAll() {
+    // A log worker waiting for the workers would wait for itself.
+    if (logdetail::OnWorkerThread()) return;
+    logdetail::WaitIdle();
+}
 
 }  // namespace angler

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <atomic>
 
 #include "engine/core/Application.h"
 #include "foundation/log/ConsoleAppender.h"
@@ -452,6 +454,25 @@ TEST_F(LogTest, EngineConsoleAppenderKinds) {
     EXPECT_EQ(engineLines[1].first.rfind("[NOTICE]: ", 0), 0u);
     EXPECT_EQ(engineLines[2].second, engine::LogType::Error);
     EXPECT_EQ(engineLines[2].first.rfind("[FATAL_ERROR]: ", 0), 0u);
+}
+
+TEST_F(LogTest, MainThreadLinesReachTheEngineCallbackWhileOtherThreadsDrain) {
+    auto console = std::make_shared<EngineConsoleAppender>();
+    console->SetLevel(LogMessageType::MSG_INFO);
+    Log::AddAppender(console);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            while (!stop.load()) Log::Info("worker line {0}", 1);
+        });
+    }
+    for (int i = 0; i < 500; ++i) Log::Info("main {0}", i);
+    stop = true;
+    for (auto& w : workers) w.join();
+    int mainLines = 0;
+    for (const auto& l : engineLines) mainLines += l.first.find("] main ") != std::string::npos;
+    EXPECT_EQ(mainLines, 500);
 }
 
 class RecordingSink : public ConsoleSink {
