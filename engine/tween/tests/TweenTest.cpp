@@ -394,5 +394,31 @@ TEST_F(TweenTest, ThrowingCallbacksAreLoggedAndTheTweenGoesOn) {
     EXPECT_EQ(t->localPosition(), Vector3(2, 0, 0));
 }
 
+TEST_F(TweenTest, CompletingKillAndClearFromInsideACallback) {
+    auto t = NewTransform();
+    std::vector<std::string> events;
+    Tween tw = Tweens::LocalPath(t, Line(4, 1.0f), 3.0f);
+    tw.OnWaypointChange([&](int i) {
+          events.push_back("wp" + std::to_string(i));
+          if (i == 1) tw.Kill(true);  // finish at once, from inside the step
+      })
+        .OnComplete([&] { events.push_back("complete"); })
+        .OnKill([&] { events.push_back("kill"); });
+    Tweens::Update(1.5f);
+    EXPECT_EQ(events, (std::vector<std::string>{"wp0", "wp1", "wp2", "wp3", "complete", "kill"}));
+    EXPECT_EQ(t->localPosition(), Vector3(3, 0, 0));
+    EXPECT_FALSE(tw.IsActive());
+
+    // Clear from a callback drops everything, the running tween included, without more callbacks.
+    int after = 0;
+    Tween a = Tweens::To([] { return 0.0f; }, [](float) {}, 1.0f, 1.0f).OnPlay([] { Tweens::Clear(); });
+    Tween b = Tweens::To([] { return 0.0f; }, [&](float) { ++after; }, 1.0f, 1.0f);
+    Tweens::Update(0.1f);
+    EXPECT_FALSE(a.IsActive());
+    EXPECT_FALSE(b.IsActive());
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(Tweens::ActiveTweeners(), 0);
+}
+
 }  // namespace
 }  // namespace engine
