@@ -384,6 +384,18 @@ TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
     auto l = LauncherPackage::Install(dir);
     EXPECT_FALSE(l.ok);
     EXPECT_NE(l.error.find("startup script"), std::string::npos);
+    // Broken field files and names that would leave the built-in folder are refused too.
+    for (const auto& [fields, message] : std::vector<std::pair<std::string, std::string>>{
+             {"{not json", "not a JSON object"},
+             {"[1, 2]", "not a JSON object"},
+             {R"({"StartupScript": 5})", "names no StartupScript"},
+             {R"({"StartupScript": "../launcher.json"})", "is missing"},
+         }) {
+        sp.folder().WriteFile("pkg/launcher.json", fields);
+        auto broken = LauncherPackage::Install(dir);
+        EXPECT_FALSE(broken.ok) << fields;
+        EXPECT_NE(broken.error.find(message), std::string::npos) << fields << ": " << broken.error;
+    }
 }
 
 TEST_F(LauncherTest, MalformedChannelIdDoesNotStopTheBoot) {
