@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/asset/AssetBundle.h"
@@ -137,13 +138,25 @@ protected:
         return *recipe;
     }
 
+    std::string Dump() const {
+        std::string all;
+        for (auto& [l, t] : capture->lines) all += t + "\n";
+        return all;
+    }
     AssetBundleLoader* Loader() { return AssetBundleLoader::Instance(); }
     int Count(const std::string& bundle) {
         auto* e = Loader()->GetAssetBundleLoader(bundle);
         return e ? e->ReferencedCount : -1000;
     }
+    // Frames of the stepped clock pass much faster than a worker reads a file, so while background
+    // opens are pending each frame also waits a little real time. Bounded either way.
     bool StepUntil(const std::function<bool()>& pred, int frames = 3000) {
-        return engine::Player::Current().StepUntil(pred, frames, 1.0 / 60.0);
+        for (int i = 0; i < frames; ++i) {
+            if (pred()) return true;
+            if (engine::AssetBundle::OpeningCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine::Player::Current().Step(1.0 / 60.0);
+        }
+        return pred();
     }
 
     SteppedPlayer player;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
@@ -39,6 +40,14 @@ protected:
         d.assets.push_back({"shaders", AssetKind::ShaderVariants, AssetBundleFormat::EncodeVariants({"a", "b"})});
         d.scenes.push_back({"Assets/Res/Scenes/Sample.unity", {root}});
         return d;
+    }
+    // A worker reads the file in real time while the stepped clock races ahead: wait a little per frame.
+    bool StepUntil(const std::function<bool()>& pred, int frames = 2000) {
+        for (int i = 0; i < frames && !pred(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            player().Step(0.016);
+        }
+        return pred();
     }
     std::string Write(const std::string& file, const std::vector<uint8_t>& bytes) {
         std::string path = folder.path() + "/" + file;
@@ -140,7 +149,7 @@ TEST_F(AssetBundleTest, BackgroundOpenFinishesOnALaterFrameAndDamagedFileGivesNo
     std::string path = Write("single.bundle", AssetBundleFormat::WriteSingleFile(Sample()));
     auto request = AssetBundle::LoadFromFileAsync(path, 0, 8);
     EXPECT_FALSE(request->isDone());
-    ASSERT_TRUE(player().StepUntil([&] { return request->isDone(); }, 2000, 0.016));
+    ASSERT_TRUE(StepUntil([&] { return request->isDone(); }));
     ASSERT_TRUE(request->assetBundle());
     auto load = request->assetBundle()->LoadAssetAsync("Panel", Type::Of<Prefab>());
     EXPECT_FALSE(load->isDone());
@@ -153,7 +162,7 @@ TEST_F(AssetBundleTest, BackgroundOpenFinishesOnALaterFrameAndDamagedFileGivesNo
     std::string broken = Write("broken.bundle", bytes);
     test::LogCatcher log;
     auto bad = AssetBundle::LoadFromFileAsync(broken, 0, 8);
-    ASSERT_TRUE(player().StepUntil([&] { return bad->isDone(); }, 2000, 0.016));
+    ASSERT_TRUE(StepUntil([&] { return bad->isDone(); }));
     EXPECT_FALSE(bad->assetBundle());
     EXPECT_TRUE(log.Contains("truncated"));
     auto none = AssetBundle::LoadFromFileAsync("", 0, 0);
