@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/net/WebRequest.h"
+#include "foundation/net/WebRequestUtility.h"
 #include "tools/resserve/ResServer.h"
 
 namespace {
@@ -116,6 +117,19 @@ void BM_Download200MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
 BENCHMARK(BM_Download200MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The package reads of the loaders: a small local file through the synchronous byte read.
+void BM_GetBytesLocal16KiB(benchmark::State& state) {
+    fs::path file = Server().root / "16k.bin";
+    if (!fs::exists(file)) std::ofstream(file, std::ios::binary) << std::string(16384, 'z');
+    std::string path = file.string();
+    for (auto _ : state) {
+        auto r = angler::WebRequestUtility::GetBytes(path);
+        if (!r.bytes || r.bytes->size() != 16384) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_GetBytesLocal16KiB)->Unit(benchmark::kMicrosecond);
 
 int Cli(int argc, char** argv) {
     std::string get, download, out;

@@ -211,9 +211,14 @@ struct WebRequestLoop::State {
     int depth = 0;                                  // inside Poll (callbacks may run)
     bool inCurl = false;                            // inside curl_multi_perform (its callbacks)
 
-    State() {
-        GlobalInit();
-        multi = curl_multi_init();
+    State() = default;
+    // Made on the first HTTP transfer: loops that only read files never need one.
+    CURLM* Multi() {
+        if (!multi) {
+            GlobalInit();
+            multi = curl_multi_init();
+        }
+        return multi;
     }
     ~State() {
         if (multi) curl_multi_cleanup(multi);
@@ -412,6 +417,7 @@ struct WebRequest::Impl {
     }
 
     bool StartHttp() {
+        GlobalInit();
         easy = curl_easy_init();
         if (!easy) {
             startError = "Unknown error: cannot create the transfer";
@@ -471,7 +477,8 @@ struct WebRequest::Impl {
         // No "100-continue" round trip before an upload.
         headerList = curl_slist_append(headerList, "Expect:");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-        if (curl_multi_add_handle(loop->multi, easy) != CURLM_OK) {
+        CURLM* m = loop->Multi();
+        if (!m || curl_multi_add_handle(m, easy) != CURLM_OK) {
             curl_easy_cleanup(easy);
             easy = nullptr;
             startError = "Unknown error: cannot start the transfer";
@@ -818,11 +825,13 @@ size_t WebRequestLoop::Poll(int waitMs) {
             }
         }
         int running = 0;
-        s.inCurl = true;
-        curl_multi_perform(s.multi, &running);
-        s.inCurl = false;
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(s.multi, &queued)) {
+        if (s.multi) {
+            s.inCurl = true;
+            curl_multi_perform(s.multi, &running);
+            s.inCurl = false;
+        }
+        while (CURLMsg* msg = s.multi ? curl_multi_info_read(s.multi, &queued) : nullptr) {
             if (msg->msg != CURLMSG_DONE) continue;
             void* priv = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
@@ -857,7 +866,7 @@ size_t WebRequestLoop::Poll(int waitMs) {
     bool progressed = step();
     if (waitMs > 0 && !progressed && !s.active.empty()) {
         int fds = 0;
-        curl_multi_poll(s.multi, nullptr, 0, waitMs, &fds);
+        if (s.multi) curl_multi_poll(s.multi, nullptr, 0, waitMs, &fds);
         step();
     }
     return s.active.size();
