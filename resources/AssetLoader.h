@@ -127,6 +127,7 @@ public:
 
 class AssetLoader_Runtime_Lite final : public AssetLoader_Lite {
 public:
+    using AssetLoader_Lite::LoadClassify;
     // The first object of the path's bundle that is an instance of type (one more bundle reference).
     engine::Ref<engine::Object> LoadClassify(const std::string& bundlePath, const engine::Type& type) override;
     void LoadScene(const std::string& sceneName, std::function<void()> callback) override;
@@ -136,6 +137,7 @@ public:
 
 class AssetLoader_Editor_Lite final : public AssetLoader_Lite {
 public:
+    using AssetLoader_Lite::LoadClassify;
     engine::Ref<engine::Object> LoadClassify(const std::string&, const engine::Type&) override { return {}; }
     void LoadScene(const std::string& sceneName, std::function<void()> callback) override;
     void UnloadAssetBundle(const std::string&) override {}
