@@ -1,0 +1,120 @@
+// ResourceLoader: the game stage's resource facade. Init reads the asset catalogue and the
+// dependence table of the game folder (each file's location from the load-type question), makes the
+// asset loader (bundle-backed in bundle mode, the plain one otherwise), hands the dependence table
+// to the bundle loader; InitLuaTable publishes the Lua global "Loader" (Preload, PreloadedAssets);
+// LoadLua / IsLuaFileExist are the stage's module loader; the loads, instantiations and unloads
+// forward to the asset loader, which counts every use of an asset path. Destory unloads what the
+// loader counted, drops the Lua tables, releases every bundle not kept in memory and empties the
+// catalogues; a second Destory is harmless. "Set up" means a loader is present: without one, loads
+// give none, asynchronous loads never call back and unloads do nothing.
+// Main thread only. Does not (yet): scene switching and the sprite-frame caches, which arrive with
+// their own files and hook into Destory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/asset/Type.h"
+#include "engine/core/Object.h"
+#include "engine/lua/Lua.h"
+#include "resources/AssetBundleDependence.h"
+#include "resources/AssetBundleMap.h"
+#include "resources/AssetLoader.h"
+
+namespace angler {
+
+class ResourceLoader {
+public:
+    using ObjectCallback = std::function<void(engine::Ref<engine::Object>)>;
+
+    static void Init();
+    static void InitLuaTable();
+    static void Destory();
+    static void Update();
+
+    // Catalogue reads: a new object per call, or none (not listed, unreadable, malformed).
+    static std::shared_ptr<AssetBundleMap> GetAssetBundleMapInfo();
+    static std::shared_ptr<AssetBundleDependence> GetAssetBundleDependenceInfo();
+    static std::shared_ptr<AssetBundleMap> GenerateAssetBundleMapInfo() { return nullptr; }
+    static std::shared_ptr<AssetBundleDependence> GenerateAssetBundleDependenceInfo() { return nullptr; }
+
+    static std::optional<std::vector<uint8_t>> LoadLua(std::string& fileName);
+    static bool IsLuaFileExist(std::string& fileName);
+
+    // Counted synchronous loads.
+    static engine::Ref<engine::Object> LoadObj(const engine::Type& type, const std::string& assetName);
+    // A ".template" path loads as a scene object, anything else as any object.
+    static engine::Ref<engine::Object> LoadObj(const std::string& assetName);
+    template <class T>
+    static engine::Ref<T> LoadObj(const std::string& assetName) {
+        AssetLoader* l = GetAssetLoader();
+        return l ? l->template LoadAsset<T>(assetName) : engine::Ref<T>{};
+    }
+    // From a bundle that is open already; opens nothing, counts nothing (bundle mode).
+    static engine::Ref<engine::Object> GetLoadedAb(const std::string& assetName, const engine::Type& type);
+    template <class T>
+    static engine::Ref<T> GetLoadedAb(const std::string& assetName) {
+        return GetLoadedAb(assetName, engine::Type::Of<T>()).template As<T>();
+    }
+    static void ShaderWarmUp(const std::string& bundleName);
+
+    // Counted asynchronous loads: the callback runs once (at once for a path the catalogue lacks or an
+    // asset already loaded, else on a later frame) unless the path is unloaded first.
+    static void LoadObjAsync(const std::string& assetName, const engine::Type& type, ObjectCallback callback);
+    static void LoadObjAsync(const std::string& assetName, ObjectCallback callback);
+    // The same, then a clone: under parent when one is given, world position kept when asked. Objects
+    // the engine cannot clone (not a scene object) are handed on as they are.
+    static void InstantiateObjAsync(const std::string& assetName, const engine::Type& type, ObjectCallback callback,
+                                    engine::Ref<engine::Transform> parent = {}, bool worldPositionStays = false);
+    static void InstantiateObjAsync(const std::string& assetName, ObjectCallback callback,
+                                    engine::Ref<engine::Transform> parent = {}, bool worldPositionStays = false);
+    static void InstantiateObjAsyncAcp(const std::string& assetName, ObjectCallback callback,
+                                       engine::Ref<engine::Transform> parent);
+
+    static void UnloadObj(const std::string& assetName);
+    static void UnloadAll();
+
+    // Whole bundles: every asset that passes the type test, one bundle reference taken (released by
+    // UnloadObj(bundleName)); none outside bundle mode, empty when the bundle cannot be opened.
+    static std::optional<std::vector<engine::Ref<engine::Object>>> LoadAllAssets(const std::string& bundleName,
+                                                                                 const engine::Type& type);
+    static std::optional<std::vector<engine::Ref<engine::Object>>> LoadAllAssetsInternal(const std::string& assetName,
+                                                                                         const engine::Type* type);
+
+    static void AddKeepInMemory(const std::string& bundleName);
+    static void RemoveKeepInMemory(const std::string& bundleName);
+    static void UnloadKeepInMemory();
+    static void ClearKeepInMemory();
+
+    // Script-visible state.
+    static bool InGame();
+    static void SetInGame(bool inGame);
+    static bool IsOpenNewSpriteLoader();
+    static void SetIsOpenNewSpriteLoader(bool value);
+    static const std::string& LoadingSceneScript();
+    static void SetLoadingSceneScript(std::string module);
+    static AssetLoader* GetAssetLoader();
+    static std::shared_ptr<AssetBundleMap> GetAssetBundleMap();
+    static std::shared_ptr<AssetBundleDependence> GetAssetBundleDep();
+    // The table published as the Lua global "Loader" (invalid when none).
+    static const engine::lua::LuaTable& LoaderTable();
+    // The preload results of the last scene switch (invalid when none).
+    static const engine::lua::LuaTable& PreloadedAssets();
+    static void SetPreloadedAssets(engine::lua::LuaTable table);
+};
+
+// Fills the launcher's resource-loader slots (both stages: set-up, hand-over, module loaders, the
+// game stage's tick and tear-down) and registers CS.ResourceLoader / CS.ResourceLoader_Lite with the
+// asset classes scripts pass as types. The player program and the tests call it once.
+void InstallResourceLauncherServices();
+
+// Stand-in load types until an update path answers them: a resource file answers 0 (in the
+// package) when it is present under StreamingSrcPath, else -1, in both provider slots (an update
+// path that starts later puts its own answer in its slot).
+void InstallPackageLoadTypes();
+
+}  // namespace angler
