@@ -49,8 +49,15 @@ std::string LogInfo::GetOutFormatStrOrRaw() const {
 
 const std::string& LogInfo::ToString() {
     if (!outStr) {
-        const FormatArg args[] = {FormatArg(time), FormatArg(GetOutFormatStrOrRaw())};
-        outStr = CompositeFormat::Format("[{0:yyyy-MM-dd HH:mm:ss.ff}] {1}", args);
+        // "[{0:yyyy-MM-dd HH:mm:ss.ff}] {1}", built in place.
+        std::string s;
+        s.reserve(26 + format.size() + 16 * _parameter.size());
+        s.push_back('[');
+        const FormatArg stamp[] = {FormatArg(time)};
+        CompositeFormat::Append(s, "{0:yyyy-MM-dd HH:mm:ss.ff}", stamp);
+        s += "] ";
+        AppendOutFormatStrOrRaw(s);
+        outStr = std::move(s);
     }
     return *outStr;
 }

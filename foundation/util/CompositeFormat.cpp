@@ -683,10 +683,12 @@ const char* const kMonthNames[] = {"January", "February", "March",     "April", 
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 void AppendPadded(std::string& out, int64_t v, int width) {
-    std::string s = std::to_string(v < 0 ? -v : v);
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v < 0 ? -v : v);
+    const int len = static_cast<int>(r.ptr - buf);
     if (v < 0) out.push_back('-');
-    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), '0');
-    out += s;
+    if (len < width) out.append(static_cast<size_t>(width - len), '0');
+    out.append(buf, static_cast<size_t>(len));
 }
 
 void AppendCustomDate(std::string& out, const DateTime& t, std::string_view f) {
