@@ -26,6 +26,11 @@ std::vector<AssetBundle*>& OpenBundles() {
     return *list;
 }
 std::atomic<long long> g_openCount{0};
+// Assets of bundles unloaded with Unload(false): no bundle owns them any more.
+std::vector<Ref<Object>>& LooseAssets() {
+    static auto* list = new std::vector<Ref<Object>>();
+    return *list;
+}
 std::atomic<size_t> g_opening{0};
 
 // The bytes of one bundle starting at offset, or nullopt with the reason. Reads only what the
@@ -289,6 +294,26 @@ std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAllAssetsAsync(const Type& 
     return request;
 }
 
+std::shared_ptr<AsyncOperation> AssetBundle::UnloadUnusedAssets() {
+    auto op = std::make_shared<ManualOperation>();
+    if (!MainThreadDispatcher::Post([op] {
+            auto loose = std::move(LooseAssets());
+            LooseAssets().clear();
+            for (auto& o : loose) {
+                if (o) DestroyImmediate(o);
+            }
+            op->Complete();
+        }))
+        op->Complete();
+    return op;
+}
+
+size_t AssetBundle::LooseAssetCount() {
+    size_t n = 0;
+    for (auto& o : LooseAssets()) n += o ? 1 : 0;
+    return n;
+}
+
 void AssetBundle::RegisterScenes() {
     for (const auto& s : data_.scenes) {
         auto roots = s.roots;
@@ -308,9 +333,12 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     OpenNames().erase(data_.name);
     std::erase(OpenBundles(), this);
     UnregisterScenes();
-    if (unloadAllLoadedObjects) {
-        for (auto& o : made_) {
-            if (o) DestroyImmediate(o);
+    for (auto& o : made_) {
+        if (!o) continue;
+        if (unloadAllLoadedObjects) {
+            DestroyImmediate(o);
+        } else {
+            LooseAssets().push_back(o);
         }
     }
     made_.clear();

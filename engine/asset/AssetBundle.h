@@ -82,6 +82,12 @@ public:
 
     void Unload(bool unloadAllLoadedObjects);
 
+    // Unloads the assets that are no longer tied to an open bundle (left alive by Unload(false)):
+    // they are destroyed in the dispatch phase of the next frame, when the operation finishes.
+    // Copies made with Prefab::Instantiate are scene objects of their own and stay.
+    static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+    static size_t LooseAssetCount();
+
     // Bundles opened and closed in this process (tests, benchmarks).
     static long long OpenCount();
     static size_t OpeningCount();  // background opens not yet finished

@@ -142,6 +142,14 @@ TEST_F(AssetBundleTest, UnloadTrueDestroysMadeObjectsUnloadFalseKeepsThem) {
     auto text2 = again->LoadAsset<TextAsset>("hello");
     again->Unload(true);
     EXPECT_FALSE(text2);
+    // The asset the first Unload(false) left alive goes with the unload of unused assets.
+    EXPECT_EQ(AssetBundle::LooseAssetCount(), 1u);
+    auto op = AssetBundle::UnloadUnusedAssets();
+    EXPECT_FALSE(op->isDone());
+    player().Step(0.016);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(text);
+    EXPECT_EQ(AssetBundle::LooseAssetCount(), 0u);
     EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 
