@@ -16,6 +16,9 @@
 // RemoveLogFile, ReadDecodingLog) and the level parser and setters.
 // The server type comes from the channel configuration; until the shell hands it over through
 // SetServerType, it is 4 (debug level, plain lines).
+// Threads: any thread may write; the fan-out walks a snapshot of the list, so adding or removing
+// appenders (main thread, scripts) never races a writer. A failing appender is recorded in
+// "FatalError.txt" and the others still get the line; callers never see an appender's error.
 #pragma once
 
 #include <cstdint>
