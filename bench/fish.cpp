@@ -2,6 +2,7 @@
 // step, and the tween update alone), and the warm-up of 2,000 path texts of 50 waypoints each.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,16 +21,28 @@ using angler::FishingRuntime;
 
 std::string PathText(std::mt19937& rng, int waypoints, float duration) {
     std::uniform_real_distribution<float> pos(-10.0f, 10.0f), unit(0.0f, 1.0f);
-    std::string s = "{\"ID\":1,\"Desc\":\"bench\",\"Duration\":0,\"Is3D\":false,\"Datas\":[";
+    std::string s = R"({"ID":1,"Desc":"bench","Duration":0,"Is3D":false,"Datas":[)";
+    char buf[512];
     for (int i = 0; i < waypoints; ++i) {
-        if (i) s += ",";
-        s += "{\"WayPoint\":{\"x\":" + std::to_string(pos(rng)) + ",\"y\":" + std::to_string(pos(rng)) +
-             ",\"z\":0},\"Rotation\":{\"x\":0,\"y\":" + std::string(unit(rng) < 0.5f ? "0" : "30") +
-             ",\"z\":0},\"Scale\":{\"x\":1,\"y\":1,\"z\":1},\"Velocity\":1,\"AnimationName\":\"" +
-             std::string(unit(rng) < 0.2f ? "swim" : "") + "\",\"Duration\":" + std::to_string(duration) +
-             ",\"StaySec\":" + std::string(unit(rng) < 0.2f ? "0.5" : "0") + "}";
+        float x = pos(rng), y = pos(rng);
+        const char* rotY = unit(rng) < 0.5f ? "0" : "30";
+        const char* anim = unit(rng) < 0.2f ? "swim" : "";
+        const char* stay = unit(rng) < 0.2f ? "0.5" : "0";
+        std::snprintf(buf, sizeof buf,
+                      R"(%s{"WayPoint":{"x":%.4f,"y":%.4f,"z":0},"Rotation":{"x":0,"y":%s,"z":0},)"
+                      R"("Scale":{"x":1,"y":1,"z":1},"Velocity":1,"AnimationName":"%s","Duration":%.3f,"StaySec":%s})",
+                      i ? "," : "", double(x), double(y), rotY, anim, double(duration), stay);
+        s += buf;
     }
-    return s + "]}";
+    s += "]}";
+    return s;
+}
+
+// "p<i>.bytes" (written with snprintf: GCC 12 warns falsely on "p" + std::to_string(i) here).
+std::string PathKey(int i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "p%d.bytes", i);
+    return buf;
 }
 
 void Prepare(int paths, int waypoints, float duration) {
@@ -42,7 +55,7 @@ void Prepare(int paths, int waypoints, float duration) {
     FishingRuntime::Clear();
     std::mt19937 rng(1);
     for (int i = 0; i < paths; ++i)
-        FishingRuntime::DictFishingDatas()["p" + std::to_string(i) + ".bytes"] =
+        FishingRuntime::DictFishingDatas()[PathKey(i)] =
             FishingDatas::ParseFrom(PathText(rng, waypoints, duration));
 }
 
@@ -65,7 +78,7 @@ void BM_CreatePerFish(benchmark::State& state) {
         for (int i = 0; i < kBatch; ++i) roots.push_back(NewFish());
         state.ResumeTiming();
         for (int i = 0; i < kBatch; ++i) {
-            auto f = FishingRuntime::Create(roots[i], "p" + std::to_string(i % 200) + ".bytes", false, std::nullopt,
+            auto f = FishingRuntime::Create(roots[i], PathKey(i % 200), false, std::nullopt,
                                             i % 2 == 0, false, i % 3 == 0 ? "0,180,0" : "");
             benchmark::DoNotOptimize(f);
         }
@@ -81,7 +94,7 @@ void SwimSetup(std::vector<engine::Ref<FishingRuntime>>& fish) {
     Prepare(200, 20, 50.0f);
     std::mt19937 rng(2);
     for (int i = 0; i < 1000; ++i) {
-        auto f = FishingRuntime::Create(NewFish(), "p" + std::to_string(i % 200) + ".bytes");
+        auto f = FishingRuntime::Create(NewFish(), PathKey(i % 200));
         f->SetDuration(float(rng() % 100));
         fish.push_back(f);
     }
@@ -122,7 +135,7 @@ void BM_Warmup2000Paths(benchmark::State& state) {
     std::mt19937 rng(3);
     size_t bytes = 0;
     for (int i = 0; i < 2000; ++i) {
-        source->assets.push_back({"path" + std::to_string(i), true, PathText(rng, 50, 2.0f)});
+        source->assets.push_back({PathKey(i), true, PathText(rng, 50, 2.0f)});
         bytes += source->assets.back().text.size();
     }
     FishingRuntime::SetPathSource(source);

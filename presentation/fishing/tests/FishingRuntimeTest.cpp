@@ -26,10 +26,14 @@ using engine::Vector3;
 using test::LogCapture;
 
 struct Wp {
+    Wp(Vector3 p_, float duration_ = 1, float stay_ = 0, float velocity_ = 1, Vector3 rotation_ = {},
+       Vector3 scale_ = {1, 1, 1}, std::string anim_ = {})
+        : p(p_), duration(duration_), stay(stay_), velocity(velocity_), rotation(rotation_), scale(scale_),
+          anim(std::move(anim_)) {}
     Vector3 p;
-    float duration = 1, stay = 0, velocity = 1;
-    Vector3 rotation{};
-    Vector3 scale{1, 1, 1};
+    float duration, stay, velocity;
+    Vector3 rotation;
+    Vector3 scale;
     std::string anim;
 };
 

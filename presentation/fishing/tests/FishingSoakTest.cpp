@@ -115,20 +115,29 @@ TEST(FishingSoakTest, SchoolOfFishForAMinute) {
             float r = unit(rng);
             FishingRuntime* p = f.player.get();
             if (!p) continue;
-            if (r < 0.2f) p->Pause();
-            else if (r < 0.45f) p->Resume();
-            else if (r < 0.6f) p->SetSpeed(0.5f + unit(rng) * 2.0f);
-            else if (r < 0.7f) p->SetDuration(unit(rng) * 20.0f);
-            else if (r < 0.75f) p->Kill();
-            else if (r < 0.8f && f.inStay) {
+            if (r < 0.2f) {
+                p->Pause();
+            } else if (r < 0.45f) {
+                p->Resume();
+            } else if (r < 0.6f) {
+                p->SetSpeed(0.5f + unit(rng) * 2.0f);
+            } else if (r < 0.7f) {
+                p->SetDuration(unit(rng) * 20.0f);
+            } else if (r < 0.75f) {
+                p->Kill();
+            } else if (r < 0.8f && f.inStay) {
                 ++destroyedInStay;
                 Object::Destroy(f.root);
-            } else if (r < 0.85f) spawn(f, true);  // a second Create on the same root
+            } else if (r < 0.85f) {
+                spawn(f, true);  // a second Create on the same root
+            }
         }
         stepped.Step();
         // Ten times a second: a tween left on a destroyed object between two looks would still be
         // caught, because the safe mode drops it at the next update and counts it (checked below).
-        if (frame % 6 == 0) ASSERT_EQ(Tweens::TweensOnDestroyedObjects(), 0) << "frame " << frame;
+        if (frame % 6 == 0) {
+            ASSERT_EQ(Tweens::TweensOnDestroyedObjects(), 0) << "frame " << frame;
+        }
         // Keep the school full: replace the fish that are gone or done.
         for (Fish& f : school) {
             if (!f.root) spawn(f, false);
