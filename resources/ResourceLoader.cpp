@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
 #include "foundation/net/WebRequestUtility.h"
@@ -58,6 +59,9 @@ struct CloneSpec {
 
 engine::Ref<engine::Object> CloneOf(const engine::Ref<engine::Object>& obj, const CloneSpec& spec) {
     if (!spec.clone || !obj) return obj;
+    if (auto prefab = obj.As<engine::Prefab>()) {
+        return engine::Prefab::Instantiate(prefab, spec.parent, spec.worldPositionStays);
+    }
     if (auto go = obj.As<engine::GameObject>()) {
         return engine::Object::Instantiate(go, spec.parent, spec.worldPositionStays);
     }
@@ -198,7 +202,7 @@ engine::Ref<engine::Object> ResourceLoader::LoadObj(const engine::Type& type, co
 engine::Ref<engine::Object> ResourceLoader::LoadObj(const std::string& assetName) {
     const std::string_view suffix = ResourcesIni::TEMPLATE_ASSET_SUFFIX;
     if (assetName.size() >= suffix.size() && assetName.compare(assetName.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return LoadObj(engine::Type::Of<engine::GameObject>(), assetName);
+        return LoadObj(engine::Type::Of<engine::Prefab>(), assetName);  // bundles carry scene objects as prefabs
     return LoadObj<engine::Object>(assetName);
 }
 

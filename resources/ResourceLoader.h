@@ -47,7 +47,7 @@ public:
 
     // Counted synchronous loads.
     static engine::Ref<engine::Object> LoadObj(const engine::Type& type, const std::string& assetName);
-    // A ".template" path loads as a scene object, anything else as any object.
+    // A ".template" path loads as a scene-object template (Prefab), anything else as any object.
     static engine::Ref<engine::Object> LoadObj(const std::string& assetName);
     template <class T>
     static engine::Ref<T> LoadObj(const std::string& assetName) {
@@ -66,8 +66,8 @@ public:
     // asset already loaded, else on a later frame) unless the path is unloaded first.
     static void LoadObjAsync(const std::string& assetName, const engine::Type& type, ObjectCallback callback);
     static void LoadObjAsync(const std::string& assetName, ObjectCallback callback);
-    // The same, then a clone: under parent when one is given, world position kept when asked. Objects
-    // the engine cannot clone (not a scene object) are handed on as they are.
+    // The same, then a clone: under parent when one is given, world position kept when asked. Prefabs are
+    // built, scene objects copied; other objects (not clonable) are handed on as they are.
     static void InstantiateObjAsync(const std::string& assetName, const engine::Type& type, ObjectCallback callback,
                                     engine::Ref<engine::Transform> parent = {}, bool worldPositionStays = false);
     static void InstantiateObjAsync(const std::string& assetName, ObjectCallback callback,
