@@ -56,6 +56,12 @@ engine::Ref<engine::Component> EnvHelper::MainBehaviour() {
 }
 void EnvHelper::SetMainBehaviour(engine::Ref<engine::Component> component) {
     E().mainBehaviour = std::move(component);
+    // The web-request routines run on the main component; foundation asks for it through its slot.
+    static const bool wired = [] {
+        WebRequestUtility::SetMainBehaviourSource([] { return EnvHelper::MainBehaviour(); });
+        return true;
+    }();
+    (void)wired;
 }
 const std::string& EnvHelper::GameName() {
     return E().gameName;

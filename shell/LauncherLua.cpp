@@ -7,7 +7,10 @@
 #include "engine/android/Java.h"
 #include "engine/lua/Lua.h"
 #include "engine/lua/LuaObject.h"
+#include "foundation/pool/ReferencePoolLua.h"
+#include "foundation/timer/TimerLua.h"
 #include "shell/ApplicationHelper.h"
+#include "shell/config/ConfigLua.h"
 #include "shell/EnvHelper.h"
 #include "shell/Launcher.h"
 #include "shell/platform/android/AndroidUtil.h"
@@ -285,7 +288,11 @@ void RegisterShellLua(engine::lua::Registry& r) {
 }  // namespace
 
 void Launcher::RegisterLua() {
-    engine::lua::Registry::Global().Add(&RegisterShellLua);
+    auto& registry = engine::lua::Registry::Global();
+    registry.Add(&RegisterTimerLua);
+    registry.Add(&RegisterReferencePoolLua);
+    registry.Add(&RegisterConfigLua);
+    registry.Add(&RegisterShellLua);
 }
 
 }  // namespace angler
