@@ -63,7 +63,13 @@ std::shared_ptr<AssetBundleMap> AssetBundleMap::Read(BinaryReader& reader) {
 }
 
 std::shared_ptr<AssetEntity> AssetBundleMap::GetEntity(std::string_view path) const {
-    auto it = dict_.find(ToLowerAscii(path));
+    // Lower-cased into a reused buffer: a lookup allocates nothing once the buffer has grown.
+    thread_local std::string key;
+    key.assign(path);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    auto it = dict_.find(key);
     return it == dict_.end() ? nullptr : it->second;
 }
 
