@@ -292,6 +292,9 @@ public:
     void Info(TweenInfo& info) const override {
         info.points = given;
         info.target = transform;
+        info.pathMode = mode;
+        info.lookAhead = lookAt ? lookAhead : 0.0f;
+        info.resolution = resolution;
     }
     void Reset() override {
         Core::Reset();

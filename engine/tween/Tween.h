@@ -84,6 +84,9 @@ struct TweenInfo {
     Vector3 value;  // end value or added angles; zero for the other kinds
     Ref<Object> target;
     std::vector<Vector3> points;  // path tweens: the points given
+    PathMode pathMode = PathMode::Full3D;  // path tweens
+    float lookAhead = 0.0f;                // path tweens: 0 when look-at is off
+    int resolution = 0;                    // path tweens
 };
 
 class Tween {

@@ -232,6 +232,40 @@ TEST_F(FishingRuntimeTest, SinglePointPathHasNoTimeNoStepsAndLeavesTheRoot) {
     EXPECT_EQ(fish->transform()->localPosition(), Vector3(1, 2, 3));
 }
 
+TEST_F(FishingRuntimeTest, PathTweenSettingsFollowThePath) {
+    AddPath("flat.bytes", {{{0, 0, 0}, 1}, {{0, 3, 0}, 1}});
+    AddPath("deep.bytes", {{{0, 0, 0}, 1}, {{0, 0, 3}, 1}}, true);
+    struct Case {
+        const char* path;
+        bool lock;
+        engine::PathMode mode;
+        float lookAhead;
+    };
+    const Case cases[] = {{"flat.bytes", false, engine::PathMode::TopDown2D, 0.0001f},
+                          {"deep.bytes", false, engine::PathMode::Full3D, 0.0001f},
+                          {"flat.bytes", true, engine::PathMode::TopDown2D, 0.0f}};
+    for (const Case& c : cases) {
+        auto f = FishingRuntime::Create(NewFish(), c.path, c.lock);
+        auto path = f->FishSeq.Children().at(0);
+        EXPECT_EQ(path.kind, engine::TweenKind::LocalPath);
+        EXPECT_EQ(path.pathMode, c.mode) << c.path;
+        EXPECT_EQ(path.lookAhead, c.lookAhead) << c.path;
+        EXPECT_EQ(path.resolution, 10);
+        EXPECT_EQ(path.ease, engine::Ease::Linear);
+        EXPECT_EQ(path.points, f->vectorArray);
+    }
+    // Moving up the screen turns a flat fish about z; a 3D fish looks along its path.
+    auto flat = NewFish("flat");
+    FishingRuntime::Create(flat, "flat.bytes")->SetDuration(0.5f);
+    auto deep = NewFish("deep");
+    FishingRuntime::Create(deep, "deep.bytes")->SetDuration(0.5f);
+    stepped.Step();
+    EXPECT_LT(engine::Quaternion::Angle(flat->transform()->localRotation(), engine::Quaternion::Euler(0, 0, 90)),
+              1e-2f);
+    EXPECT_TRUE(engine::Approximately(deep->transform()->localRotation() * Vector3::forward(), Vector3(0, 0, 1),
+                                      1e-3f));
+}
+
 TEST_F(FishingRuntimeTest, SeekTable) {
     AddPath("s.bytes", SeekPath());
     struct Case {
