@@ -1,0 +1,72 @@
+// CacheData and SandboxHelper.
+#include "patch/CacheData.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Application.h"
+#include "foundation/log/Log.h"
+#include "patch/PatchVersionInfo.h"
+#include "shell/ApplicationHelper.h"
+
+namespace angler {
+
+std::string SandboxHelper::GetSandboxPath() {
+    return engine::Application::persistentDataPath() + "/" + SandboxFolderName;
+}
+std::string SandboxHelper::GetCacheFolderPath() { return GetSandboxPath() + "/" + CacheFolderName; }
+std::string SandboxHelper::MakeCacheFilePath(const std::string& fileName) {
+    return GetSandboxPath() + "/" + CacheFolderName + "/" + fileName;
+}
+void SandboxHelper::DeleteCacheFolder() {
+    std::error_code ec;
+    if (std::filesystem::exists(GetCacheFolderPath(), ec)) std::filesystem::remove_all(GetCacheFolderPath(), ec);
+}
+void SandboxHelper::DeleteSandbox() {
+    std::error_code ec;
+    if (std::filesystem::exists(GetSandboxPath(), ec)) std::filesystem::remove_all(GetSandboxPath(), ec);
+}
+
+std::string CacheData::GetCacheDataFilePath() { return SandboxHelper::GetSandboxPath() + "/CacheData.bytes"; }
+
+CacheData CacheData::LoadCache() {
+    const std::string path = GetCacheDataFilePath();
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        try {
+            auto j = nlohmann::json::parse(ss.str());
+            if (j.is_object()) {
+                CacheData record;
+                auto it = j.find("CacheAppVersion");
+                if (it != j.end() && it->is_number_integer()) {
+                    const int64_t v = it->get<int64_t>();
+                    if (v >= INT32_MIN && v <= INT32_MAX) record.CacheAppVersion = static_cast<int32_t>(v);
+                }
+                Log::Info("Load cache data : {0}", record.CacheAppVersion);
+                return record;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    Log::Info("Create cache data : {0}", ApplicationHelper::GetAppVersionCode());
+    return CacheData{};
+}
+
+bool CacheData::UpdateCache(int32_t appVersion) {
+    Log::Info("Update cache data to disk : {0}", appVersion);
+    const std::string text = "{\"CacheAppVersion\":" + std::to_string(appVersion) + "}";
+    std::string error;
+    if (!WriteFileAtomically(GetCacheDataFilePath(),
+                             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                             &error)) {
+        Log::Error("Update cache data failed: {0}", error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace angler

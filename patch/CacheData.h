@@ -1,0 +1,34 @@
+// CacheData: the record of which application version the cached (persistent) resources belong to,
+// kept as {"CacheAppVersion":N} in "Sandbox/CacheData.bytes" of the persistent data folder.
+// SandboxHelper: the paths under that "Sandbox" folder and its deletion helpers.
+// The record is replaced atomically (temporary file, flush, rename), so a kill during the write
+// leaves the previous record. A missing or unreadable record reads as a new one (-1).
+// Main thread. Does not: decide what a version change means (the update mode does).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace angler {
+
+struct CacheData {
+    int32_t CacheAppVersion = -1;
+
+    static std::string GetCacheDataFilePath();
+    static CacheData LoadCache();
+    // False (logged) when the file could not be written; the old record then stays.
+    static bool UpdateCache(int32_t appVersion);
+};
+
+class SandboxHelper {
+public:
+    static constexpr const char* SandboxFolderName = "Sandbox";
+    static constexpr const char* CacheFolderName = "CacheFiles";
+    static std::string GetSandboxPath();
+    static std::string GetCacheFolderPath();
+    static std::string MakeCacheFilePath(const std::string& fileName);
+    static void DeleteCacheFolder();
+    static void DeleteSandbox();
+};
+
+}  // namespace angler

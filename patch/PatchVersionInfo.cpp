@@ -1,0 +1,664 @@
+// PatchVersionInfo: the V0, V1 and V2 readers and writers, StringHash, the atomic file write and the
+// major-version refresh.
+#include "patch/PatchVersionInfo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/core/PlayerPrefs.h"
+#include "foundation/binary/LzmaContainer.h"
+#include "foundation/binary/Random.h"
+#include "foundation/crypto/Envelope.h"
+#include "foundation/log/Log.h"
+#include "patch/DownloadSystem.h"
+#include "shell/config/ResourceLoaderConfig.h"
+#include "shell/config/VersionFileFormat.h"
+
+namespace angler {
+
+namespace {
+
+constexpr const char* kSaved = "本地版本最新信息已保存到文件";
+constexpr const char* kSaveFailed = "保存版本信息失败：";
+constexpr const char* kBinaryFailed = "[PatchVersionInfo.ParseBytes] Decompress error:{0}!!!";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// ---- UTF-8 to UTF-16 code units, as the hash sees the text ----
+template <class Fn>
+void ForEachUtf16Unit(std::string_view s, Fn&& fn) {
+    size_t i = 0;
+    const size_t n = s.size();
+    auto cont = [&](size_t k) { return k < n && (static_cast<uint8_t>(s[k]) & 0xC0) == 0x80; };
+    while (i < n) {
+        const uint8_t b = static_cast<uint8_t>(s[i]);
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80) {
+            cp = b;
+        } else if ((b & 0xE0) == 0xC0 && b >= 0xC2 && cont(i + 1)) {
+            cp = ((b & 0x1Fu) << 6) | (static_cast<uint8_t>(s[i + 1]) & 0x3Fu);
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+            uint32_t c = ((b & 0x0Fu) << 12) | ((static_cast<uint8_t>(s[i + 1]) & 0x3Fu) << 6) |
+                         (static_cast<uint8_t>(s[i + 2]) & 0x3Fu);
+            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
+                cp = c;
+                len = 3;
+            }
+        } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+            uint32_t c = ((b & 0x07u) << 18) | ((static_cast<uint8_t>(s[i + 1]) & 0x3Fu) << 12) |
+                         ((static_cast<uint8_t>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<uint8_t>(s[i + 3]) & 0x3Fu);
+            if (c >= 0x10000 && c <= 0x10FFFF) {
+                cp = c;
+                len = 4;
+            }
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            if (!fn(static_cast<uint16_t>(0xD800 + (cp >> 10)))) return;
+            if (!fn(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)))) return;
+        } else {
+            if (!fn(static_cast<uint16_t>(cp))) return;
+        }
+    }
+}
+
+// ---- bounded reader over a byte span ----
+struct Cursor {
+    std::span<const uint8_t> data;
+    size_t pos = 0;
+
+    size_t remaining() const { return data.size() - pos; }
+    uint8_t Byte() {
+        if (pos >= data.size()) throw std::runtime_error("Unable to read beyond the end of the stream.");
+        return data[pos++];
+    }
+    uint32_t U32() {
+        uint32_t v = 0;
+        for (int k = 0; k < 5; ++k) {
+            uint8_t b = Byte();
+            v |= static_cast<uint32_t>(b & 0x7F) << (7 * k);
+            if (!(b & 0x80)) return v;
+        }
+        throw std::runtime_error("The 7 bit encoded integer is too large.");
+    }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    int64_t I64() {
+        uint64_t v = 0;
+        for (int k = 0; k < 10; ++k) {
+            uint8_t b = Byte();
+            v |= static_cast<uint64_t>(b & 0x7F) << (7 * k);
+            if (!(b & 0x80)) return static_cast<int64_t>(v);
+        }
+        throw std::runtime_error("The 7 bit encoded integer is too large.");
+    }
+    std::span<const uint8_t> Take(size_t n) {
+        if (n > remaining()) throw std::runtime_error("Unable to read beyond the end of the stream.");
+        auto s = data.subspan(pos, n);
+        pos += n;
+        return s;
+    }
+    std::string String() {
+        const int32_t len = I32();
+        if (len < 0) throw std::runtime_error("Invalid string length " + std::to_string(len));
+        auto s = Take(static_cast<size_t>(len));
+        return std::string(reinterpret_cast<const char*>(s.data()), s.size());
+    }
+};
+
+// ---- writer ----
+struct Out {
+    std::vector<uint8_t> bytes;
+    void U32(uint32_t v) {
+        while (v >= 0x80) {
+            bytes.push_back(static_cast<uint8_t>(v | 0x80));
+            v >>= 7;
+        }
+        bytes.push_back(static_cast<uint8_t>(v));
+    }
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void I64(int64_t v) {
+        uint64_t u = static_cast<uint64_t>(v);
+        while (u >= 0x80) {
+            bytes.push_back(static_cast<uint8_t>(u | 0x80));
+            u >>= 7;
+        }
+        bytes.push_back(static_cast<uint8_t>(u));
+    }
+    void String(std::string_view s) {
+        U32(static_cast<uint32_t>(s.size()));
+        bytes.insert(bytes.end(), s.begin(), s.end());
+    }
+};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    text = TrimView(text);
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t t = line.find('\t', start);
+        if (t == std::string_view::npos) {
+            parts.push_back(line.substr(start));
+            break;
+        }
+        parts.push_back(line.substr(start, t - start));
+        start = t + 1;
+    }
+    return parts;
+}
+
+// Splits at "\r\n", "\n" or "\r".
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start <= text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+std::string_view TrimView(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+int32_t StringHash(std::string_view utf8) {
+    uint32_t h1 = 5381, h2 = 5381;
+    size_t index = 0;
+    ForEachUtf16Unit(utf8, [&](uint16_t unit) {
+        if (unit == 0) return false;
+        if ((index & 1) == 0)
+            h1 = (h1 * 33u) ^ unit;
+        else
+            h2 = (h2 * 33u) ^ unit;
+        ++index;
+        return true;
+    });
+    return static_cast<int32_t>(h1 + h2 * 1566083941u);
+}
+
+// ---- BundleInfo ----
+
+std::string BundleInfo::ResourceDownloadUrl() const {
+    std::string url = DownloadSystem::ServerBaseUrl + std::to_string(DownloadSystem::Major) + "." +
+                      std::to_string(BranchVersion) + "/" + ResourceName;
+    if (DownloadSystem::IsAddNowTick) url += "?" + std::to_string(NowTick());
+    return url;
+}
+
+const std::string& BundleInfo::GetStreamingLoadPath() const {
+    if (!streamingPath_) streamingPath_ = ResourceLoaderConfig::StreamingSrcPath() + "/" + ResourceName;
+    return *streamingPath_;
+}
+
+const std::string& BundleInfo::GetCacheLoadPath() const {
+    if (!cachePath_) cachePath_ = ResourceLoaderConfig::LocalSrcPath() + "/" + ResourceName;
+    return *cachePath_;
+}
+
+// ---- BundleInfoMap ----
+
+BundleInfoPtr BundleInfoMap::Find(std::string_view key) const {
+    auto it = index_.find(std::string(key));
+    return it == index_.end() ? nullptr : slots_[it->second].second;
+}
+
+bool BundleInfoMap::TryAdd(const std::string& key, BundleInfoPtr info) {
+    if (index_.count(key)) return false;
+    index_.emplace(key, slots_.size());
+    slots_.emplace_back(key, std::move(info));
+    ++count_;
+    return true;
+}
+
+void BundleInfoMap::Set(const std::string& key, BundleInfoPtr info) {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        slots_[it->second].second = std::move(info);
+        return;
+    }
+    TryAdd(key, std::move(info));
+}
+
+bool BundleInfoMap::Remove(std::string_view key) {
+    auto it = index_.find(std::string(key));
+    if (it == index_.end()) return false;
+    slots_[it->second].second.reset();
+    index_.erase(it);
+    --count_;
+    // Compact once the holes outweigh the entries, so iteration stays proportional to the size.
+    if (slots_.size() > 64 && count_ * 2 < slots_.size()) {
+        std::vector<std::pair<std::string, BundleInfoPtr>> kept;
+        kept.reserve(count_);
+        for (auto& s : slots_)
+            if (s.second) kept.push_back(std::move(s));
+        slots_ = std::move(kept);
+        index_.clear();
+        for (size_t i = 0; i < slots_.size(); ++i) index_.emplace(slots_[i].first, i);
+    }
+    return true;
+}
+
+void BundleInfoMap::Clear() {
+    slots_.clear();
+    index_.clear();
+    count_ = 0;
+}
+
+std::vector<std::string> BundleInfoMap::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(count_);
+    ForEach([&](const std::string& k, const BundleInfoPtr&) { keys.push_back(k); });
+    return keys;
+}
+
+// ---- PatchVersionInfo ----
+
+std::string PatchVersionInfo::ToString() const { return std::to_string(Version) + "." + std::to_string(BranchVersion); }
+
+bool PatchVersionInfo::IsSafeResourceName(std::string_view name) {
+    if (name.empty()) return false;
+    if (name.front() == '/') return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
+    }
+    // No ".." and not absolute: the lexical path stays under its root. Empty segments ("a//b") and
+    // "." segments are harmless for the file system but are not names a producer writes.
+    size_t start = 0;
+    for (;;) {
+        size_t slash = name.find('/', start);
+        std::string_view seg = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (seg.empty() || seg == ".") return false;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool PatchVersionInfo::AddParsed(BundleInfoPtr info, std::string* error) {
+    std::string key(TrimView(info->ResourceName));
+    if (!IsSafeResourceName(key)) {
+        Log::Error("[PatchVersionInfo.ParseBytes] unsafe resource name skipped: \"{0}\"", key);
+        return true;
+    }
+    if (!BundleInfoDict.TryAdd(key, std::move(info))) {
+        *error = "An item with the same key has already been added. Key: " + key;
+        return false;
+    }
+    return true;
+}
+
+bool PatchVersionInfo::ParseBytes(std::span<const uint8_t> bytes, int forceVerNo) {
+    if (forceVerNo == -1) {
+        switch (GetVersionFileFormat()) {
+            case VersionFileType::V2: forceVerNo = 2; break;
+            case VersionFileType::V1: forceVerNo = 1; break;
+            default: forceVerNo = 0; break;
+        }
+    }
+    if (forceVerNo == 2) return ParseBytes_V2(bytes);
+    if (forceVerNo == 1) return ParseBytes_V1(bytes);
+    return ParseBytes_V0(bytes);
+}
+
+bool PatchVersionInfo::ParseBytes_V0(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) {
+        Log::Warn("bytes 内容为空");
+        return false;
+    }
+    std::optional<std::vector<uint8_t>> plain = Envelope::Open(bytes, VERSION_PASS);
+    if (!plain || plain->empty()) {
+        Log::Error("version 文件解密有问题");
+        return false;
+    }
+    std::vector<uint8_t> unpacked;
+    try {
+        if (!Utility::Decompress(*plain, unpacked)) throw std::runtime_error("empty");
+    } catch (const std::exception&) {
+        Log::Warn("[PatchVersionInfo.ParseBytes] Decompress error!!!");
+        return false;
+    }
+    BundleInfoDict.Clear();
+    if (unpacked.size() < 4) {
+        Log::Error("读取失败，内容为空");
+        return false;
+    }
+    const uint32_t n = static_cast<uint32_t>(unpacked[0]) | (static_cast<uint32_t>(unpacked[1]) << 8) |
+                       (static_cast<uint32_t>(unpacked[2]) << 16) | (static_cast<uint32_t>(unpacked[3]) << 24);
+    if (n > 0x7FFFFFFFu || n > unpacked.size() - 4) {
+        Log::Error("[PatchVersionInfo.ParseBytes] text length {0} exceeds the {1} bytes left", static_cast<int64_t>(n),
+                   static_cast<int64_t>(unpacked.size() - 4));
+        return false;
+    }
+    std::string_view text(reinterpret_cast<const char*>(unpacked.data() + 4), n);
+    std::vector<std::string_view> lines = SplitLines(text);
+    if (lines.empty() || text.empty()) {
+        Log::Error("读取失败，内容为空");
+        return false;
+    }
+    auto head = SplitTabs(TrimView(lines[0]));
+    if (head.size() < 3) {
+        Log::Error("数据头不对，少于3个");
+        return false;
+    }
+    int32_t ver = 0, branch = 0, so = 0;
+    int64_t total = 0;
+    if (!ParseNumber(head[0], ver) || !ParseNumber(head[1], branch) || !ParseNumber(head[2], total) ||
+        (head.size() > 3 && !ParseNumber(head[3], so))) {
+        Log::Error("[PatchVersionInfo.ParseBytes] header is not numbers: {0}", std::string(TrimView(lines[0])));
+        return false;
+    }
+    Version = ver;
+    BranchVersion = branch;
+    TotalSize = total;
+    SoVersion = head.size() > 3 ? so : 0;
+    for (size_t li = 1; li < lines.size(); ++li) {
+        auto cols = SplitTabs(TrimView(lines[li]));
+        if (cols.size() < 3) continue;
+        auto info = std::make_shared<BundleInfo>();
+        bool ok = ParseNumber(cols[0], info->BranchPackage) && ParseNumber(cols[1], info->BranchVersion) &&
+                  ParseNumber(cols[2], info->SizeBytes);
+        if (ok && cols.size() > 5) ok = ParseNumber(cols[5], info->LoadType);
+        if (ok && cols.size() > 8) ok = ParseNumber(cols[8], info->PackByApp);
+        if (!ok) {
+            Log::Error("[PatchVersionInfo.ParseBytes] line {0} holds a field that is not a number",
+                       static_cast<int64_t>(li + 1));
+            return false;
+        }
+        if (cols.size() < 8) {
+            Log::Error("[PatchVersionInfo.ParseBytes] line {0} lacks its MD5, name or hash column",
+                       static_cast<int64_t>(li + 1));
+            return false;
+        }
+        info->Md5 = std::string(cols[3]);
+        info->ResourceName = std::string(cols[4]);
+        info->Hash = std::string(cols[7]);
+        info->IsDone = cols.size() > 9 ? cols[9] == "1" : true;
+        info->IntMd5 = StringHash(info->Md5);
+        info->IntHash = StringHash(info->Hash);
+        std::string error;
+        if (!AddParsed(std::move(info), &error)) {
+            Log::Error("[PatchVersionInfo.ParseBytes] {0}", error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PatchVersionInfo::ParseBytes_V1(std::span<const uint8_t> bytes) { return ParseBinary(bytes, false); }
+bool PatchVersionInfo::ParseBytes_V2(std::span<const uint8_t> bytes) { return ParseBinary(bytes, true); }
+
+bool PatchVersionInfo::ParseBinary(std::span<const uint8_t> bytes, bool v2) {
+    if (bytes.empty()) {
+        Log::Warn("bytes 内容为空");
+        return false;
+    }
+    BundleInfoDict.Clear();
+    Cursor c{bytes};
+    try {
+        std::array<uint8_t, KeyLength> key{};
+        if (v2) {
+            const int32_t format = c.I32();
+            auto k = c.Take(KeyLength);
+            std::memcpy(key.data(), k.data(), KeyLength);
+            VersionFileFormat = format;
+            keyBytes_ = key;
+        } else {
+            VersionFileFormat = 0;
+        }
+        Version = c.I32();
+        BranchVersion = c.I32();
+        TotalSize = c.I64();
+        SoVersion = c.I32();
+        const int32_t count = c.I32();
+        // Smallest entry: nine one-byte fields in V1, eleven in V2.
+        const size_t minEntry = v2 ? 11 : 9;
+        if (count < 0 || static_cast<size_t>(count) > c.remaining() / minEntry)
+            throw std::runtime_error("entry count " + std::to_string(count) + " does not fit in the " +
+                                     std::to_string(c.remaining()) + " bytes left");
+        for (int32_t i = 0; i < count; ++i) {
+            auto info = std::make_shared<BundleInfo>();
+            info->BranchPackage = c.I32();
+            info->BranchVersion = c.I32();
+            info->SizeBytes = c.I64();
+            info->IntMd5 = c.I32();
+            if (v2) {
+                const uint8_t len = c.Byte();
+                auto raw = c.Take(len);
+                std::string name(len, '\0');
+                for (size_t j = 0; j < len; ++j) name[j] = static_cast<char>(raw[j] ^ key[j % KeyLength]);
+                info->ResourceName = std::move(name);
+            } else {
+                info->ResourceName = c.String();
+            }
+            info->LoadType = c.I32();
+            info->IntHash = c.I32();
+            info->PackByApp = c.I32();
+            info->IsDone = c.Byte() != 0;
+            if (v2) info->ResourceType = c.I32();
+            std::string error;
+            if (!AddParsed(std::move(info), &error)) throw std::runtime_error(error);
+        }
+    } catch (const std::exception& e) {
+        Log::Error(kBinaryFailed, std::string(e.what()));
+        return false;
+    }
+    return true;
+}
+
+std::string PatchVersionInfo::ToText_V0() const {
+    std::string text;
+    text.reserve(64 + BundleInfoDict.size() * 96);
+    text += std::to_string(Version) + "\t" + std::to_string(BranchVersion) + "\t" + std::to_string(TotalSize);
+    if (SoVersion != 0) text += "\t" + std::to_string(SoVersion);
+    text += "\n";
+    BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
+        text += std::to_string(b->BranchPackage);
+        text += '\t';
+        text += std::to_string(b->BranchVersion);
+        text += '\t';
+        text += std::to_string(b->SizeBytes);
+        text += '\t';
+        text += b->Md5;
+        text += '\t';
+        text += b->ResourceName;
+        text += '\t';
+        text += std::to_string(b->LoadType);
+        text += "\t0\t";
+        text += b->Hash;
+        text += '\t';
+        text += std::to_string(b->PackByApp);
+        text += '\t';
+        text += b->IsDone ? '1' : '0';
+        text += '\n';
+    });
+    return std::string(TrimView(text));
+}
+
+std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
+    const std::string text = ToText_V0();
+    std::vector<uint8_t> inner(4 + text.size());
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    inner[0] = static_cast<uint8_t>(n);
+    inner[1] = static_cast<uint8_t>(n >> 8);
+    inner[2] = static_cast<uint8_t>(n >> 16);
+    inner[3] = static_cast<uint8_t>(n >> 24);
+    std::memcpy(inner.data() + 4, text.data(), text.size());
+    std::vector<uint8_t> packed;
+    if (!Utility::Compress(inner, packed)) throw std::runtime_error("Compress error: nothing to pack");
+    return Envelope::Seal(packed, VERSION_PASS);
+}
+
+std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2, const std::array<uint8_t, KeyLength>* key) const {
+    Out o;
+    o.bytes.reserve(32 + BundleInfoDict.size() * 48);
+    if (v2) {
+        o.I32(VersionFileFormat);
+        o.bytes.insert(o.bytes.end(), key->begin(), key->end());
+    }
+    o.I32(Version);
+    o.I32(BranchVersion);
+    o.I64(TotalSize);
+    o.I32(SoVersion);
+    o.I32(static_cast<int32_t>(BundleInfoDict.size()));
+    BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
+        o.I32(b->BranchPackage);
+        o.I32(b->BranchVersion);
+        o.I64(b->SizeBytes);
+        o.I32(b->IntMd5);
+        if (v2) {
+            const std::string& name = b->ResourceName;
+            if (name.size() > 255) throw std::runtime_error("The string is too long.(" + std::to_string(name.size()) + ")");
+            o.bytes.push_back(static_cast<uint8_t>(name.size()));
+            for (size_t j = 0; j < name.size(); ++j)
+                o.bytes.push_back(static_cast<uint8_t>(static_cast<uint8_t>(name[j]) ^ (*key)[j % KeyLength]));
+        } else {
+            o.String(b->ResourceName);
+        }
+        o.I32(b->LoadType);
+        o.I32(b->IntHash);
+        o.I32(b->PackByApp);
+        o.bytes.push_back(b->IsDone ? 1 : 0);
+        if (v2) o.I32(b->ResourceType);
+    });
+    return std::move(o.bytes);
+}
+
+std::vector<uint8_t> PatchVersionInfo::ToBytes_V1() const { return ToBytesBinary(false, nullptr); }
+
+std::vector<uint8_t> PatchVersionInfo::ToBytes_V2() {
+    if (!keyBytes_) {
+        std::array<uint8_t, KeyLength> key{};
+        GameEngine::Utility::Random::GetRandomBytes(key);
+        keyBytes_ = key;
+    }
+    return ToBytesBinary(true, &*keyBytes_);
+}
+
+bool PatchVersionInfo::WriteWith(const std::string& savePath, int form) {
+    if (!dirty_) return true;
+    std::string error;
+    try {
+        std::vector<uint8_t> bytes = form == 2 ? ToBytes_V2() : form == 1 ? ToBytes_V1() : ToBytes_V0();
+        if (WriteFileAtomically(savePath, bytes, &error)) {
+            Log::Info(kSaved);
+            dirty_ = false;
+            return true;
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    Log::Error("{0}{1}", kSaveFailed, error);
+    return false;
+}
+
+bool PatchVersionInfo::SaveFile(const std::string& savePath) { return WriteWith(savePath, 0); }
+bool PatchVersionInfo::SaveFile_V1(const std::string& savePath) { return WriteWith(savePath, 1); }
+bool PatchVersionInfo::SaveFile_V2(const std::string& savePath) { return WriteWith(savePath, 2); }
+bool PatchVersionInfo::SaveFileAs(int versionFileType, const std::string& savePath) {
+    return WriteWith(savePath, versionFileType == 2 ? 2 : versionFileType == 1 ? 1 : 0);
+}
+
+void PatchVersionInfo::FoundMajorVersionLocalClear(const PatchVersionInfo& serVersionInfo) {
+    constexpr const char* kTag = "TAG_MAJOR_VERSION_CLEAR";
+    if (engine::PlayerPrefs::GetInt(kTag, 0) == serVersionInfo.Version) return;
+    BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& local) {
+        if (key.find("platform_zkt/config.bytes") != std::string::npos) {
+            BundleInfoPtr server = serVersionInfo.BundleInfoDict.Find(key);
+            // Without a server entry the file cannot be shown to be unchanged: fetch it again.
+            if (server && server->IntHash == local->IntHash && (server->Hash.empty() || server->Hash == local->Hash))
+                return;
+        }
+        local->BranchVersion = -1;
+    });
+    engine::PlayerPrefs::SetInt(kTag, serVersionInfo.Version);
+}
+
+std::string PatchVersionInfo::DumpText() const {
+    std::ostringstream o;
+    o << "VersionFileFormat\t" << VersionFileFormat << "\n";
+    o << "Version\t" << Version << "\nBranchVersion\t" << BranchVersion << "\nTotalSize\t" << TotalSize
+      << "\nSoVersion\t" << SoVersion << "\nEntries\t" << BundleInfoDict.size() << "\n";
+    if (keyBytes_) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x", (*keyBytes_)[0], (*keyBytes_)[1], (*keyBytes_)[2],
+                      (*keyBytes_)[3]);
+        o << "Key\t" << buf << "\n";
+    }
+    o << "# BranchPackage\tBranchVersion\tSizeBytes\tMd5\tIntMd5\tResourceName\tLoadType\tHash\tIntHash\tPackByApp\tIsDone"
+         "\tResourceType\n";
+    BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
+        o << b->BranchPackage << '\t' << b->BranchVersion << '\t' << b->SizeBytes << '\t' << b->Md5 << '\t' << b->IntMd5
+          << '\t' << b->ResourceName << '\t' << b->LoadType << '\t' << b->Hash << '\t' << b->IntHash << '\t'
+          << b->PackByApp << '\t' << (b->IsDone ? 1 : 0) << '\t' << b->ResourceType << '\n';
+    });
+    return o.str();
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    fs::path dir = target.parent_path();
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + " (" + path + "): " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create the temporary file");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return fail("write failed");
+        }
+        done += static_cast<size_t>(w);
+    }
+    if (::fsync(fd) != 0) {
+        ::close(fd);
+        return fail("flush failed");
+    }
+    if (::close(fd) != 0) return fail("close failed");
+    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed");
+    // Make the rename itself durable.
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace angler
