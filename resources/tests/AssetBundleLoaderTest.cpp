@@ -214,5 +214,26 @@ TEST_F(AssetBundleLoaderTest, HandSteppedRoutineOpensOnItsSecondStep) {
     EXPECT_EQ(Loader()->GetProgress("wlt/res/a.bundle"), 0);
 }
 
+TEST_F(AssetBundleLoaderTest, LocAssetStreamOverAFileOrReadBytesAndNoneWhenMissing) {
+    auto stream = AssetBundleLoader::getLocAssetStream(StreamingSrc() + "/wlt/res/a.bundle", "wlt/res/a.bundle");
+    ASSERT_EQ(stream.index(), 1u);
+    EXPECT_GT(std::get<1>(stream)->Length(), 8);
+    auto none = AssetBundleLoader::getLocAssetStream(StreamingSrc() + "/wlt/res/none.bundle", "x");
+    EXPECT_EQ(none.index(), 0u);
+    EXPECT_EQ(capture->CountContaining("[加载] 加载失败,二次加载: ", LogMessageType::MSG_ERROR), 1u);
+    EXPECT_EQ(capture->CountContaining("[加载] 加载失败: ", LogMessageType::MSG_ERROR), 1u);
+}
+
+TEST_F(AssetBundleLoaderTest, RecipeRefusesPathsOutsideTheAssetFolderAndUnknownPackMembers) {
+    std::string error;
+    for (const char* bad : {"bundle wlt/a.bundle\ntext t ../secret.txt\n", "bundle wlt/a.bundle\ntext t /etc/passwd\n",
+                            "bundle ../escape.bundle\n", "bundle wlt/a.bundle\npack ../p.pak wlt/a.bundle\n",
+                            "bundle wlt/a.bundle\npack p.pak wlt/missing.bundle\n", "text t a.txt\n",
+                            "bundle wlt/a.bundle\nbundle wlt/a.bundle\n", "bundle wlt/a.bundle\nprefab P A/B\n"}) {
+        EXPECT_FALSE(ResourceWriters::ParseRecipe(bad, player.persistentPath(), &error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 }  // namespace
 }  // namespace angler::test
