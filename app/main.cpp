@@ -4,8 +4,10 @@
 // fixed number of frames of a fixed dt) until the game quits.
 //
 //   angler --package DIR [--frames N --dt S] [--platform android|windows]
-//          [--persistent DIR] [--data DIR] [--fps F] [ARG...]
+//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [ARG...]
 //
+// --package-load-types answers every resource file's load type from the package itself (0 when the
+// file is in the package, else -1) until an update path answers them; without it they answer -1.
 // Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
 // the Windows player). Exit codes: 0 normal end, 1 the package cannot boot (missing or broken
 // package, no startup script, undecipherable or failing startup script), 2 bad usage.
@@ -24,6 +26,7 @@
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
+#include "resources/ResourceLoader.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherPackage.h"
 #include "shell/config/ResourceLoaderConfig.h"
@@ -32,7 +35,7 @@ namespace {
 
 const char* kUsage =
     "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
-    "              [--persistent DIR] [--data DIR] [--fps F] [ARG...]\n";
+    "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [ARG...]\n";
 
 struct Options {
     std::string package;
@@ -41,6 +44,7 @@ struct Options {
     double fps = 60.0;
     engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
     std::string persistent, data;
+    bool packageLoadTypes = false;
     std::vector<std::string> extra;
 };
 
@@ -86,6 +90,8 @@ std::string Parse(int argc, char** argv, Options& o) {
             if (!value(o.persistent)) return "--persistent needs a folder";
         } else if (a == "--data") {
             if (!value(o.data)) return "--data needs a folder";
+        } else if (a == "--package-load-types") {
+            o.packageLoadTypes = true;
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else if (a.rfind("--", 0) == 0) {
@@ -156,6 +162,8 @@ int main(int argc, char** argv) {
     angler::InstallUiLauncherServices();
     angler::InstallPhysicUtilLauncherServices();
     angler::InstallPipelineLauncherServices();
+    angler::InstallResourceLauncherServices();
+    if (o.packageLoadTypes) angler::InstallPackageLoadTypes();
     angler::LauncherPackage::RegisterScenes(load.fields);
     engine::Application::SetPlaying(true);
     if (!engine::SceneManager::LoadScene("Launcher")) {

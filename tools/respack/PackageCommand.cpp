@@ -1,0 +1,153 @@
+// respack package: lays out a whole package for the angler player from a game folder: the
+// launcher's fields, the sealed startup script and other built-in assets, and the streaming
+// resource tree (dirs.txt, one packed Lua file per top-level Lua folder, optionally the loose
+// modules too, and the game folder's bundles and catalogues from its recipe). The output is built
+// beside the target and swapped in at the end, so a failed run leaves an earlier package whole.
+// Does not: make version or resource lists (the update paths' tools do).
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "foundation/crypto/Envelope.h"
+#include "resources/ResourceWriters.h"
+#include "shell/LauncherPackage.h"
+#include "shell/script/PackedLuaFile.h"
+#include "shell/script/PackedLuaFolder.h"
+#include "tools/respack/Command.h"
+
+namespace angler::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHelp =
+    "usage: respack package GAME_DIR OUT [--startup NAME] [--loose] [--enable-update] [--key HEX8]\n"
+    "\n"
+    "GAME_DIR holds:\n"
+    "  startup.lua   the startup script, sealed as the built-in asset NAME (default \"launch\")\n"
+    "  ChannelID     optional channel configuration, copied as a built-in asset\n"
+    "  lua/<folder>/ Lua sources of each top-level resource folder (vmx, updater, ...), packed as\n"
+    "                streaming/src/<folder>/config.bytes; with --loose also as <module>.luac.bytes\n"
+    "  bundles.txt   optional recipe of the game folder's bundles (see 'respack tree --help'),\n"
+    "                its files read from GAME_DIR/assets\n"
+    "  dirs.txt      optional list of top-level folders; default: vmx, updater, the other Lua\n"
+    "                folders, then the recipe's game folder\n"
+    "OUT becomes the package folder angler --package reads (launcher.json, builtin/, streaming/).\n"
+    "An existing OUT is replaced only when it is a package (holds launcher.json) or empty.\n";
+
+std::string ReadText(const fs::path& p) {
+    auto b = ReadWholeFile(p.string());
+    return std::string(b.begin(), b.end());
+}
+
+std::array<uint8_t, 4> ParseKey(const std::optional<std::string>& hex) {
+    if (!hex) return ResourceWriters::kDefaultPackKey;
+    std::array<uint8_t, 4> key{};
+    if (hex->size() != 8) UsageError("--key takes 8 hex digits");
+    for (size_t i = 0; i < 4; ++i) {
+        char* end = nullptr;
+        const std::string part = hex->substr(i * 2, 2);
+        const unsigned long v = std::strtoul(part.c_str(), &end, 16);
+        if (!end || *end != '\0') UsageError("--key takes 8 hex digits");
+        key[i] = static_cast<uint8_t>(v);
+    }
+    return key;
+}
+
+bool IsReplaceable(const fs::path& out) {
+    std::error_code ec;
+    if (!fs::exists(out, ec)) return true;
+    if (!fs::is_directory(out, ec)) return false;
+    return fs::is_empty(out, ec) || fs::is_regular_file(out / LauncherPackage::kFieldsFile, ec);
+}
+
+int Run(const Args& args) {
+    ParsedArgs p(args, {"--startup", "--key"}, {"--loose", "--enable-update"});
+    if (p.help()) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (p.positional().size() != 2) UsageError("expected GAME_DIR OUT");
+    const fs::path game = p.positional()[0];
+    const fs::path out = fs::absolute(p.positional()[1]);
+    const std::string startupName = p.Value("--startup").value_or("launch");
+    if (startupName.empty() || startupName.find('/') != std::string::npos || startupName.find("..") != std::string::npos)
+        UsageError("--startup takes a plain asset name");
+    const auto key = ParseKey(p.Value("--key"));
+    std::error_code ec;
+    if (!fs::is_directory(game, ec)) InputError(game.string() + " is not a folder");
+    if (!fs::is_regular_file(game / "startup.lua", ec)) InputError(game.string() + " has no startup.lua");
+    if (!IsReplaceable(out)) InputError(out.string() + " exists and is not a package; not replacing it");
+
+    // Lua folders: vmx and updater first, then the others by name.
+    std::vector<std::string> luaFolders;
+    if (fs::is_directory(game / "lua", ec)) {
+        for (const auto& e : fs::directory_iterator(game / "lua")) {
+            if (e.is_directory()) luaFolders.push_back(e.path().filename().string());
+        }
+    }
+    std::sort(luaFolders.begin(), luaFolders.end(), [](const std::string& a, const std::string& b) {
+        auto rank = [](const std::string& n) { return n == "vmx" ? 0 : n == "updater" ? 1 : 2; };
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a < b;
+    });
+
+    std::optional<ResourceRecipe> recipe;
+    if (fs::is_regular_file(game / "bundles.txt", ec)) {
+        std::string error;
+        recipe = ResourceWriters::ParseRecipe(ReadText(game / "bundles.txt"), (game / "assets").string(), &error);
+        if (!recipe) InputError("bundles.txt: " + error);
+    }
+
+    LauncherPackageSpec spec;
+    spec.startupName = startupName;
+    spec.startupSource = ReadText(game / "startup.lua");
+    spec.EnableUpdate = p.Has("--enable-update");
+    if (fs::is_regular_file(game / "ChannelID", ec)) spec.channelId = ReadText(game / "ChannelID");
+    if (fs::is_regular_file(game / "dirs.txt", ec)) {
+        spec.dirsTxt = ReadText(game / "dirs.txt");
+    } else {
+        std::string dirs;
+        for (const auto& f : luaFolders) dirs += f + "\n";
+        if (recipe && !recipe->game.empty() &&
+            std::find(luaFolders.begin(), luaFolders.end(), recipe->game) == luaFolders.end())
+            dirs += recipe->game + "\n";
+        spec.dirsTxt = dirs;
+    }
+
+    // Build beside the target, then swap.
+    const fs::path staging = out.parent_path() / (out.filename().string() + ".respack-" + std::to_string(std::random_device{}()));
+    fs::remove_all(staging, ec);
+    try {
+        LauncherPackage::Write(staging.string(), spec);
+        const fs::path src = staging / LauncherPackage::kStreamingFolder / "src";
+        size_t modules = 0;
+        for (const auto& folder : luaFolders) {
+            auto records = PackedLuaFolder::ReadSources((game / "lua" / folder).string());
+            if (records.empty()) continue;
+            modules += records.size();
+            fs::create_directories(src / folder);
+            WriteWholeFile((src / folder / PackedLuaFile::kFileName).string(), PackedLuaFile::Pack(records));
+            if (p.Has("--loose")) PackedLuaFolder::WriteLooseModules((game / "lua" / folder).string(), (src / folder).string());
+        }
+        size_t bundles = 0;
+        if (recipe) {
+            std::string error;
+            if (!ResourceWriters::WriteTree(*recipe, src.string(), key, &error)) InputError(error);
+            bundles = recipe->bundles.size();
+        }
+        fs::remove_all(out, ec);
+        fs::rename(staging, out);
+        std::printf("package %s: startup \"%s\", %zu Lua folders (%zu modules), %zu bundles\n", out.string().c_str(),
+                    startupName.c_str(), luaFolders.size(), modules, bundles);
+    } catch (...) {
+        fs::remove_all(staging, ec);
+        throw;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+RESPACK_COMMAND(package, "package", "lay out a whole package for angler from a game folder", kHelp, Run);
+
+}  // namespace angler::tools
