@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -149,6 +150,27 @@ TEST(CompositeFormat, ArgumentsOutliveTheirSources) {
         args.emplace_back(std::string_view(temp));
     }
     EXPECT_EQ(CompositeFormat::Format("{0}/{1}", args), "temporary/temporary");
+}
+
+TEST(CompositeFormat, RandomFormatsEitherFormatOrThrowFormatException) {
+    // Hostile format texts (scripts and data can carry them): never anything but a result or a
+    // FormatException, and no memory fault under the sanitizers.
+    const std::string alphabet = "{}{}0123,:-+ FfXxDdEeGgNnPpRrCc0#.%;'\\\"yMdHhmsftT/_";
+    const FormatArgs args = {1.5, -7, "text", kTime, true, uint64_t(42), 0.125f, nullptr};
+    std::mt19937 rng(12345);
+    int formatted = 0;
+    for (int n = 0; n < 20000; ++n) {
+        std::string f;
+        const int len = static_cast<int>(rng() % 16);
+        for (int i = 0; i < len; ++i) f.push_back(alphabet[rng() % alphabet.size()]);
+        if (rng() % 2) f = "{" + std::to_string(rng() % 9) + (rng() % 2 ? ":" : ",") + f + "}";
+        try {
+            CompositeFormat::Format(f, args);
+            ++formatted;
+        } catch (const FormatException&) {
+        }
+    }
+    EXPECT_GT(formatted, 0);
 }
 
 TEST(StringUtility, FormatRejectsAnEmptyFormat) {
