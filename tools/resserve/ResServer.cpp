@@ -98,6 +98,30 @@ void ShutdownAcceptedSockets(int port) {
     }
 }
 
+// The sockets of this process whose local end is `port` and that have a peer: accepted connections.
+int CountAcceptedSockets(int port) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_storage addr{};
+        socklen_t len = sizeof(addr);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
+        int local = 0;
+        if (addr.ss_family == AF_INET) {
+            local = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+        } else if (addr.ss_family == AF_INET6) {
+            local = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+        } else {
+            continue;
+        }
+        sockaddr_storage peer{};
+        socklen_t peerLen = sizeof(peer);
+        if (local == port && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) ++count;
+    }
+    return count;
+}
+
 struct FileHandle {
     int fd = -1;
     ~FileHandle() {
@@ -140,6 +164,7 @@ struct ResServer::Impl {
     uint64_t total = 0;
     std::atomic<int> inFlight{0};
     std::atomic<int> peak{0};
+    std::atomic<int> peakOpen{0};
     fs::path root;
 
     // Sleeps up to ms, or less when the server stops; false once stopping.
@@ -155,6 +180,13 @@ struct ResServer::Impl {
         }
     }
     void Leave() { --inFlight; }
+
+    void SampleOpenConnections() {
+        int now = CountAcceptedSockets(port.load());
+        int p = peakOpen.load();
+        while (now > p && !peakOpen.compare_exchange_weak(p, now)) {
+        }
+    }
 
     // Counts the request and finds the fault that applies to it.
     ResFault Admit(const httplib::Request& req, ResRequest* out) {
@@ -196,6 +228,7 @@ struct ResServer::Impl {
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
         Enter();
+        SampleOpenConnections();
         bool handedToProvider = false;
         ResRequest request;
         ResFault fault = Admit(req, &request);
@@ -275,6 +308,7 @@ struct ResServer::Impl {
             res.status = 200;
             first = 0;
         }
+        length = static_cast<uint64_t>(std::max<int64_t>(0, static_cast<int64_t>(length) + fault.bodySizeDelta));
         res.set_header("Accept-Ranges", "bytes");
         if (length == 0) {
             res.set_content("", ContentTypeOf(file));
@@ -297,9 +331,15 @@ struct ResServer::Impl {
                     if (*sent >= limit) return false;  // the connection is closed mid-body
                     chunk = static_cast<size_t>(std::min<uint64_t>(chunk, limit - *sent));
                 }
-                std::vector<char> buffer(chunk);
+                std::vector<char> buffer(chunk, 'X');
                 ssize_t got = ::pread(handle->fd, buffer.data(), chunk, static_cast<off_t>(first + offset));
-                if (got <= 0) return false;
+                if (got < 0) return false;
+                if (got == 0 && fault.bodySizeDelta <= 0) return false;
+                // A long body goes on past the file's end with the 'X' filler.
+                if (fault.bodySizeDelta > 0) got = static_cast<ssize_t>(chunk);
+                if (fault.wrongByteAt >= 0 && static_cast<uint64_t>(fault.wrongByteAt) >= offset &&
+                    static_cast<uint64_t>(fault.wrongByteAt) < offset + static_cast<uint64_t>(got))
+                    buffer[static_cast<size_t>(fault.wrongByteAt) - offset] ^= static_cast<char>(0xFF);
                 if (!sink.write(buffer.data(), static_cast<size_t>(got))) return false;
                 *sent += static_cast<uint64_t>(got);
                 if (fault.dripBytes > 0 && fault.dripIntervalMs > 0 && !Wait(fault.dripIntervalMs)) return false;
@@ -457,6 +497,8 @@ uint64_t ResServer::TotalRequests() const {
 }
 
 int ResServer::InFlight() const { return impl_->inFlight.load(); }
+int ResServer::OpenConnections() const { return impl_->port > 0 ? CountAcceptedSockets(impl_->port) : 0; }
+int ResServer::PeakOpenConnections() const { return impl_->peakOpen.load(); }
 int ResServer::PeakInFlight() const { return impl_->peak.load(); }
 
 uint64_t ResServer::ConnectionCount() const {
@@ -477,6 +519,7 @@ void ResServer::ResetCounters() {
     impl_->connections.clear();
     impl_->total = 0;
     impl_->peak = impl_->inFlight.load();
+    impl_->peakOpen = 0;
 }
 
 }  // namespace angler::tools

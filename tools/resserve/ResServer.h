@@ -3,9 +3,9 @@
 // Content-Range, or 416 when they start past the end), echoes POST bodies on "/echo", takes extra
 // routes from the caller, and can be told to misbehave per path and per request number (status
 // codes, late answers, a reset after N body bytes, headers then silence, a slow drip, Range ignored,
-// a wrong Content-Range).
-// It counts requests per path, requests in flight (and their peak) and client connections, for tests
-// to read. The server core is used in-process by the test fixtures and by the `resserve` program.
+// a wrong Content-Range, a body shorter or longer than the file, wrong bytes in the body).
+// It counts requests per path, requests in flight (and their peak), client connections seen and
+// client connections open at once (and their peak), for tests to read. The server core is used in-process by the test fixtures and by the `resserve` program.
 // Does not list folders, follow links out of its root, compress, or serve anything but files below
 // its root and the routes it is given.
 #pragma once
@@ -43,6 +43,10 @@ struct ResFault {
     int dripIntervalMs = 0;
     bool ignoreRange = false;        // answer a ranged request with the whole file and 200
     int64_t contentRangeShift = 0;   // a 206 names a range starting this many bytes off (body as asked)
+    // The body (and its Content-Length) is this many bytes shorter (< 0) or longer (> 0) than what
+    // was asked for; extra bytes are 'X'. The reply itself is complete and well formed.
+    int64_t bodySizeDelta = 0;
+    int64_t wrongByteAt = -1;        // the body byte at this offset is inverted (same length)
 };
 
 struct ResRequest {
@@ -96,6 +100,10 @@ public:
     int InFlight() const;
     int PeakInFlight() const;
     uint64_t ConnectionCount() const;  // distinct client connections seen
+    // Client connections open right now (accepted sockets still open, idle keep-alive ones too), and
+    // the most seen open at once, sampled as each request arrives.
+    int OpenConnections() const;
+    int PeakOpenConnections() const;
     // The headers of the latest request to `path` (empty when none came).
     std::map<std::string, std::string> LastRequestHeaders(const std::string& path) const;
     void ResetCounters();
