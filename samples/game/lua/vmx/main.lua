@@ -1,8 +1,9 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
--- logs a line a second from the per-second hook.
+-- logs a line a second from the per-second hook; after five seconds it quits.
 local lake = require 'vmx.lake'
 
 local seconds = 0
+local runFor = 5
 
 function main()
     print('[game] main: the ' .. lake.name .. ' opens')
@@ -19,4 +20,8 @@ end
 function OnLuaUpdateSecond(elapsed)
     seconds = seconds + 1
     print(string.format('[game] second %d: %s (%.2f s)', seconds, lake.weather(seconds), elapsed))
+    if seconds == runFor then
+        print('[game] ' .. runFor .. ' seconds on the lake; quitting')
+        CS.ApplicationHelper.Quit()
+    end
 end
