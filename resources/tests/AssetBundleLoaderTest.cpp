@@ -79,6 +79,10 @@ TEST_F(AssetBundleLoaderTest, GlobalReleaseKeepsTheKeepListAndUnloadKeepInMemory
 
 TEST_F(AssetBundleLoaderTest, LocationsSingleFilesPackFilesAndLoadTypes) {
     EXPECT_EQ(Loader()->GetABRedirectInfo("wlt/res/packed.bundle").offset, 8u);  // no pack map yet
+    ResourceLoaderConfig::SetEnabledABMode(false);
+    SetVersionFileFormat(VersionFileType::V2);
+    Loader()->Init(depends);
+    EXPECT_FALSE(Loader()->AssetBundlePackMap);  // V2 without bundle mode loads none
     ResourceLoaderConfig::SetEnabledABMode(true);
     SetVersionFileFormat(VersionFileType::V2);
     Loader()->Init(depends);
