@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "engine/core/Application.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/tests/EngineTestSupport.h"
 #include "resources/tests/ResourcesTestSupport.h"
@@ -79,10 +80,14 @@ TEST_F(AssetBundleLoaderTest, GlobalReleaseKeepsTheKeepListAndUnloadKeepInMemory
 
 TEST_F(AssetBundleLoaderTest, LocationsSingleFilesPackFilesAndLoadTypes) {
     EXPECT_EQ(Loader()->GetABRedirectInfo("wlt/res/packed.bundle").offset, 8u);  // no pack map yet
+    // Bundle mode can be off only in the editor; there V2 loads no pack map.
+    const auto platform = engine::Application::platform();
+    engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
     ResourceLoaderConfig::SetEnabledABMode(false);
     SetVersionFileFormat(VersionFileType::V2);
     Loader()->Init(depends);
-    EXPECT_FALSE(Loader()->AssetBundlePackMap);  // V2 without bundle mode loads none
+    EXPECT_FALSE(Loader()->AssetBundlePackMap);
+    engine::Application::SetPlatform(platform);
     ResourceLoaderConfig::SetEnabledABMode(true);
     SetVersionFileFormat(VersionFileType::V2);
     Loader()->Init(depends);
