@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/Debug.h"
@@ -119,7 +121,19 @@ void FileAppender::SetLevel(LogMessageType level) {
 
 void FileAppender::Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {
     if (level > LogMessageType::MSG_FATALERROR || level < Level()) return;
-    auto info = std::make_unique<LogInfo>(level, format, args);
+    std::unique_ptr<LogInfo> info;
+    {
+        std::lock_guard lock(R().queueLock);
+        if (!freeEntries_.empty()) {
+            info = std::move(freeEntries_.back());
+            freeEntries_.pop_back();
+        }
+    }
+    if (info) {
+        info->Assign(level, format, args, DateTime::Now());
+    } else {
+        info = std::make_unique<LogInfo>(level, format, args);
+    }
     bool drain = false;
     {
         std::lock_guard lock(R().queueLock);
@@ -168,14 +182,24 @@ void FileAppender::Drain() {
         } else {
             failedBatches_.fetch_add(1);
         }
-        batch.clear();
         {
             std::lock_guard lock(R().queueLock);
-            if (logFileInfoQueue_.empty()) {
-                isLockFile_ = false;
-                guard.cleared = true;
-                return;
+            if (freeEntries_.empty() && batch.size() <= kFreeEntries) freeEntries_.swap(batch);
+        }
+        batch.clear();
+        // Linger briefly before letting go of the mark: lines of a burst then join this drain
+        // instead of each waking a worker (a system call on the writer's side).
+        for (int wait = 0; wait < 3; ++wait) {
+            {
+                std::lock_guard lock(R().queueLock);
+                if (!logFileInfoQueue_.empty()) break;
+                if (wait == 2) {
+                    isLockFile_ = false;
+                    guard.cleared = true;
+                    return;
+                }
             }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         // More arrived: the next batch goes to the back of the workers' queue, so one busy file
         // cannot keep a worker from the other appenders. The mark stays set for it.

@@ -70,6 +70,10 @@ private:
     // Guarded by the lock shared by all file appenders.
     // Entries are made outside the lock; under it only a pointer is pushed (or the queue swapped).
     Batch logFileInfoQueue_;
+    // Written entries kept for reuse (up to kFreeEntries), so a steady stream of lines does not
+    // allocate on the caller's thread and free on the writer's (cross-thread allocator traffic).
+    Batch freeEntries_;
+    static constexpr size_t kFreeEntries = 4096;
     bool isLockFile_ = false;
     std::atomic<uint64_t> linesWritten_{0};
     std::atomic<uint64_t> failedBatches_{0};

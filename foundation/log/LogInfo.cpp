@@ -5,13 +5,23 @@
 
 namespace angler {
 
-LogInfo::Args::Args(std::span<const FormatArg> args) {
+void LogInfo::Args::Assign(std::span<const FormatArg> args) {
     if (args.size() <= inline_.size()) {
+        heap_.clear();
         for (size_t i = 0; i < args.size(); ++i) inline_[i] = args[i];
         count_ = static_cast<uint8_t>(args.size());
     } else {
+        count_ = 0;
         heap_.assign(args.begin(), args.end());
     }
+}
+
+void LogInfo::Assign(LogMessageType level, std::string_view fmt, std::span<const FormatArg> args, DateTime t) {
+    m_messageFlag = level;
+    format.assign(fmt);
+    _parameter.Assign(args);
+    time = t;
+    outStr.reset();
 }
 
 LogInfo::LogInfo(LogMessageType level, std::string_view fmt, std::span<const FormatArg> args)

@@ -22,6 +22,9 @@ public:
     LogInfo(LogMessageType level, std::string_view format, std::span<const FormatArg> args);
     LogInfo(LogMessageType level, std::string_view format, std::span<const FormatArg> args, DateTime time);
 
+    // Makes this entry a new one, reusing its storage (the file appenders recycle entries).
+    void Assign(LogMessageType level, std::string_view format, std::span<const FormatArg> args, DateTime time);
+
     LogMessageType MessageFlag() const { return m_messageFlag; }
     const std::string& Format() const { return format; }
     std::span<const FormatArg> Parameter() const { return _parameter.view(); }
@@ -48,7 +51,8 @@ private:
     class Args {
     public:
         Args() = default;
-        explicit Args(std::span<const FormatArg> args);
+        explicit Args(std::span<const FormatArg> args) { Assign(args); }
+        void Assign(std::span<const FormatArg> args);
         size_t size() const { return heap_.empty() ? count_ : heap_.size(); }
         std::span<const FormatArg> view() const {
             return heap_.empty() ? std::span<const FormatArg>(inline_.data(), count_)
