@@ -74,8 +74,9 @@ engine::Ref<engine::Object> CloneOf(const engine::Ref<engine::Object>& obj, cons
     return obj;  // the engine clones scene objects only
 }
 
-// The completion function of an asynchronous load: runs the script's callback at most once, and a
-// failure while cloning hands on none rather than leaving the script waiting.
+// The completion function of an asynchronous load: runs the script's callback at most once; a
+// failure while cloning hands on none rather than leaving the script waiting, and a failing
+// callback is logged.
 AssetLoader::FinishAction Completion(const std::string& assetName, ResourceLoader::ObjectCallback callback,
                                      CloneSpec spec) {
     auto called = std::make_shared<bool>(false);
@@ -90,7 +91,13 @@ AssetLoader::FinishAction Completion(const std::string& assetName, ResourceLoade
             Log::Error("[加载] {0}---->{1}", assetName, std::string(e.what()));
             result = {};
         }
-        if (callback) callback(result);
+        if (!callback) return;
+        // The result is finished already; a failing callback must not unwind into the loader.
+        try {
+            callback(result);
+        } catch (const std::exception& e) {
+            Log::Error("[加载] {0}---->{1}", assetName, std::string(e.what()));
+        }
     };
 }
 

@@ -146,6 +146,22 @@ TEST_F(ResourceLoaderTest, UnloadBeforeTheLoadEndsDropsTheCallbackAndNoLoaderNev
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(ResourceLoaderTest, AFailingCallbackRunsOnceAndLeavesTheLoaderWorking) {
+    ResourceLoader::Init();
+    int calls = 0;
+    ResourceLoader::LoadObjAsync("wlt/res/caps.txt", [&](Ref<Object>) {
+        ++calls;
+        throw std::runtime_error("callback failed");
+    });
+    ASSERT_TRUE(StepUntil([&] { return calls > 0; }));
+    StepUntil([] { return false; }, 5);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(capture->Has("callback failed"));
+    bool again = false;
+    ResourceLoader::LoadObjAsync("wlt/res/caps.txt", [&](Ref<Object> o) { again = static_cast<bool>(o); });
+    EXPECT_TRUE(again);
+}
+
 TEST_F(ResourceLoaderTest, WholeBundleLoadsFilterByTypeAndTakeOneReference) {
     ResourceLoader::Init();
     auto all = ResourceLoader::LoadAllAssets("wlt/res/a.bundle", Type::Of<Object>());
