@@ -261,5 +261,14 @@ TEST_F(ResourceLoaderTest, ScriptsLoadThroughCsResourceLoader) {
     EXPECT_THROW(LuaEnvUtil::DoString("CS.ResourceLoader.LoadObj(CS.ResourceLoader, 'x')", "t"), engine::lua::LuaError);
 }
 
+TEST_F(ResourceLoaderTest, PackageLoadTypesAnswerFromThePackageAndStayInsideIt) {
+    InstallPackageLoadTypes();
+    EXPECT_EQ(ResourceLoadType::Get("wlt/assetbundle_map.bytes"), 0);
+    EXPECT_EQ(ResourceLoadType::Get("wlt/absent.bytes"), -1);
+    EXPECT_EQ(ResourceLoadType::Get("wlt"), -1);  // a folder is no resource file
+    ResourceWriters::WriteFileAtomic(player.persistentPath() + "/outside.bytes", {1}, nullptr);
+    EXPECT_EQ(ResourceLoadType::Get("../../persistent/outside.bytes"), -1);
+}
+
 }  // namespace
 }  // namespace angler::test
