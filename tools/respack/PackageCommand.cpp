@@ -4,6 +4,7 @@
 // modules too, and the game folder's bundles and catalogues from its recipe). The output is built
 // beside the target and swapped in at the end, so a failed run leaves an earlier package whole.
 // Does not: make version or resource lists (the update paths' tools do).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
