@@ -1,16 +1,30 @@
 // DovAsset: the static facade of the asset patch system (the default hot-update path).
-// For now it carries only the version-file format names that other layers rely on:
-//   DovAsset::VersionFileType      the enumeration (Default 0, V1 1, V2 2)
-//   DovAsset::GetVersionFileFormat / SetVersionFileFormat   the process-wide format setting
-// The enumeration and the stored value live in shell/config/VersionFileFormat.h because the launcher
-// (shell/) writes the setting and the bundle loader (resources/) reads it, and both lie below patch/;
-// this class forwards to that one store, so all layers see the same value.
-// The patch system grows this class here (start-up, GetLoadType, lists...).
+//   settings        read by the rest of the subsystem and by scripts (defaults below)
+//   InitializeAsync one-time start-up: the persistent "[DovAsset]" object with its DovAssetDriver,
+//                   OperationSystem, DownloadSystem and the update mode's initialisation; every
+//                   caller gets the one shared start-up task, which completes when the
+//                   initialisation has ended (a second call while it runs waits for the same end)
+//   GetLoadType     where a resource file lies, from the in-memory local list (-1: not listed)
+//   InternalUpdate / OnFocusChanged / InternalDestroy   the driver's frame tick, focus save, tear-down
+// DovAsset::VersionFileType and the format setting live in shell/config/VersionFileFormat.h because
+// the launcher (shell/) writes the setting and the bundle loader (resources/) reads it; this class
+// forwards to that one store.
+// Main thread only. Does not: fetch the server list or download (they grow on the update mode).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/core/Task.h"
+#include "patch/AsyncOperationBase.h"
 #include "shell/config/VersionFileFormat.h"
 
 namespace angler {
+
+class UpdateModeImpl;
 
 class DovAsset {
 public:
@@ -18,6 +32,46 @@ public:
 
     static VersionFileType GetVersionFileFormat() { return angler::GetVersionFileFormat(); }
     static void SetVersionFileFormat(VersionFileType type) { angler::SetVersionFileFormat(type); }
+
+    // Settings (script-visible).
+    static int32_t MaxFailTryTimes;
+    static int32_t DownloadingMaxNum;
+    static int32_t MaxDownloadCountPerFrame;
+    static int32_t Timeout;
+    static int32_t BreakpointResumeFileSize;
+    static bool IsProgressUpdateOptimize;
+    // 0 until start-up; the setter stores 30 for any value up to 30 and larger values as given.
+    static int64_t OperationSystemMaxTimeSlice();
+    static void SetOperationSystemMaxTimeSlice(int64_t milliseconds);
+
+    static engine::Task<void> InitializeAsync();
+    static void InitializeOperation_Completed(AsyncOperationBase& operation);
+
+    static int32_t GetLoadType(std::string_view resourcePath);
+    static void SaveLocalVersion();
+    static void SaveLocalVersionHeader();
+    static bool IsNeedUpdate();
+
+    static void InternalUpdate();
+    static void OnFocusChanged(bool hasFocus);
+    static void InternalDestroy();
+
+    static std::shared_ptr<UpdateModeImpl> GetUpdateModeImpl();
+    static bool IsInitialize();
+    static EOperationStatus InitializeStatus();
+    static const std::string& InitializeError();
+
+    // Settings back to their defaults and the start-up state dropped, without a tear-down (tests;
+    // call after Player::Reset).
+    static void ResetForTests();
+};
+
+// Lives on "[DovAsset]": forwards the frame tick, focus changes and its destruction to DovAsset.
+class DovAssetDriver : public engine::Component {
+public:
+    void Update() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnDestroy() override;
 };
 
 }  // namespace angler

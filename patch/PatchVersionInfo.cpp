@@ -25,6 +25,7 @@ namespace angler {
 
 namespace {
 
+constexpr uint64_t kMaxListTextBytes = uint64_t{64} << 20;
 constexpr const char* kSaved = "本地版本最新信息已保存到文件";
 constexpr const char* kSaveFailed = "保存版本信息失败：";
 constexpr const char* kBinaryFailed = "[PatchVersionInfo.ParseBytes] Decompress error:{0}!!!";
@@ -340,6 +341,11 @@ bool PatchVersionInfo::ParseBytes_V0(std::span<const uint8_t> bytes) {
     }
     std::vector<uint8_t> unpacked;
     try {
+        // A list's text is a few MiB at most; refuse a container that declares more before unpacking.
+        if (plain->size() < Utility::kLzmaHeaderSize) throw std::runtime_error("short container");
+        uint64_t declared = 0;
+        for (int i = 0; i < 8; ++i) declared |= static_cast<uint64_t>((*plain)[5 + i]) << (8 * i);
+        if (declared > kMaxListTextBytes) throw std::runtime_error("declared size too large");
         if (!Utility::Decompress(*plain, unpacked)) throw std::runtime_error("empty");
     } catch (const std::exception&) {
         Log::Warn("[PatchVersionInfo.ParseBytes] Decompress error!!!");
@@ -628,7 +634,9 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     fs::path target(path);
     fs::path dir = target.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    // One fixed temporary name: lists are saved from the main thread only, and a file left by a killed
+    // save is simply replaced by the next one.
+    const std::string temp = path + ".tmp";
     auto fail = [&](const std::string& what) {
         if (error) *error = what + " (" + path + "): " + std::strerror(errno);
         ::unlink(temp.c_str());

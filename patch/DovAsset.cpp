@@ -1,0 +1,159 @@
+// DovAsset: settings, start-up, load type, tick, focus save and tear-down; DovAssetDriver.
+#include "patch/DovAsset.h"
+
+#include <optional>
+
+#include "foundation/log/Log.h"
+#include "patch/DovAssetProxy.h"
+#include "patch/DownloadSystem.h"
+#include "patch/OperationSystem.h"
+#include "patch/PatchVersionInfo.h"
+#include "patch/UpdateModeImpl.h"
+
+namespace angler {
+namespace {
+
+struct StartState {
+    bool isInitialize = false;
+    EOperationStatus initializeStatus = EOperationStatus::None;
+    std::string initializeError;
+    std::shared_ptr<UpdateModeImpl> updateModeImpl;
+    std::shared_ptr<InitializationOperation> initializeOperation;
+    int completedId = 0;
+    std::optional<engine::CompletionSource<void>> completionSource;
+    int64_t operationSystemMaxTimeSlice = 0;
+    engine::Ref<engine::GameObject> driverObject;
+};
+
+StartState& St() {
+    static StartState s;
+    return s;
+}
+
+}  // namespace
+
+int32_t DovAsset::MaxFailTryTimes = 5;
+int32_t DovAsset::DownloadingMaxNum = 40;
+int32_t DovAsset::MaxDownloadCountPerFrame = 15;
+int32_t DovAsset::Timeout = 30;
+int32_t DovAsset::BreakpointResumeFileSize = 2147483647;
+bool DovAsset::IsProgressUpdateOptimize = true;
+
+int64_t DovAsset::OperationSystemMaxTimeSlice() { return St().operationSystemMaxTimeSlice; }
+void DovAsset::SetOperationSystemMaxTimeSlice(int64_t milliseconds) {
+    St().operationSystemMaxTimeSlice = milliseconds <= 30 ? 30 : milliseconds;
+}
+
+engine::Task<void> DovAsset::InitializeAsync() {
+    auto& s = St();
+    if (!s.completionSource) s.completionSource.emplace();
+    // A start-up already under way (or finished) hands out the same task: callers wait for the
+    // initialisation's end instead of being released before the local list exists.
+    if (s.isInitialize) return s.completionSource->task();
+
+    s.isInitialize = true;
+    SetOperationSystemMaxTimeSlice(30);
+    s.driverObject = engine::GameObject::Create("[DovAsset]");
+    s.driverObject->AddComponent<DovAssetDriver>();
+    engine::Object::DontDestroyOnLoad(s.driverObject);
+    OperationSystem::Initialize(OperationSystemMaxTimeSlice());
+    DownloadSystem::Initialize(BreakpointResumeFileSize, EVerifyLevel::Low);
+    s.updateModeImpl = std::make_shared<UpdateModeImpl>();
+    auto task = s.completionSource->task();  // kept: the operation may end inside the hook below
+    auto op = s.updateModeImpl->InitializeAsync(false);
+    s.initializeOperation = op;
+    s.completedId = op->AddCompleted(&DovAsset::InitializeOperation_Completed);
+    return task;
+}
+
+void DovAsset::InitializeOperation_Completed(AsyncOperationBase& operation) {
+    auto& s = St();
+    s.initializeStatus = operation.Status;
+    s.initializeError = operation.Error.value_or("");
+    if (operation.Status == EOperationStatus::Failed) Log::Info("启动初始化失败{0}", s.initializeError);
+    if (s.completionSource) s.completionSource->TrySetResult();
+}
+
+int32_t DovAsset::GetLoadType(std::string_view resourcePath) {
+    auto& s = St();
+    if (!s.updateModeImpl) return -1;
+    const auto& local = s.updateModeImpl->LocalVersionInfo;
+    if (!local) {
+        Log::Info("_updateModeImpl.LocalVersionInfo is null,版本文件为空");
+        return -1;
+    }
+    BundleInfoPtr e = local->BundleInfoDict.Find(resourcePath);
+    return e ? e->LoadType : -1;
+}
+
+void DovAsset::SaveLocalVersion() {
+    if (auto& m = St().updateModeImpl) m->SaveLocalVersion();
+}
+
+void DovAsset::SaveLocalVersionHeader() {
+    auto& m = St().updateModeImpl;
+    if (!m || !m->ServerVersionInfo || !m->LocalVersionInfo) return;
+    m->LocalVersionInfo->Version = m->ServerVersionInfo->Version;
+    m->LocalVersionInfo->BranchVersion = m->ServerVersionInfo->BranchVersion;
+    m->LocalVersionInfo->TotalSize = m->ServerVersionInfo->TotalSize;
+}
+
+bool DovAsset::IsNeedUpdate() {
+    auto& m = St().updateModeImpl;
+    return m && m->IsNeedUpdate();
+}
+
+void DovAsset::InternalUpdate() {
+    OperationSystem::Update();
+    DownloadSystem::Update();
+    DovAssetProxy::OnUpdate();
+}
+
+void DovAsset::OnFocusChanged(bool /*hasFocus*/) {
+    if (!St().isInitialize) return;
+    SaveLocalVersion();
+}
+
+void DovAsset::InternalDestroy() {
+    auto& s = St();
+    s.isInitialize = false;
+    s.initializeStatus = EOperationStatus::None;
+    if (s.completionSource) {
+        auto source = std::move(*s.completionSource);
+        s.completionSource.reset();
+        source.TrySetResult();
+    }
+    if (s.initializeOperation) {
+        s.initializeOperation->RemoveCompleted(s.completedId);
+        s.initializeOperation.reset();
+        s.completedId = 0;
+    }
+    OperationSystem::DestroyAll();
+    DownloadSystem::DestroyAll();
+    SaveLocalVersion();
+    s.driverObject = {};
+    Log::Info("DovAsset destroy all!");
+}
+
+std::shared_ptr<UpdateModeImpl> DovAsset::GetUpdateModeImpl() { return St().updateModeImpl; }
+bool DovAsset::IsInitialize() { return St().isInitialize; }
+EOperationStatus DovAsset::InitializeStatus() { return St().initializeStatus; }
+const std::string& DovAsset::InitializeError() { return St().initializeError; }
+
+void DovAsset::ResetForTests() {
+    St() = StartState{};
+    MaxFailTryTimes = 5;
+    DownloadingMaxNum = 40;
+    MaxDownloadCountPerFrame = 15;
+    Timeout = 30;
+    BreakpointResumeFileSize = 2147483647;
+    IsProgressUpdateOptimize = true;
+    OperationSystem::DestroyAll();
+    DownloadSystem::DestroyAll();
+}
+
+void DovAssetDriver::Update() { DovAsset::InternalUpdate(); }
+void DovAssetDriver::OnApplicationFocus(bool hasFocus) { DovAsset::OnFocusChanged(hasFocus); }
+void DovAssetDriver::OnDestroy() { DovAsset::InternalDestroy(); }
+
+}  // namespace angler

@@ -1,0 +1,40 @@
+// DovAssetProxy: start-up entry, time-slice setter and the shell slots.
+#include "patch/DovAssetProxy.h"
+
+#include <functional>
+
+#include "patch/DovAsset.h"
+#include "patch/OperationSystem.h"
+#include "shell/LauncherServices.h"
+#include "shell/script/ResourceLoadType.h"
+
+namespace angler {
+namespace {
+
+// Calls `done` once `task` has ended, whatever the outcome; inside the completing call.
+engine::Task<void> CallWhenDone(engine::Task<void> task, std::function<void()> done) {
+    try {
+        co_await task;
+    } catch (...) {
+    }
+    if (done) done();
+}
+
+}  // namespace
+
+engine::Task<void> DovAssetProxy::StartDovAsset() { return DovAsset::InitializeAsync(); }
+
+void DovAssetProxy::SetOperationSystemTimeSlice(int64_t milliseconds) {
+    OperationSystem::SetMaxTimeSlice(milliseconds < 1 ? 1 : milliseconds);
+}
+
+void DovAssetProxy::OnUpdate() {}
+
+void InstallDovAssetServices() {
+    LauncherServices::Get().startDovAsset = [](LauncherServices::Action done) {
+        CallWhenDone(DovAssetProxy::StartDovAsset(), std::move(done)).Forget();
+    };
+    ResourceLoadType::SetDovAssetProvider([](std::string_view path) { return DovAsset::GetLoadType(path); });
+}
+
+}  // namespace angler
