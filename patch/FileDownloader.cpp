@@ -1,0 +1,141 @@
+// FileDownloader: engine request into the temporary sibling, stall check, verify, rename.
+#include "patch/FileDownloader.h"
+
+#include <filesystem>
+
+#include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
+#include "foundation/log/Log.h"
+#include "patch/DownloadSystem.h"
+#include "patch/HttpDownloader.h"
+
+namespace angler {
+namespace fs = std::filesystem;
+
+FileDownloader::~FileDownloader() { DisposeRequest(); }
+
+void FileDownloader::Clear() {
+    DisposeRequest();
+    DownloaderBase::Clear();
+    _isAbort = false;
+    _latestDownloadBytes = 0;
+    _latestDownloadRealtime = 0.0;
+}
+
+void FileDownloader::DisposeRequest() {
+    if (!_request) return;
+    auto request = std::move(_request);
+    _request.reset();
+    request->Dispose();
+}
+
+void FileDownloader::Update() {
+    switch (_steps) {
+        case ESteps::CreateDownload:
+            StartRequest();
+            [[fallthrough]];
+        case ESteps::CheckDownload:
+            if (_steps == ESteps::CheckDownload) CheckRequest();
+            break;
+        case ESteps::TryAgain:
+            TickTryAgain();
+            break;
+        default:
+            break;
+    }
+}
+
+void FileDownloader::StartRequest() {
+    _downloadProgress = 0.0f;
+    _downloadedBytes = 0;
+    _isAbort = false;
+    _latestDownloadBytes = 0;
+    _latestDownloadRealtime = engine::Time::realtimeSinceStartupAsDouble();
+    _tryAgainTimer = 0.0;
+    std::string url = GetRequestURL();
+    const std::string& target = _bundleInfo->GetCacheLoadPath();
+    std::string temp = DownloadSystem::TempPathOf(target);
+    std::error_code ec;
+    // A partial file of the resumable downloader is not ours to continue.
+    fs::remove(HttpDownloader::ThreadDownloader::InfoPathOf(target), ec);
+    _request = engine::WebRequest::Get(url);
+    auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
+    handler->removeFileOnAbort = true;
+    handler->removeFileOnFailure = true;
+    _request->SetDownloadHandler(std::move(handler));
+    _request->SendWebRequest();
+    _steps = ESteps::CheckDownload;
+}
+
+void FileDownloader::CheckRequest() {
+    _downloadProgress = _request->downloadProgress();
+    _downloadedBytes = _request->downloadedBytes();
+    if (!_request->isDone()) {
+        if (_isAbort) return;
+        if (_downloadedBytes != _latestDownloadBytes) {
+            _latestDownloadBytes = _downloadedBytes;
+            _latestDownloadRealtime = engine::Time::realtimeSinceStartupAsDouble();
+        }
+        double silent = engine::Time::realtimeSinceStartupAsDouble() - _latestDownloadRealtime;
+        if (silent > _timeout) {
+            std::string text = "Web file request timeout : " + _requestURL;
+            Log::Warn("{0}", text);
+            _request->Abort();
+            DisposeRequest();
+            std::error_code ec;
+            fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
+            if (_failedTryAgain >= 1) {
+                _tryAgainTimer = 0.0;
+                _steps = ESteps::TryAgain;
+            } else {
+                _isAbort = true;
+                _lastError = text;
+                _steps = ESteps::Failed;
+            }
+        }
+        return;
+    }
+    const std::string& target = _bundleInfo->GetCacheLoadPath();
+    std::string temp = DownloadSystem::TempPathOf(target);
+    bool ok = false;
+    if (_request->result() == engine::WebRequest::Result::Success) {
+        ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo));
+        if (check.ok) {
+            std::error_code ec;
+            fs::rename(temp, target, ec);
+            if (ec) {
+                _lastError = "Cannot move the download into place: " + ec.message();
+            } else {
+                ok = true;
+            }
+        } else {
+            _lastError = "Verification failed!" + check.message;
+        }
+    } else {
+        _lastError = _request->error();
+    }
+    DisposeRequest();
+    if (ok) {
+        OnSucceeded();
+        return;
+    }
+    std::error_code ec;
+    fs::remove(temp, ec);
+    OnAttemptFailed();
+    // The failure's frame already counts towards the retry delay.
+    if (_steps == ESteps::TryAgain) TickTryAgain();
+}
+
+void FileDownloader::Abort() {
+    if (IsDone()) return;
+    _steps = ESteps::Failed;
+    _lastError = "user abort";
+    if (_request) _request->Abort();
+    DisposeRequest();
+    if (_bundleInfo) {
+        std::error_code ec;
+        fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
+    }
+}
+
+}  // namespace angler

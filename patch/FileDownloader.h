@@ -1,0 +1,37 @@
+// FileDownloader: fetches one file with the engine's web request into "<target>.download", checks
+// size and MD5 there and only then renames it over the target, so a failed, stalled or aborted
+// attempt never touches the file the local list describes. A transfer silent for longer than the
+// time-out (real time since start-up) is dropped and retried.
+// Main thread only. Does not: resume partial files (HttpDownloader does).
+#pragma once
+
+#include <memory>
+
+#include "patch/DownloaderBase.h"
+
+namespace engine {
+class WebRequest;
+}
+
+namespace angler {
+
+class FileDownloader final : public DownloaderBase {
+public:
+    FileDownloader() = default;
+    ~FileDownloader() override;
+    void Clear() override;
+    void Update() override;
+    void Abort() override;
+
+private:
+    void StartRequest();
+    void CheckRequest();
+    void DisposeRequest();
+
+    std::shared_ptr<engine::WebRequest> _request;
+    bool _isAbort = false;
+    uint64_t _latestDownloadBytes = 0;
+    double _latestDownloadRealtime = 0.0;
+};
+
+}  // namespace angler
