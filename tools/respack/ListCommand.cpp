@@ -1,0 +1,197 @@
+// respack list: writes a resource list (V0, V1 or V2) of every file under a folder, with sizes and
+// MD5s and the version numbers, modules and load types from options or a recipe file, using the
+// client's own list writer; `respack list dump FILE` prints any list as text with the client's reader.
+//
+// Recipe file (optional, one directive a line, '#' starts a comment):
+//   version N | branch N | so N | format N      list header values
+//   PREFIX key=value ...                        entries whose path starts with PREFIX (the last
+//                                               matching line wins; "*" matches all); keys: module,
+//                                               branch, load, packbyapp, type, done
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/util/MD5Helper.h"
+#include "patch/PatchVersionInfo.h"
+#include "tools/respack/Command.h"
+
+namespace angler::tools {
+namespace {
+
+constexpr const char* kHelp =
+    "usage: respack list --format V0|V1|V2 --out FILE [options] DIR\n"
+    "       respack list dump [--format V0|V1|V2] FILE\n"
+    "\n"
+    "Writes a resource list of every file under DIR (names relative to DIR with '/').\n"
+    "Options: --version N --branch N --so N (list header), --module N --load N --packbyapp N\n"
+    "         --type N (every entry), --recipe FILE (per-prefix values, see the source header).\n"
+    "dump prints a list as text; without --format the form follows the name (_V1, _V2, else V0).\n";
+
+int FormOf(const std::string& text) {
+    if (text == "V0" || text == "0" || text == "Default") return 0;
+    if (text == "V1" || text == "1") return 1;
+    if (text == "V2" || text == "2") return 2;
+    UsageError("unknown format " + text);
+}
+
+int32_t Int(const std::string& text, const std::string& what) {
+    try {
+        size_t used = 0;
+        long long v = std::stoll(text, &used);
+        if (used != text.size() || v < INT32_MIN || v > INT32_MAX) throw std::out_of_range(text);
+        return static_cast<int32_t>(v);
+    } catch (const std::exception&) {
+        UsageError(what + " needs a 32-bit number, not '" + text + "'");
+    }
+}
+
+struct Rule {
+    std::string prefix;
+    std::vector<std::pair<std::string, int32_t>> values;
+};
+
+struct Recipe {
+    std::optional<int32_t> version, branch, so, format;
+    std::vector<Rule> rules;
+};
+
+Recipe ReadRecipe(const std::string& path) {
+    Recipe r;
+    std::ifstream in(path);
+    if (!in) InputError("cannot read recipe " + path);
+    std::string line;
+    int no = 0;
+    while (std::getline(in, line)) {
+        ++no;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first)) continue;
+        std::string value;
+        if (first == "version" || first == "branch" || first == "so" || first == "format") {
+            if (!(words >> value)) InputError(path + ":" + std::to_string(no) + ": " + first + " needs a value");
+            int32_t v = Int(value, first);
+            (first == "version" ? r.version : first == "branch" ? r.branch : first == "so" ? r.so : r.format) = v;
+            continue;
+        }
+        Rule rule{first == "*" ? "" : first, {}};
+        while (words >> value) {
+            auto eq = value.find('=');
+            if (eq == std::string::npos) InputError(path + ":" + std::to_string(no) + ": expected key=value");
+            std::string key = value.substr(0, eq);
+            static const char* kKeys[] = {"module", "branch", "load", "packbyapp", "type", "done"};
+            if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+                InputError(path + ":" + std::to_string(no) + ": unknown key " + key);
+            rule.values.emplace_back(key, Int(value.substr(eq + 1), key));
+        }
+        r.rules.push_back(std::move(rule));
+    }
+    return r;
+}
+
+void Apply(BundleInfo& b, const std::string& key, int32_t v) {
+    if (key == "module") b.BranchPackage = v;
+    else if (key == "branch") b.BranchVersion = v;
+    else if (key == "load") b.LoadType = v;
+    else if (key == "packbyapp") b.PackByApp = v;
+    else if (key == "type") b.ResourceType = v;
+    else if (key == "done") b.IsDone = v != 0;
+}
+
+int Dump(const ParsedArgs& p) {
+    if (p.positional().size() != 2) UsageError("dump expects one FILE");
+    const std::string& path = p.positional()[1];
+    int form = 0;
+    if (auto f = p.Value("--format")) {
+        form = FormOf(*f);
+    } else {
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (name.find("_V2") != std::string::npos) form = 2;
+        else if (name.find("_V1") != std::string::npos) form = 1;
+    }
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    PatchVersionInfo list;
+    if (!list.ParseBytes(bytes, form)) InputError("cannot read " + path + " as V" + std::to_string(form));
+    std::fputs(list.DumpText().c_str(), stdout);
+    return kExitOk;
+}
+
+int Run(const Args& args) {
+    ParsedArgs p(args,
+                 {"--format", "--out", "--version", "--branch", "--so", "--module", "--load", "--packbyapp",
+                  "--type", "--recipe"},
+                 {});
+    if (p.help()) {
+        std::fputs(kHelp, stdout);
+        return kExitOk;
+    }
+    if (!p.positional().empty() && p.positional()[0] == "dump") return Dump(p);
+    if (p.positional().size() != 1) UsageError("expected one DIR");
+    auto out = p.Value("--out");
+    if (!out) UsageError("--out FILE is required");
+    const std::string root = p.positional()[0];
+    if (!std::filesystem::is_directory(root)) InputError(root + " is not a folder");
+
+    Recipe recipe;
+    if (auto r = p.Value("--recipe")) recipe = ReadRecipe(*r);
+    int form = 0;
+    if (auto f = p.Value("--format")) form = FormOf(*f);
+    else if (recipe.format) form = *recipe.format;
+    else UsageError("--format V0|V1|V2 is required");
+
+    PatchVersionInfo list;
+    list.Version = p.Value("--version") ? Int(*p.Value("--version"), "--version") : recipe.version.value_or(0);
+    list.BranchVersion = p.Value("--branch") ? Int(*p.Value("--branch"), "--branch") : recipe.branch.value_or(0);
+    list.SoVersion = p.Value("--so") ? Int(*p.Value("--so"), "--so") : recipe.so.value_or(0);
+    list.VersionFileFormat = form == 2 ? 2 : 0;
+
+    std::vector<std::string> names;
+    const auto outAbs = std::filesystem::weakly_canonical(*out);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        if (std::filesystem::weakly_canonical(e.path()) == outAbs) continue;
+        names.push_back(std::filesystem::relative(e.path(), root).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    int64_t total = 0;
+    for (const auto& name : names) {
+        if (!PatchVersionInfo::IsSafeResourceName(name)) InputError("unusable resource name: " + name);
+        const std::string full = (std::filesystem::path(root) / name).string();
+        auto b = std::make_shared<BundleInfo>();
+        b->ResourceName = name;
+        b->SizeBytes = static_cast<int64_t>(std::filesystem::file_size(full));
+        b->Md5 = MD5Helper::ComputeFileMD5(full, true);
+        if (b->Md5.empty()) InputError("cannot read " + full);
+        b->Hash = b->Md5;
+        b->IntMd5 = StringHash(b->Md5);
+        b->IntHash = StringHash(b->Hash);
+        b->BranchVersion = list.BranchVersion;
+        for (const auto& rule : recipe.rules)
+            if (name.rfind(rule.prefix, 0) == 0)
+                for (const auto& [k, v] : rule.values) Apply(*b, k, v);
+        const std::pair<const char*, const char*> opts[] = {
+            {"--module", "module"}, {"--load", "load"}, {"--packbyapp", "packbyapp"}, {"--type", "type"}};
+        for (const auto& [opt, key] : opts)
+            if (auto v = p.Value(opt)) Apply(*b, key, Int(*v, opt));
+        total += b->SizeBytes;
+        list.BundleInfoDict.TryAdd(name, b);
+    }
+    list.TotalSize = total;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = form == 2 ? list.ToBytes_V2() : form == 1 ? list.ToBytes_V1() : list.ToBytes_V0();
+    } catch (const std::exception& e) {
+        InputError(e.what());
+    }
+    WriteWholeFile(*out, bytes);
+    std::printf("%s: %zu entries, %lld bytes, V%d\n", out->c_str(), names.size(), static_cast<long long>(total), form);
+    return kExitOk;
+}
+
+}  // namespace
+
+RESPACK_COMMAND(list, "list", "write a resource list (V0/V1/V2) of a folder, or dump one", kHelp, Run);
+
+}  // namespace angler::tools
