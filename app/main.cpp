@@ -163,8 +163,9 @@ int main(int argc, char** argv) {
     angler::InstallPhysicUtilLauncherServices();
     angler::InstallPipelineLauncherServices();
     angler::InstallResourceLauncherServices();
-    if (o.packageLoadTypes) angler::InstallPackageLoadTypes();
     angler::LauncherPackage::RegisterScenes(load.fields);
+    // Last, so that it wins over any update path's own answer installed above.
+    if (o.packageLoadTypes) angler::InstallPackageLoadTypes();
     engine::Application::SetPlaying(true);
     if (!engine::SceneManager::LoadScene("Launcher")) {
         std::fprintf(stderr, "angler: the first scene could not be loaded\n");
