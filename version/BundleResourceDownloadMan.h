@@ -1,0 +1,134 @@
+// BundleResourceDownloadMan: the script-facing front of the bundle version manager, a process-wide
+// singleton that owns the multi-channel downloader (channel limit 20), the version manager and the
+// staging journal ("downloadTemp" in the staging folder). The host calls it every frame (a progress
+// report at most every 0.5 s, which also runs the downloader's stall watchdog), at soft restart
+// (downloads dropped), at shut-down (downloader dropped) and for every load-type question while the
+// patch facade is switched off. Scripts reach the rest through the CS table.
+// InstallBundleDownloadServices fills the shell's launcher slots and load-type entry point; the
+// player program and tests call it (the shell never includes this layer).
+// Main thread only. Does not: run the download passes, retries and staged-file checks, nor move
+// staged files and rebuild lists (the version manager's later parts do; their handlers are empty).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/util/Single.h"
+#include "version/DownloaderManager.h"
+#include "version/VersionManager.h"
+#include "version/VersionMd5Base.h"
+
+namespace angler {
+
+struct UpdateLengthData {
+    explicit UpdateLengthData(std::string name) : Name(std::move(name)) {}
+    const std::string Name;
+    int64_t Length = 0;
+};
+
+struct TaskInfo {
+    std::string Name;
+};
+
+class BundleResourceDownloadMan : public Single<BundleResourceDownloadMan> {
+public:
+    using ProgressAction = std::function<void(int64_t finished, int64_t setSize, int64_t speed)>;
+    using ArgsAction = std::function<void(const DownloadUtils::DownloadArgs&)>;
+
+    std::unique_ptr<DownloadUtils::DownloaderManager> m_Downloader;
+    int32_t m_UpdateSuccessCount = 0;
+    int64_t m_CurrentUpdateDataLength = 0;
+    int64_t m_CurUpdateCompressedLength = 0;
+    ArgsAction m_SuccessAction;
+    ArgsAction m_FailureAction;
+    std::string WebModuleBaseUrl;
+    std::string ServerVesionNum;
+    std::unique_ptr<Vmx::VersionManager> m_VersionManager;
+    std::map<std::string, std::shared_ptr<UpdateLengthData>> m_NewUpdateLengthData;
+    ProgressAction m_currentPrecessAction;
+    bool m_IsStartDownload = false;
+    std::unique_ptr<VersionMd5Base> m_VersionMd5Base;
+    std::vector<TaskInfo> m_TaskDoingInfoLst;
+    std::map<std::string, VersionUpdateInfoPtr> m_FailureDownloadInfo;
+    bool m_isOpenSilentDownload = false;
+    float time = 0;
+    int32_t startnum = 0, Finishnum = 0, errotnum = 0;
+
+    bool IsStartDownload() const { return m_IsStartDownload; }
+    void SetIsStartDownload(bool value) { m_IsStartDownload = value; }
+    bool IsOpenSilentDownload() const { return m_isOpenSilentDownload; }
+
+    // Host-facing.
+    void Update(float deltaTime);
+    void RestDownLoadInfo();
+    void Shutdown();
+    int32_t GetLoadType(std::string_view resourcePath) const;
+
+    // Script-facing.
+    void InitDownload();
+    void SetDownloadManager();
+    void InitWebUrl(const std::string& baseUrl, const std::string& versionText);
+    void InitData(Vmx::VersionManager::BoolCallback finished, Vmx::VersionManager::FailCallback fail);
+    void InitInnerData(Vmx::VersionManager::BoolCallback finished, Vmx::VersionManager::ProgressCallback progress,
+                       Vmx::VersionManager::FailCallback fail);
+    bool GetIsNeedUpdate() const;
+    void SetDownloadModule(const std::vector<int32_t>& modules);
+    void SetMaxDownloadNum(int32_t count);
+    bool CheckVersion(std::function<void()> complete, Vmx::VersionManager::FailCallback fail);
+    void OnClearResourceDownloadData();
+    void OnClearUpdateData();
+    int64_t GetCurrentUpdateAllSize();
+    int64_t GetDownloadModuleSizeByModuleData(const std::vector<int32_t>& modules);
+    bool CheckModuleDownloadByModuleData(const std::vector<int32_t>& modules);
+    int64_t GetRealDownloadSize() const;
+    std::map<int32_t, int32_t> GetCurrentResourcePackages() const;
+    float GetCurrentDownloadSpeed();
+    int32_t GetCurrentWaitingTaskCount() const;
+    int32_t AddDownload(const std::string& savePath, const std::string& url, const std::string& md5);
+    bool RemoveDownload(int32_t serialId);
+    int32_t RemoveAllDownloads();
+    void DestoryDownload() { Shutdown(); }
+    void SetIsOpenSilentDownload(bool open);
+    void SetDownloadIsPaused() {}
+    void InitCache() {}
+    void GetCurrentDoingDownloadTask() {}
+    void AddCurrentDoingDownloadTask() {}
+    void RemoveCurrentDoingDownloadTask() {}
+    int64_t GetAllSizeUpdateProgress() const;
+    int64_t GetCurUpdateLength() const;
+
+    // Removes every "*.download" file below the persistent folder (links are not followed). Throws
+    // std::filesystem::filesystem_error when one cannot be deleted.
+    void CheckLocalResDirFile();
+
+    // The downloader's four event handlers (filled by the download passes; counted here).
+    void OnDownloadStart(const DownloadUtils::DownloadArgs& args);
+    void OnDownloadUpdate(const DownloadUtils::DownloadArgs& args);
+    void OnDownloadSuccess(const DownloadUtils::DownloadArgs& args);
+    void OnDownloadFailure(const DownloadUtils::DownloadArgs& args);
+    int32_t HandledEventCount() const { return handledEvents_; }
+
+    void OnDispose() override;
+
+private:
+    friend class Single<BundleResourceDownloadMan>;
+    BundleResourceDownloadMan();
+    void SendProgress();
+    void DetachHandlers();
+
+    struct Attached {
+        int start, update, success, failure;
+    };
+    std::vector<Attached> attached_;
+    int32_t handledEvents_ = 0;
+};
+
+// Fills LauncherServices' bundle slots and ResourceLoadType's bundle-download provider.
+void InstallBundleDownloadServices();
+
+}  // namespace angler
