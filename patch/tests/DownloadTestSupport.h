@@ -27,6 +27,9 @@ class DownloadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         DownloadSettings::Reset();
+        // Stepped time runs far faster than the loopback server's real time; tests of stalls set
+        // their own short time-out.
+        DownloadSettings::Timeout = 600;
         DownloadSystem::DestroyAll();
         OperationSystem::DestroyAll();
         OperationSystem::Initialize(1000);
@@ -70,7 +73,7 @@ protected:
     }
 
     // Steps frames (each with a short real pause so loopback replies and workers progress).
-    bool StepUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
+    bool StepUntil(const std::function<bool()>& pred, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (pred()) return true;
             player_.Step();

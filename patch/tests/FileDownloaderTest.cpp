@@ -147,7 +147,7 @@ TEST_F(FileDownloaderTest, SilenceTimesOutButASlowSteadyTransferDoesNot) {
     drip.dripBytes = 2;
     drip.dripIntervalMs = 20;
     server_->server().AddFault(ServerPath("slow.bin"), drip);
-    player_.SetDt(0.05);
+    player_.SetDt(0.01);
     double start = engine::Time::realtimeSinceStartupAsDouble();
     auto s = Run(slow);
     EXPECT_EQ(s->Steps(), Steps::Succeed) << s->GetLastError();
