@@ -444,8 +444,8 @@ bool PatchVersionInfo::ParseBinary(std::span<const uint8_t> bytes, bool v2) {
         TotalSize = c.I64();
         SoVersion = c.I32();
         const int32_t count = c.I32();
-        // Smallest entry: nine one-byte fields in V1, eleven in V2.
-        const size_t minEntry = v2 ? 11 : 9;
+        // Smallest entry: nine one-byte fields in V1, ten in V2 (the resource type).
+        const size_t minEntry = v2 ? 10 : 9;
         if (count < 0 || static_cast<size_t>(count) > c.remaining() / minEntry)
             throw std::runtime_error("entry count " + std::to_string(count) + " does not fit in the " +
                                      std::to_string(c.remaining()) + " bytes left");

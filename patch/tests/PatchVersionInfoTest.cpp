@@ -152,6 +152,15 @@ TEST(PatchVersionInfoV2, NameLengthLimit) {
     EXPECT_EQ(old, "old");  // a failed save leaves the previous file
 }
 
+TEST(PatchVersionInfoV2, SmallestEntriesFitTheCountCheck) {
+    // Two entries of ten bytes each (empty names are written, then refused on reading).
+    const auto bytes = Hex("00 01020304 00 00 00 00 02  00 00 00 00 00 00 00 00 01 00  00 00 00 00 00 00 00 00 01 00");
+    PatchVersionInfo list;
+    EXPECT_TRUE(list.ParseBytes(bytes, 2));
+    EXPECT_EQ(list.BundleInfoDict.size(), 0u);
+    EXPECT_FALSE(list.ParseBytes(std::span(bytes).first(bytes.size() - 1), 2));
+}
+
 TEST(PatchVersionInfoV2, RandomKeyKeptAcrossSaves) {
     PatchVersionInfo list;
     list.BundleInfoDict.TryAdd("a", Entry("a", 0, 0, 0, 0, 0));
