@@ -3,10 +3,8 @@
 #include "engine/net/Texture2D.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
-
+#include "engine/asset/AssetBundleFormat.h"
 #include "engine/core/Player.h"
 
 namespace engine {
@@ -20,18 +18,7 @@ std::vector<uint8_t> MakePng(int w, int h) {
         rgba[i * 4 + 2] = 20;
         rgba[i * 4 + 3] = 255;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    std::vector<uint8_t> out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    return EncodePng(w, h, rgba);
 }
 
 TEST(Texture2DTest, LoadImageTakesTheImagesOwnSize) {

@@ -5,16 +5,15 @@
 #include "foundation/net/WebRequestUtility.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "engine/asset/AssetBundleFormat.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
@@ -38,18 +37,8 @@ std::string Pattern(size_t n, int seed = 0) {
 
 std::string PngOf(int w, int h) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4), 200);
-    png_image image;
-    std::memset(&image, 0, sizeof(image));
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    std::vector<uint8_t> png = engine::EncodePng(w, h, rgba);
+    return std::string(png.begin(), png.end());
 }
 
 class LineRecorder : public ILogAppender {
