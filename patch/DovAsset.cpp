@@ -82,7 +82,7 @@ int32_t DovAsset::GetLoadType(std::string_view resourcePath) {
         Log::Info("_updateModeImpl.LocalVersionInfo is null,版本文件为空");
         return -1;
     }
-    BundleInfoPtr e = local->BundleInfoDict.Find(resourcePath);
+    const BundleInfo* e = local->BundleInfoDict.Peek(resourcePath);
     return e ? e->LoadType : -1;
 }
 

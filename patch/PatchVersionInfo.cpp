@@ -225,8 +225,13 @@ const std::string& BundleInfo::GetCacheLoadPath() const {
 // ---- BundleInfoMap ----
 
 BundleInfoPtr BundleInfoMap::Find(std::string_view key) const {
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     return it == index_.end() ? nullptr : slots_[it->second].second;
+}
+
+const BundleInfo* BundleInfoMap::Peek(std::string_view key) const {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : slots_[it->second].second.get();
 }
 
 bool BundleInfoMap::TryAdd(const std::string& key, BundleInfoPtr info) {
@@ -247,7 +252,7 @@ void BundleInfoMap::Set(const std::string& key, BundleInfoPtr info) {
 }
 
 bool BundleInfoMap::Remove(std::string_view key) {
-    auto it = index_.find(std::string(key));
+    auto it = index_.find(key);
     if (it == index_.end()) return false;
     slots_[it->second].second.reset();
     index_.erase(it);
@@ -543,8 +548,11 @@ std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2, const std::array<u
             const std::string& name = b->ResourceName;
             if (name.size() > 255) throw std::runtime_error("The string is too long.(" + std::to_string(name.size()) + ")");
             o.bytes.push_back(static_cast<uint8_t>(name.size()));
+            const size_t at = o.bytes.size();
+            o.bytes.resize(at + name.size());
+            uint8_t* dst = o.bytes.data() + at;
             for (size_t j = 0; j < name.size(); ++j)
-                o.bytes.push_back(static_cast<uint8_t>(static_cast<uint8_t>(name[j]) ^ (*key)[j % KeyLength]));
+                dst[j] = static_cast<uint8_t>(static_cast<uint8_t>(name[j]) ^ (*key)[j & (KeyLength - 1)]);
         } else {
             o.String(b->ResourceName);
         }

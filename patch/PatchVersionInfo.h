@@ -64,6 +64,7 @@ public:
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     BundleInfoPtr Find(std::string_view key) const;
+    const BundleInfo* Peek(std::string_view key) const;  // no reference count traffic
     bool Contains(std::string_view key) const { return Find(key) != nullptr; }
     bool TryAdd(const std::string& key, BundleInfoPtr info);  // false for a name already listed
     void Set(const std::string& key, BundleInfoPtr info);     // replace in place, or append
@@ -78,8 +79,13 @@ public:
     std::vector<std::string> Keys() const;
 
 private:
+    // Lookups by string_view without building a string (GetLoadType runs for every resource load).
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::pair<std::string, BundleInfoPtr>> slots_;  // removed slots hold null
-    std::unordered_map<std::string, size_t> index_;
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
     size_t count_ = 0;
 };
 
