@@ -5,11 +5,13 @@
 #include <set>
 
 #include "engine/core/Time.h"
+#include "engine/lua/LuaClass.h"
 #include "shell/LauncherServices.h"
 #include "shell/LauncherState.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/ResourceLoadType.h"
 #include "version/DownloadDef.h"
+#include "version/BundleResourceDownloadManLua.h"
 #include "version/DownloadUtils.h"
 
 namespace angler {
@@ -245,6 +247,7 @@ void InstallBundleDownloadServices() {
     s.bundleDispose = [] {
         if (BundleResourceDownloadMan::HasInstance()) BundleResourceDownloadMan::Instance()->OnDispose();
     };
+    engine::lua::Registry::Global().Add(&RegisterBundleResourceDownloadManLua);
     ResourceLoadType::SetBundleDownloadProvider(
         [](std::string_view path) { return BundleResourceDownloadMan::Instance()->GetLoadType(path); });
 }

@@ -1,0 +1,55 @@
+// Tests of the bundle version manager's script face: the singleton through CS, load-type routing,
+// downloads without a downloader, the log helpers and the error names.
+#include "version/BundleResourceDownloadManLua.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/lua/LuaState.h"
+#include "engine/lua/Lua.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherServices.h"
+#include "shell/LauncherState.h"
+#include "shell/script/ResourceLoadType.h"
+#include "testing/SteppedPlayer.h"
+#include "version/BundleResourceDownloadMan.h"
+
+namespace angler {
+namespace {
+
+TEST(BundleResourceDownloadManLuaTest, ScriptsReachTheSingletonThroughCS) {
+    test::SteppedPlayer player;
+    LauncherState::Reset();
+    ResourceLoadType::Reset();
+    Launcher::RegisterLua();
+    InstallBundleDownloadServices();
+    ResourceLoadType::SetDovAssetProvider([](std::string_view) { return 0; });
+    {
+        engine::lua::LuaState lua;
+        auto results = lua.DoString(R"(
+            local man = CS.BundleResourceDownloadMan.Instance
+            local a = man:GetLoadType("vmx/a.bytes")
+            CS.Launcher.EnableDovAsset = false
+            local b = man:GetLoadType("vmx/a.bytes")
+            man:InitWebUrl("http://127.0.0.1:1/", "2.5")
+            CS.DownloadUtils.Info("from script")
+            local before = man:RemoveAllDownloads()
+            man:DestoryDownload()
+            local after = man:AddDownload("x", "http://127.0.0.1:1/x", "")
+            return table.concat({a, b, man.ServerVesionNum, before, after, tostring(man.HasDownloader),
+                                 CS.DownloadEnum.Error_Type.DL_File_Error}, ",")
+        )", "test");
+        ASSERT_EQ(results.size(), 1u);
+        lua_State* L = lua.L();
+        results[0].Push(L);
+        const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        EXPECT_EQ(text, "0,-1,2.5,0,-1,false,10001");
+    }
+    LauncherServices::Get().bundleDispose();
+    LauncherServices::Reset();
+    ResourceLoadType::Reset();
+    LauncherState::Reset();
+}
+
+}  // namespace
+}  // namespace angler
