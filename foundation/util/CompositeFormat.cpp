@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "foundation/util/Converter.h"
+
 namespace angler {
 
 // ------------------------------------------------------------------------------------------------
@@ -24,24 +26,6 @@ std::string FormatArg::ToString() const {
 namespace {
 
 [[noreturn]] void BadFormat() { throw FormatException(CompositeFormat::kBadFormat); }
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 // Code points in a UTF-8 text (alignment counts characters, not bytes).
 size_t CharCount(std::string_view s) {
@@ -840,7 +824,7 @@ void AppendArg(std::string& out, const FormatArg& arg, std::string_view f) {
     switch (arg.kind()) {
         case FormatArg::Kind::Null: return;
         case FormatArg::Kind::Bool: out += arg.AsBool() ? "True" : "False"; return;
-        case FormatArg::Kind::Char: AppendUtf8(out, arg.AsChar()); return;
+        case FormatArg::Kind::Char: GameEngine::Utility::Converter::AppendUtf8(out, arg.AsChar()); return;
         case FormatArg::Kind::Text: out += arg.AsText(); return;
         case FormatArg::Kind::Exception: out += arg.AsExceptionText(); return;
         case FormatArg::Kind::DateTime: AppendDate(out, arg.AsDateTime(), f); return;

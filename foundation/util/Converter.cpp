@@ -52,24 +52,6 @@ size_t NextCodePoint(std::span<const uint8_t> s, size_t i, char32_t& cp, size_t&
     return need;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Code points of a UTF-8 text (invalid bytes as U+FFFD).
 template <class F>
 void ForEachCodePoint(std::string_view text, F&& f) {
@@ -96,6 +78,24 @@ void CheckRange(std::span<const uint8_t> bytes, int start, int length) {
 
 }  // namespace
 
+void Converter::AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
 const Encoding* Encoding::UTF8() {
     static constexpr Encoding e(Kind::UTF8);
     return &e;
@@ -117,7 +117,7 @@ std::string Encoding::GetString(std::span<const uint8_t> bytes) const {
             out.reserve(bytes.size());
             for (uint8_t b : bytes) {
                 if (b < 0x80) out.push_back(static_cast<char>(b));
-                else AppendUtf8(out, kReplacement);
+                else Converter::AppendUtf8(out, kReplacement);
             }
             return out;
         }
@@ -129,14 +129,14 @@ std::string Encoding::GetString(std::span<const uint8_t> bytes) const {
                 if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
                     char32_t u2 = bytes[2 * i + 2] | (bytes[2 * i + 3] << 8);
                     if (u2 >= 0xDC00 && u2 <= 0xDFFF) {
-                        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
+                        Converter::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
                         ++i;
                         continue;
                     }
                 }
-                AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
+                Converter::AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacement : u);
             }
-            if (bytes.size() % 2) AppendUtf8(out, kReplacement);
+            if (bytes.size() % 2) Converter::AppendUtf8(out, kReplacement);
             return out;
         }
     }
@@ -164,7 +164,7 @@ size_t Encoding::Encode(std::string_view text, std::span<uint8_t> out) const {
         switch (kind_) {
             case Kind::UTF8:
                 tmp.clear();
-                AppendUtf8(tmp, cp);
+                Converter::AppendUtf8(tmp, cp);
                 std::memcpy(out.data() + pos, tmp.data(), tmp.size());
                 pos += tmp.size();
                 break;

@@ -43,6 +43,8 @@ public:
     // Bytes taken as UTF-8, each invalid sequence replaced by U+FFFD.
     static std::string DecodeUtf8(std::span<const uint8_t> bytes);
     static bool IsValidUtf8(std::span<const uint8_t> bytes);
+    // Appends the code point's UTF-8 bytes; the value is not checked (callers pass scalar values).
+    static void AppendUtf8(std::string& out, char32_t cp);
     static std::span<const uint8_t> AsBytes(std::string_view text) {
         return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
     }
