@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "shell/platform/android/AndroidLog.h"
+#include "shell/ShellLog.h"
 
 namespace angler {
 
@@ -61,7 +61,7 @@ AndroidUtilBase::Value AndroidOriginalCoreUtil::Exec() {
         }
     } catch (const std::exception& e) {
         ErrorPrint({"AndroidUtil exec " + methodName});
-        android_log::Exception(e.what());
+        shell_log::EngineException(e.what());
         return JavaValue{};
     }
 }

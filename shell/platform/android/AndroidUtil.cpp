@@ -5,8 +5,8 @@
 #include <map>
 
 #include "engine/core/Application.h"
+#include "shell/ShellLog.h"
 #include "shell/config/MemoryCache.h"
-#include "shell/platform/android/AndroidLog.h"
 #include "shell/platform/android/AndroidOriginalCoreUtil.h"
 
 namespace angler {
@@ -49,18 +49,18 @@ bool AndroidUtil::CallOriginalStaticMethod(const std::string& className, const s
     result = Value{};
     if (InEditor()) return true;
     try {
-        android_log::Info("CallStaticMethod(className:" + className + " methodName:" + methodName +
-                          " methodSignature:" + methodSignature + ")");
+        shell_log::Info("CallStaticMethod(className:" + className + " methodName:" + methodName +
+                        " methodSignature:" + methodSignature + ")");
         AndroidOriginalCoreUtil call(className, methodName, methodSignature, std::move(args));
         if (call.IsValid()) {
             result = call.Exec();
             return true;
         }
-        android_log::Warn("CallStaticMethod error:" + className + " " + methodName + " " + methodSignature +
-                          " errorcode:" + ToString(call.ErrorCode()));
+        shell_log::Warn("CallStaticMethod error:" + className + " " + methodName + " " + methodSignature +
+                        " errorcode:" + ToString(call.ErrorCode()));
         return false;
     } catch (const std::exception& e) {
-        android_log::Exception(e.what());
+        shell_log::EngineException(e.what());
         result = Value{};
         return false;
     }
@@ -79,8 +79,8 @@ bool AndroidUtil::CallHmsCoreStaticMethodAsync(const std::string&, const std::st
 
 bool AndroidUtil::CallStaticMethodAsync(const std::string& className, const std::string& methodName,
                                         const std::string& reqMsg, ValueCallback callback) {
-    android_log::Info("CallStaticMethodAsync(className:" + className + " methodName:" + methodName +
-                      " reqMsg:" + reqMsg + ")");
+    shell_log::Info("CallStaticMethodAsync(className:" + className + " methodName:" + methodName +
+                    " reqMsg:" + reqMsg + ")");
     if (InEditor()) return true;
     auto& wait = State().wait;
     wait[reqMsg] = std::move(callback);
@@ -91,8 +91,8 @@ bool AndroidUtil::CallStaticMethodAsync(const std::string& className, const std:
     } catch (const std::exception& e) {
         // No reply will come for a call that never reached Java: do not keep its key.
         wait.erase(reqMsg);
-        android_log::Warn("CallStaticMethodAsync(reqMsg:" + reqMsg + " has exception!!!)");
-        android_log::Exception(e.what());
+        shell_log::Warn("CallStaticMethodAsync(reqMsg:" + reqMsg + " has exception!!!)");
+        shell_log::EngineException(e.what());
         return false;
     }
 }
@@ -113,13 +113,13 @@ std::vector<std::string> AndroidUtil::SplitReply(std::string_view param) {
 void AndroidUtil::JavaCallCSharp(const std::string& param) {
     auto pieces = SplitReply(param);
     if (pieces.size() != 2) {
-        android_log::Warn("JavaCallCSharp:param is incorrect!!!");
+        shell_log::Warn("JavaCallCSharp:param is incorrect!!!");
         return;
     }
     auto& wait = State().wait;
     auto it = wait.find(pieces[0]);
     if (it == wait.end()) {
-        android_log::Warn("Key does not exist!!!");
+        shell_log::Warn("Key does not exist!!!");
         return;
     }
     ValueCallback cb = it->second;  // the callback may issue a new request under its key
@@ -132,7 +132,7 @@ void AndroidUtil::ReceiveKeyBack() {
 }
 
 void AndroidUtil::ReceiveStreamingCopyCallback(const std::string& text) {
-    android_log::Info("ReceiveStreamingCopyCallback     " + text);
+    shell_log::Info("ReceiveStreamingCopyCallback     " + text);
 }
 
 void AndroidUtil::SetBackAction(Action action) {

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "shell/platform/android/AndroidLog.h"
+#include "shell/ShellLog.h"
 
 namespace angler {
 
@@ -148,7 +148,7 @@ void AndroidUtilBase::ErrorPrint(std::initializer_list<std::string_view> message
         text += m;
         text += '\n';
     }
-    android_log::Error(text);
+    shell_log::Error(text);
 }
 
 void AndroidUtilBase::Print(std::initializer_list<std::string_view> messages) const {
@@ -157,7 +157,7 @@ void AndroidUtilBase::Print(std::initializer_list<std::string_view> messages) co
         text += m;
         text += '\n';
     }
-    android_log::Info(text);
+    shell_log::Info(text);
 }
 
 }  // namespace angler

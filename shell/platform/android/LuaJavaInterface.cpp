@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/android/Java.h"
-#include "shell/platform/android/AndroidLog.h"
+#include "shell/ShellLog.h"
 #include "shell/platform/android/AndroidUtil.h"
 
 namespace angler {
@@ -20,7 +20,7 @@ void LuaJavaInterface::CallStaticAsync(const std::string& className, const std::
                                        const std::string& reqMsg, ValueCallback callback) {
     auto& wait = Wait();
     if (wait.count(reqMsg)) {
-        android_log::Warn("CallStaticMethod(  reqMsg:" + reqMsg + " is not deleted)");
+        shell_log::Warn("CallStaticMethod(  reqMsg:" + reqMsg + " is not deleted)");
         return;
     }
     wait[reqMsg] = std::move(callback);
@@ -47,13 +47,13 @@ std::string LuaJavaInterface::CallStatic(const std::string& className, const std
 void LuaJavaInterface::JavaCallCSharp(const std::string& param) {
     auto pieces = AndroidUtil::SplitReply(param);
     if (pieces.size() != 2) {
-        android_log::Warn("JavaCallCSharp:param is incorrect!!!");
+        shell_log::Warn("JavaCallCSharp:param is incorrect!!!");
         return;
     }
     auto& wait = Wait();
     auto it = wait.find(pieces[0]);
     if (it == wait.end()) {
-        android_log::Warn("Key does not exist!!!");
+        shell_log::Warn("Key does not exist!!!");
         return;
     }
     ValueCallback cb = std::move(it->second);
