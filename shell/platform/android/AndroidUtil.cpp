@@ -161,23 +161,4 @@ void AndroidUtil::ResetState() {
     State().touchBack = nullptr;
 }
 
-void AndroidUtil::Awake() {
-    engine::Ref<engine::GameObject> go = gameObject();
-    receiverId_ = engine::android::JavaMessages::AddReceiver(
-        [go] {
-            const engine::GameObject* g = go.get();
-            return g ? g->name() : std::string();
-        },
-        [](const std::string& method, const std::string& text) { return HandleMessage(method, text); });
-}
-
-void AndroidUtil::Update() {
-    engine::android::JavaMessages::Deliver();
-}
-
-void AndroidUtil::OnDestroy() {
-    if (receiverId_) engine::android::JavaMessages::RemoveReceiver(receiverId_);
-    receiverId_ = 0;
-}
-
 }  // namespace angler

@@ -17,17 +17,14 @@
 #include <vector>
 
 #include "engine/android/Java.h"
-#include "engine/core/Object.h"
+#include "shell/platform/android/JavaMessageReceiver.h"
 
 namespace angler {
 
-class AndroidUtil : public engine::Component {
+class AndroidUtil : public JavaMessageReceiver {
 public:
-    // The component part: receives the Java messages addressed to its object's name, and delivers
-    // the pending Java messages once per frame (Update).
-    void Awake() override;
-    void Update() override;
-    void OnDestroy() override;
+    // The component part (JavaMessageReceiver) routes the messages through HandleMessage.
+    AndroidUtil() : JavaMessageReceiver(&HandleMessage) {}
 
     using Value = engine::android::JavaValue;
     using ValueCallback = std::function<void(const std::string& value)>;
@@ -76,9 +73,6 @@ public:
     // Registered keys (tests and diagnostics).
     static bool IsWaiting(const std::string& reqMsg);
     static void ResetState();  // tests
-
-private:
-    int receiverId_ = 0;
 };
 
 }  // namespace angler

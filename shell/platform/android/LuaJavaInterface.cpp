@@ -75,23 +75,4 @@ void LuaJavaInterface::ResetState() {
     Wait().clear();
 }
 
-void LuaJavaInterface::Awake() {
-    engine::Ref<engine::GameObject> go = gameObject();
-    receiverId_ = engine::android::JavaMessages::AddReceiver(
-        [go] {
-            const engine::GameObject* g = go.get();
-            return g ? g->name() : std::string();
-        },
-        [](const std::string& method, const std::string& text) { return HandleMessage(method, text); });
-}
-
-void LuaJavaInterface::Update() {
-    engine::android::JavaMessages::Deliver();
-}
-
-void LuaJavaInterface::OnDestroy() {
-    if (receiverId_) engine::android::JavaMessages::RemoveReceiver(receiverId_);
-    receiverId_ = 0;
-}
-
 }  // namespace angler

@@ -10,17 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Object.h"
+#include "shell/platform/android/JavaMessageReceiver.h"
 
 namespace angler {
 
-class LuaJavaInterface : public engine::Component {
+class LuaJavaInterface : public JavaMessageReceiver {
 public:
-    // The component part: receives the Java messages addressed to its object's name, and delivers
-    // the pending Java messages once per frame (Update).
-    void Awake() override;
-    void Update() override;
-    void OnDestroy() override;
+    // The component part (JavaMessageReceiver) routes the messages through HandleMessage.
+    LuaJavaInterface() : JavaMessageReceiver(&HandleMessage) {}
 
     using ValueCallback = std::function<void(const std::string& value)>;
     static constexpr std::string_view MD5_KEY = "c7D20416F83315920e";
@@ -38,9 +35,6 @@ public:
 
     static bool IsWaiting(const std::string& reqMsg);
     static void ResetState();  // tests
-
-private:
-    int receiverId_ = 0;
 };
 
 }  // namespace angler
