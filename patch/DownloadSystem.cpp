@@ -13,6 +13,7 @@
 #include "foundation/pool/ReferencePool.h"
 #include "foundation/util/MD5Helper.h"
 #include "foundation/util/StringUtils.h"
+#include "patch/DovAsset.h"
 #include "patch/DownloaderBase.h"
 #include "patch/FileDownloader.h"
 #include "patch/HttpDownloader.h"
@@ -51,15 +52,6 @@ void ReturnToPool(const std::shared_ptr<DownloaderBase>& d) {
 }
 
 }  // namespace
-
-void DownloadSettings::Reset() {
-    BreakpointResumeFileSize = std::numeric_limits<int32_t>::max();
-    MaxDownloadCountPerFrame = 15;
-    Timeout = 30;
-    FailedTryAgain = 5;
-    DownloadingMaxNumber = 40;
-    TryAgainDelay = 1.0;
-}
 
 ContentExpectation ContentExpectation::Of(const BundleInfo& info) {
     return ContentExpectation{info.SizeBytes, info.Md5, info.IntMd5, info.CRC};
@@ -106,7 +98,7 @@ std::shared_ptr<DownloaderBase> DownloadSystem::BeginDownload(const BundleInfoPt
     bundleInfo->IsDone = false;
 
     std::shared_ptr<DownloaderBase> downloader;
-    if (bundleInfo->SizeBytes < DownloadSettings::BreakpointResumeFileSize)
+    if (bundleInfo->SizeBytes < DovAsset::BreakpointResumeFileSize)
         downloader = ReferencePool::Acquire<FileDownloader>();
     else
         downloader = ReferencePool::Acquire<HttpDownloader>();

@@ -8,7 +8,7 @@
 // but other content is fetched again.
 // Downloaders are shared: every BeginDownload is one watch, ended by ReleaseDownloader; a pooled
 // downloader goes back to the pool only when it has left the registry and nobody watches it.
-// DownloadSettings holds the tunables the downloads read (the facade may forward its own settings).
+// The tunables (resume size, time-out, per-frame starts, retries) are the facade's DovAsset settings.
 // Main thread only, except CheckContentIntegrity (any thread). Does not: decide what to download
 // (the update mode does), count batches (DownloaderOperation does).
 #pragma once
@@ -29,17 +29,6 @@ namespace angler {
 class DownloaderBase;
 
 enum class EVerifyLevel : int32_t { Low = 0, High = 1 };
-
-// Download tunables, read when a download starts or on each tick.
-struct DownloadSettings {
-    static inline int32_t BreakpointResumeFileSize = std::numeric_limits<int32_t>::max();  // HttpDownloader at/above
-    static inline int32_t MaxDownloadCountPerFrame = 15;  // new starts per batch pass
-    static inline int32_t Timeout = 30;                   // seconds of silence before a transfer is dropped
-    static inline int32_t FailedTryAgain = 5;             // retries per file
-    static inline int32_t DownloadingMaxNumber = 40;      // transfers of one batch at once
-    static inline double TryAgainDelay = 1.0;             // seconds of unscaled time before a retry
-    static void Reset();
-};
 
 // What a finished file is checked against (a copy, so worker threads can use it).
 struct ContentExpectation {

@@ -61,7 +61,7 @@ void DownloaderBase::OnAttemptFailed() {
 void DownloaderBase::TickTryAgain() {
     // Whole microseconds, so that ten frames of 0.1 s make exactly 1 s (not a float hair more).
     _tryAgainTimer += static_cast<double>(std::llround(static_cast<double>(engine::Time::unscaledDeltaTime()) * 1e6));
-    if (_tryAgainTimer > DownloadSettings::TryAgainDelay * 1e6) {
+    if (_tryAgainTimer > TryAgainDelay * 1e6) {
         --_failedTryAgain;
         Log::Warn("{0}", "Try again download : " + _requestURL);
         _steps = ESteps::CreateDownload;

@@ -46,6 +46,8 @@ public:
     // TempDownloader is not pooled.
     virtual bool IsPooled() const { return true; }
 
+    static constexpr double TryAgainDelay = 1.0;  // seconds of unscaled time before a retry
+
 protected:
     // After a failed attempt: TryAgain with retries left (warning), else Failed (error).
     void OnAttemptFailed();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/log/Log.h"
+#include "patch/DovAsset.h"
 #include "patch/DownloadSystem.h"
 #include "patch/OperationSystem.h"
 
@@ -43,14 +44,14 @@ void DownloaderOperation::Start() {
 }
 
 void DownloaderOperation::StartDownloads() {
-    int cap = std::max(1, DownloadSettings::MaxDownloadCountPerFrame);
+    int cap = std::max(1, DovAsset::MaxDownloadCountPerFrame);
     for (int i = 0; i < cap; ++i) {
         if (!_downloadList || _downloadList->empty()) return;
         if (static_cast<int32_t>(_downloaders.size()) >= _downloadingMaxNumber) return;
         BundleInfoPtr entry = _downloadList->back();
         _downloadList->pop_back();
         if (!entry) continue;  // a hole in the caller's list counts as nothing
-        auto downloader = DownloadSystem::BeginDownload(entry, _failedTryAgain, DownloadSettings::Timeout);
+        auto downloader = DownloadSystem::BeginDownload(entry, _failedTryAgain, DovAsset::Timeout);
         if (!downloader) continue;
         _downloaders.push_back(downloader);
         if (OnStartDownloadFileCallback) OnStartDownloadFileCallback(entry->ResourceName, entry->SizeBytes);

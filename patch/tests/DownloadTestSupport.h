@@ -14,6 +14,7 @@
 #include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/pool/ReferencePool.h"
 #include "foundation/util/MD5Helper.h"
+#include "patch/DovAsset.h"
 #include "patch/DownloadSystem.h"
 #include "patch/DownloaderBase.h"
 #include "patch/OperationSystem.h"
@@ -26,14 +27,14 @@ namespace angler::test {
 class DownloadFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        DownloadSettings::Reset();
+        DovAsset::ResetForTests();
         // Stepped time runs far faster than the loopback server's real time; tests of stalls set
         // their own short time-out.
-        DownloadSettings::Timeout = 600;
+        DovAsset::Timeout = 600;
         DownloadSystem::DestroyAll();
         OperationSystem::DestroyAll();
         OperationSystem::Initialize(1000);
-        DownloadSystem::Initialize(DownloadSettings::BreakpointResumeFileSize, EVerifyLevel::Low);
+        DownloadSystem::Initialize(DovAsset::BreakpointResumeFileSize, EVerifyLevel::Low);
         ResourceLoaderConfig::SetLocalSrcPath(local());
         server_ = std::make_unique<Resserve>(folder_.Join("www"));
         DownloadSystem::ServerBaseUrl = server_->Url("/");
@@ -48,7 +49,7 @@ protected:
         DownloadSystem::DestroyAll();
         OperationSystem::DestroyAll();
         ResourceLoaderConfig::SetLocalSrcPath("");
-        DownloadSettings::Reset();
+        DovAsset::ResetForTests();
     }
 
     std::string local() const { return folder_.Join("local"); }

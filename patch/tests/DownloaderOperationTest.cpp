@@ -161,7 +161,7 @@ TEST_F(DownloaderOperationTest, AbsentListsZeroTotalsAndZeroCaps) {
         EXPECT_TRUE(rec_.over.empty());
     }
     // Empty files (0 bytes in all) with a start cap of 0: progress 1, every entry started.
-    DownloadSettings::MaxDownloadCountPerFrame = 0;
+    DovAsset::MaxDownloadCountPerFrame = 0;
     auto list = std::make_shared<DownloaderOperation::DownloadList>();
     for (int i = 0; i < 3; ++i) list->push_back(Serve("empty" + std::to_string(i), ""));
     rec_ = {};

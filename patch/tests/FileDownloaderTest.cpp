@@ -16,7 +16,7 @@ using Steps = DownloaderBase::ESteps;
 class FileDownloaderTest : public test::DownloadFixture {
 protected:
     std::shared_ptr<DownloaderBase> Run(const BundleInfoPtr& info, int retries = 0) {
-        auto d = DownloadSystem::BeginDownload(info, retries, DownloadSettings::Timeout);
+        auto d = DownloadSystem::BeginDownload(info, retries, DovAsset::Timeout);
         EXPECT_TRUE(StepUntil([&] { return d->IsDone(); }));
         return d;
     }
@@ -129,7 +129,7 @@ TEST_F(FileDownloaderTest, RetriesWaitMoreThanASecondOfUnscaledTime) {
 }
 
 TEST_F(FileDownloaderTest, SilenceTimesOutButASlowSteadyTransferDoesNot) {
-    DownloadSettings::Timeout = 2;
+    DovAsset::Timeout = 2;
     auto info = Serve("quiet.bin", "0123456789");
     tools::ResFault silent;
     silent.silenceAfterHeaders = true;

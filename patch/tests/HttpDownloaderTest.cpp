@@ -17,10 +17,10 @@ class HttpDownloaderTest : public test::DownloadFixture {
 protected:
     void SetUp() override {
         DownloadFixture::SetUp();
-        DownloadSettings::BreakpointResumeFileSize = 16;
+        DovAsset::BreakpointResumeFileSize = 16;
     }
     std::shared_ptr<DownloaderBase> Run(const BundleInfoPtr& info, int retries = 0) {
-        auto d = DownloadSystem::BeginDownload(info, retries, DownloadSettings::Timeout);
+        auto d = DownloadSystem::BeginDownload(info, retries, DovAsset::Timeout);
         EXPECT_NE(std::dynamic_pointer_cast<HttpDownloader>(d), nullptr);
         EXPECT_TRUE(StepUntil([&] { return d->IsDone(); }));
         return d;
@@ -141,7 +141,7 @@ TEST_F(HttpDownloaderTest, CutTransferIsResumedByTheRetryAndBadContentIsDropped)
 }
 
 TEST_F(HttpDownloaderTest, StallAndAbortStopTheWorker) {
-    DownloadSettings::Timeout = 2;
+    DovAsset::Timeout = 2;
     auto info = Serve("big.bin", kContent);
     tools::ResFault silent;
     silent.silenceAfterHeaders = true;
