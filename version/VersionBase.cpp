@@ -198,8 +198,13 @@ bool VersionBase::LoadBytesVersion(const std::string& path, bool inner) {
     }
     if (!bytes && fs::is_regular_file(path)) bytes = ReadWholeFile(path);
     if (!bytes || bytes->empty()) return false;
-    const size_t afterHeader = bytes->size() > 24 ? bytes->size() - 24 : bytes->size();
-    std::optional<std::vector<uint8_t>> plain = Envelope::Open(*bytes, VERSION_PASS);
+    return ParseBytes(*bytes, path);
+}
+
+bool VersionBase::ParseBytes(std::span<const uint8_t> bytes, const std::string& path) {
+    if (bytes.empty()) return false;
+    const size_t afterHeader = bytes.size() > 24 ? bytes.size() - 24 : bytes.size();
+    std::optional<std::vector<uint8_t>> plain = Envelope::Open(bytes, VERSION_PASS);
     if (!plain || plain->empty()) {
         DownloadUtils::Warn("读取内容为空 allFileBytes: " + std::to_string(afterHeader) + "\n scriptBytes: " +
                             (plain ? std::to_string(plain->size()) : std::string()) + ": FileName: " + FileName +
@@ -253,7 +258,11 @@ bool VersionBase::LoadTextVersion(const std::string& path, bool inner) {
         if (!bytes) return false;
         text = std::string(bytes->begin(), bytes->end());
     }
-    const std::vector<std::string> lines = SplitVersionLines(*text);
+    return ParseText(*text, path);
+}
+
+bool VersionBase::ParseText(std::string_view text, const std::string& path) {
+    const std::vector<std::string> lines = SplitVersionLines(text);
     if (lines.empty()) return false;
     return ParseVersionInfo(lines, path);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,10 @@ public:
     bool LoadTextVersion(const std::string& path, bool inner);
     void MakeBytesVersion(const std::string& path);
     void MakeTextVersion(const std::string& path);
-    std::string GetTextFormString() const;  // the text form's whole file
+    std::string GetTextFormString() const;
+    // The readers' byte and text layers (after Clear by their callers), for in-memory data.
+    bool ParseBytes(std::span<const uint8_t> bytes, const std::string& path);
+    bool ParseText(std::string_view text, const std::string& path);  // the text form's whole file
 
     std::map<std::string, VersionUpdateInfoPtr>& GetVersionUpdateInfos() { return m_LocalResourceInfos; }
     int32_t GetResCount() const { return static_cast<int32_t>(m_LocalResourceInfos.size()); }

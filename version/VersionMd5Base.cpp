@@ -61,10 +61,14 @@ void VersionMd5Base::WriterBundleMd5Info(const std::string& line) {
 void VersionMd5Base::ReaderBundleMd5Info() {
     std::ifstream in(tmpDownloadFile, std::ios::binary);
     if (!in) return;
-    m_ResCacheFileVersion.clear();
     std::ostringstream text;
     text << in.rdbuf();
-    for (const auto& line : SplitVersionLines(text.str())) AddVersionMd5Infos(line);
+    ParseJournalText(text.str());
+}
+
+void VersionMd5Base::ParseJournalText(std::string_view text) {
+    m_ResCacheFileVersion.clear();
+    for (const auto& line : SplitVersionLines(text)) AddVersionMd5Infos(line);
 }
 
 }  // namespace angler

@@ -29,6 +29,8 @@ public:
     void WriterBundleMd5Info(const std::string& line);
     void AddVersionMd5Infos(const std::string& line);
     void ReaderBundleMd5Info();
+    // The read rule on a journal text (map emptied first).
+    void ParseJournalText(std::string_view text);
     std::map<std::string, VersionUpdateInfoPtr>& GetResFileVersionMd5Infos() { return m_ResCacheFileVersion; }
     void OnCloaseReader() {}
     void OnCloseWriter() {}
