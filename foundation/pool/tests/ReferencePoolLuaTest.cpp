@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/lua/Lua.h"
 #include "foundation/pool/ReferencePool.h"
+#include "testing/LuaTestSupport.h"
 
 namespace angler {
 namespace {
@@ -17,7 +18,7 @@ struct LuaBait : IReference {
     void Clear() override { weight = 0; }
 };
 
-class ReferencePoolLuaTest : public ::testing::Test {
+class ReferencePoolLuaTest : public test::LuaTest {
 protected:
     void SetUp() override {
         engine::Application::SetMainThread();
@@ -31,14 +32,6 @@ protected:
         ReferencePool::ClearAll();
         ReferencePool::SetEnableStrictCheck(false);
     }
-    std::string Eval(const std::string& chunk) {
-        auto results = lua_->DoString("return tostring((function() " + chunk + " end)())", "test");
-        results[0].Push(lua_->L());
-        std::string out = lua_tostring(lua_->L(), -1);
-        lua_pop(lua_->L(), 1);
-        return out;
-    }
-    std::unique_ptr<engine::lua::LuaState> lua_;
 };
 
 TEST_F(ReferencePoolLuaTest, AcquireReleaseAndInfos) {

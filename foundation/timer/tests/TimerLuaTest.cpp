@@ -8,12 +8,13 @@
 #include "engine/lua/Lua.h"
 #include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/timer/Loom.h"
+#include "testing/LuaTestSupport.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
 namespace {
 
-class TimerLuaTest : public ::testing::Test {
+class TimerLuaTest : public test::LuaTest {
 protected:
     void SetUp() override {
         engine::Application::SetMainThread();
@@ -26,18 +27,8 @@ protected:
         lua_.reset();
         Loom::ResetForTests();
     }
-    std::string Eval(const std::string& chunk) {
-        auto results = lua_->DoString("return tostring((function() " + chunk + " end)())", "test");
-        if (results.empty()) return "<none>";
-        results[0].Push(lua_->L());
-        std::string out = lua_tostring(lua_->L(), -1);
-        lua_pop(lua_->L(), 1);
-        return out;
-    }
-    void Exec(const std::string& chunk) { lua_->DoString(chunk, "test"); }
 
     test::SteppedPlayer player_{0.125};
-    std::unique_ptr<engine::lua::LuaState> lua_;
 };
 
 TEST_F(TimerLuaTest, ScriptsScheduleCancelAndGetTheirArgumentBack) {

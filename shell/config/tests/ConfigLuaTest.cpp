@@ -13,11 +13,12 @@
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/config/ResourcesIni.h"
+#include "testing/LuaTestSupport.h"
 
 namespace angler {
 namespace {
 
-class ConfigLuaTest : public ::testing::Test {
+class ConfigLuaTest : public test::LuaTest {
 protected:
     void SetUp() override {
         engine::Application::Reset();
@@ -43,17 +44,6 @@ protected:
         ResourcesIni::Reset();
         engine::Debug::SetConsoleEnabled(true);
     }
-    // Runs a chunk that returns one value and gives it as text (tostring in Lua).
-    std::string Eval(const std::string& chunk) {
-        auto results = lua_->DoString("return tostring((function() " + chunk + " end)())", "test");
-        if (results.empty()) return "<none>";
-        results[0].Push(lua_->L());
-        std::string out = lua_tostring(lua_->L(), -1);
-        lua_pop(lua_->L(), 1);
-        return out;
-    }
-    void Exec(const std::string& chunk) { lua_->DoString(chunk, "test"); }
-    std::unique_ptr<engine::lua::LuaState> lua_;
 };
 
 TEST_F(ConfigLuaTest, MemoryCacheChoosesTheMapByLuaType) {
