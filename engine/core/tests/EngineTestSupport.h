@@ -1,5 +1,6 @@
 // Small helpers for the engine's own tests (the engine sits below the shared fixture library):
-// a fresh player per test, a temporary folder, and a log catcher on the engine log callback.
+// a fresh player per test, a temporary folder, a log catcher on the engine log callback, and a
+// per-test list of noted calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Application.h"
@@ -84,5 +86,31 @@ protected:
     Player& player() { return Player::Current(); }
     TempFolder folder;
 };
+
+// An engine test whose components and routines note their calls, in order, into `log` through
+// NoteCall (which does nothing outside such a test).
+class CallLogTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Current() = &log;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();  // hooks run by the reset still note into this test's log
+        Current() = nullptr;
+    }
+    std::vector<std::string> log;
+
+private:
+    friend void NoteCall(std::string what);
+    static std::vector<std::string>*& Current() {
+        static std::vector<std::string>* current = nullptr;
+        return current;
+    }
+};
+
+inline void NoteCall(std::string what) {
+    if (auto* log = CallLogTest::Current()) log->push_back(std::move(what));
+}
 
 }  // namespace engine::test

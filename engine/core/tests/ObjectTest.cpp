@@ -13,17 +13,12 @@
 namespace engine {
 namespace {
 
-using test::EngineTest;
 using test::LogCatcher;
-
-std::vector<std::string>* g_log = nullptr;
 
 struct Recorder : Component {
     std::string id = "r";
     int value = 0;
-    void Note(const char* what) {
-        if (g_log) g_log->push_back(id + ":" + what);
-    }
+    void Note(const char* what) { test::NoteCall(id + ":" + what); }
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
@@ -34,18 +29,7 @@ struct Recorder : Component {
 
 struct Plain : Component {};
 
-class ObjectTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        g_log = &log;
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        g_log = nullptr;
-    }
-    std::vector<std::string> log;
-};
+class ObjectTest : public test::CallLogTest {};
 
 TEST_F(ObjectTest, LifecycleOnAnActiveObject) {
     auto go = GameObject::Create("a");

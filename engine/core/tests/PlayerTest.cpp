@@ -12,12 +12,10 @@
 namespace engine {
 namespace {
 
-using test::EngineTest;
 using test::LogCatcher;
 
-std::vector<std::string>* g_log = nullptr;
 void Note(std::string s) {
-    if (g_log) g_log->push_back(std::move(s));
+    test::NoteCall(std::move(s));
 }
 
 struct Probe : Component {
@@ -33,18 +31,7 @@ struct Probe : Component {
     void OnDestroy() override { Note("OnDestroy"); }
 };
 
-class PlayerTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        g_log = &log;
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        g_log = nullptr;
-    }
-    std::vector<std::string> log;
-};
+class PlayerTest : public test::CallLogTest {};
 
 Routine NoteAfter(NextFrame, const char* what) {
     co_await NextFrame{};
