@@ -1,0 +1,86 @@
+// The launcher's StartRun with the patch system installed: the run step waits for the patch
+// start-up, and by the time the updater stage loads its first module every load type comes from the
+// local list copied out of the package.
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/TextAsset.h"
+#include "foundation/log/Log.h"
+#include "patch/DovAssetProxy.h"
+#include "patch/tests/PatchTestSupport.h"
+#include "shell/ApplicationHelper.h"
+#include "shell/EnvHelper.h"
+#include "shell/Launcher.h"
+#include "shell/LauncherPackage.h"
+#include "shell/LauncherScriptHost.h"
+#include "testing/SteppedPlayer.h"
+
+namespace angler {
+namespace {
+
+void ResetShell() {
+    LauncherScriptHost::Current().clear();
+    LauncherServices::Reset();
+    ResourceLoadType::Reset();
+    Launcher::ResetStatics();
+    EnvHelper::Reset();
+    ApplicationHelper::ResetStatics();
+    ApplicationHelper::ClearChannelConfig();
+    MemoryCache::Clear();
+    engine::BuiltinAssets::Clear();
+    engine::SceneManager::ClearRegisteredScenes();
+    ResourceLoaderConfig::Reset();
+    DovAsset::ResetForTests();
+    engine::PlayerPrefs::DeleteAll();
+}
+
+TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
+    test::SteppedPlayer sp;
+    Log::Reset();
+    ResetShell();
+    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    engine::PlayerPrefs::Reload();
+
+    PatchVersionInfo list;
+    list.Version = 2;
+    list.BundleInfoDict.TryAdd("updater/res/video/bg.mp4", test::MakeEntry("updater/res/video/bg.mp4", 0));
+    list.BundleInfoDict.TryAdd("vmx/config.bytes", test::MakeEntry("vmx/config.bytes", 0));
+    list.BundleInfoDict.TryAdd("fish01/res/a.bundle", test::MakeEntry("fish01/res/a.bundle", 1));
+    const auto bytes = list.ToBytes_V0();
+    LauncherPackageSpec spec;
+    spec.startupSource = "CS.Launcher.Instance:StartRun()";
+    spec.streamingFiles["src/ResourceList.bytes"] = std::string(bytes.begin(), bytes.end());
+    spec.streamingFiles["src/updater/res/video/bg.mp4"] = "video";
+
+    InstallDovAssetServices();
+    int seenAtUpdater = -2;
+    LauncherServices::Get().liteLoadLua = [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "updater.script.main" && seenAtUpdater == -2) seenAtUpdater = ResourceLoadType::Get("vmx/config.bytes");
+        return std::nullopt;
+    };
+
+    const std::string dir = sp.folder().Join("pkg");
+    LauncherPackage::Write(dir, spec);
+    auto load = LauncherPackage::Install(dir);
+    ASSERT_TRUE(load.ok) << load.error;
+    engine::Application::SetStreamingAssetsPath(load.streamingPath);
+    ResourceLoaderConfig::Reset();
+    ResourceLoaderConfig::SetLocalSrcPath(sp.folder().Join("persistent-src"));
+    LauncherPackage::RegisterScenes(load.fields);
+    ASSERT_TRUE(engine::SceneManager::LoadScene("Launcher"));
+    ASSERT_TRUE(sp.StepUntil([&] { return Launcher::Instance() && Launcher::Instance()->stage() == Launcher::Stage::Updater; }, 200));
+    sp.Step(3);
+    EXPECT_EQ(DovAsset::InitializeStatus(), EOperationStatus::Succeed) << DovAsset::InitializeError();
+    EXPECT_EQ(seenAtUpdater, 0);
+    EXPECT_EQ(ResourceLoadType::Get("fish01/res/a.bundle"), 1);
+    EXPECT_EQ(ResourceLoadType::Get("updater/res/video/bg.mp4"), 1);  // copied out at start-up
+    EXPECT_TRUE(engine::GameObject::Find("[DovAsset]"));
+
+    engine::Player::Reset();
+    ResetShell();
+    Log::Reset();
+    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+}
+
+}  // namespace
+}  // namespace angler
