@@ -224,6 +224,17 @@ TEST_F(DownloaderManagerTest, TrickleIsRestartedByTheWatchdogAtMostTheCapThenFai
     EXPECT_EQ(server_->server().RequestCount("/slow"), 3u);
 }
 
+TEST_F(DownloaderManagerTest, WatchdogClocksStartWithThePassNotWithTheManager) {
+    Serve("late", Body(30000, 'g'));
+    server_->server().AddFault("/late", {.delayMs = 40});
+    player_.StepSeconds(10);  // idle long past the watchdog's 6 s before anything is queued
+    onFrame_ = [&] { manager_->GetCurrentDownloadSpeed(); };
+    const int32_t id = manager_->AddDownload(player_.folder().Join("out/late"), server_->Url("/late"), "");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Count("start"), 1) << "no restart of a download that just began";
+    EXPECT_NE(Find("success", id), nullptr);
+}
+
 TEST_F(DownloaderManagerTest, RemoveAndResetDropLaterEvents) {
     const std::string body = Body(50000, 'f');
     Serve("x", body);
