@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ResourceFishPathSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneManager.h"
+#include "engine/lua/Lua.h"
 #include "engine/tween/Tween.h"
+#include "presentation/fishing/FishingRuntimeLua.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
@@ -163,6 +166,9 @@ int main(int argc, char** argv) {
     angler::InstallPhysicUtilLauncherServices();
     angler::InstallPipelineLauncherServices();
     angler::InstallResourceLauncherServices();
+    // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
+    engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.
     if (o.packageLoadTypes) angler::InstallPackageLoadTypes();

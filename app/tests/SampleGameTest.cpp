@@ -1,6 +1,7 @@
 // End to end: packs samples/game with `respack package` and boots it with the angler program on the
-// clock through the launch, updater and game stages until the sample quits; also the package
-// command's refusal to replace a folder that is not a package, and its loose-module option.
+// clock through the launch, updater and game stages until the sample quits, its fish swimming their
+// paths from the packed path bundle; also the package command's refusal to replace a folder that is
+// not a package, its loose-module option, and a broken path file failing the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testing/TempDir.h"
 
@@ -69,6 +71,28 @@ TEST(SampleGameTest, PackedSampleBootsThroughAllThreeStagesAndQuits) {
     EXPECT_NE(run.output.find("[game] loaded from a bundle (async): carp.txt = \"Carp: patient"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("[game] instantiated Boat(Clone)"), std::string::npos) << run.output;
+
+    // The fish: each one's events in the order its path raises them, all before the sample quits.
+    EXPECT_TRUE(std::filesystem::is_regular_file(pkg + "/streaming/src/lake/res/fish_curve.bundle"));
+    EXPECT_NE(run.output.find("fishline warmup finished, total:3 processed:3"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[game] 3 fish in the water"), std::string::npos) << run.output;
+    const size_t quit = run.output.find("[game] 5 seconds on the lake; quitting");
+    const std::vector<std::vector<std::string>> fish = {
+        {"minnow swims the path \"shallows\"", "minnow: OnAnim swim", "minnow: OnStayEnter", "minnow: OnPlay",
+         "minnow: OnStayExit", "minnow: OnAnim turn", "minnow: OnComplete", "minnow: OnDestroy"},
+        {"perch swims the path \"reeds\"", "perch: OnAnim dart", "perch: OnPlay", "perch: OnAnim rest",
+         "perch: OnStayEnter", "perch: OnStayExit", "perch: OnComplete", "perch: OnDestroy"},
+        {"pike swims the path \"deep\"", "pike: OnAnim lurk", "pike: OnPlay", "pike: OnComplete", "pike: OnDestroy"},
+    };
+    for (const auto& events : fish) {
+        size_t from = 0;
+        for (const std::string& e : events) {
+            const size_t found = run.output.find("[game] fish " + e + "\n", from);
+            ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << e << "\n" << run.output;
+            EXPECT_LT(found, quit) << e;
+            from = found;
+        }
+    }
 }
 
 TEST(SampleGameTest, PackageRefusesToReplaceAForeignFolderAndCanWriteLooseModules) {
@@ -88,6 +112,24 @@ TEST(SampleGameTest, PackageRefusesToReplaceAForeignFolderAndCanWriteLooseModule
     ProcessRun again = Exec(std::string(ANGLER_RESPACK) + " package " + kSample + " " + dir.Join("pkg"));
     ASSERT_EQ(again.code, 0) << again.output;
     EXPECT_FALSE(std::filesystem::exists(dir.Join("pkg/streaming/src/vmx/main.luac.bytes")));
+}
+
+TEST(SampleGameTest, PackageFailsOnABrokenPathFileAndKeepsTheEarlierPackage) {
+    test::TempDir dir("angler-sample");
+    namespace fs = std::filesystem;
+    const std::string game = dir.Join("game");
+    fs::copy(kSample, game, fs::copy_options::recursive);
+    ASSERT_EQ(Exec(std::string(ANGLER_RESPACK) + " package " + game + " " + dir.Join("pkg")).code, 0);
+    const std::string bundle = dir.Join("pkg/streaming/src/lake/res/fish_curve.bundle");
+    ASSERT_TRUE(fs::is_regular_file(bundle));
+    const auto size = fs::file_size(bundle);
+
+    std::ofstream(game + "/fishpaths/torn.json") << R"({"ID":9,"Datas":[{"Duration":)";
+    ProcessRun broken = Exec(std::string(ANGLER_RESPACK) + " package " + game + " " + dir.Join("pkg"));
+    EXPECT_EQ(broken.code, 1) << broken.output;
+    EXPECT_NE(broken.output.find("torn.json"), std::string::npos) << broken.output;
+    ASSERT_TRUE(fs::is_regular_file(bundle));
+    EXPECT_EQ(fs::file_size(bundle), size);
 }
 
 #endif

@@ -1,7 +1,8 @@
 // respack package: lays out a whole package for the angler player from a game folder: the
 // launcher's fields, the sealed startup script and other built-in assets, and the streaming
 // resource tree (dirs.txt, one packed Lua file per top-level Lua folder, optionally the loose
-// modules too, and the game folder's bundles and catalogues from its recipe). The output is built
+// modules too, the game folder's bundles and catalogues from its recipe, and its fish path bundle
+// from a folder of path files). The output is built
 // beside the target and swapped in at the end, so a failed run leaves an earlier package whole.
 // Does not: make version or resource lists (the update paths' tools do).
 #include <algorithm>
@@ -9,8 +10,11 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/asset/AssetBundleFormat.h"
 #include "foundation/crypto/Envelope.h"
+#include "presentation/fishing/FishPathBundle.h"
 #include "resources/ResourceWriters.h"
+#include "shell/EnvHelper.h"
 #include "shell/LauncherPackage.h"
 #include "shell/script/PackedLuaFile.h"
 #include "shell/script/PackedLuaFolder.h"
@@ -31,6 +35,8 @@ constexpr const char* kHelp =
     "                streaming/src/<folder>/config.bytes; with --loose also as <module>.luac.bytes\n"
     "  bundles.txt   optional recipe of the game folder's bundles (see 'respack tree --help'),\n"
     "                its files read from GAME_DIR/assets\n"
+    "  fishpaths/    optional fish path files (see 'respack fishpaths --help'), packed as the game\n"
+    "                folder's <game>/res/fish_curve.bundle (game: the recipe's, else dirs.txt's)\n"
     "  dirs.txt      optional list of top-level folders; default: vmx, updater, the other Lua\n"
     "                folders, then the recipe's game folder\n"
     "OUT becomes the package folder angler --package reads (launcher.json, builtin/, streaming/).\n"
@@ -136,10 +142,22 @@ int Run(const Args& args) {
             if (!ResourceWriters::WriteTree(*recipe, src.string(), key, &error)) InputError(error);
             bundles = recipe->bundles.size();
         }
+        size_t fishPaths = 0;
+        if (fs::is_directory(game / "fishpaths", ec)) {
+            // The game folder the player will name: the recipe's, else the one dirs.txt gives.
+            std::string gameName = recipe && !recipe->game.empty() ? recipe->game : EnvHelper::GameNameFromDirsText(spec.dirsTxt.value_or(""));
+            std::string error;
+            auto paths = FishPathBundle::Pack((game / "fishpaths").string(), gameName, &error);
+            if (!paths) InputError("fishpaths: " + error);
+            const fs::path file = src / paths->name;
+            fs::create_directories(file.parent_path());
+            WriteWholeFile(file.string(), engine::AssetBundleFormat::WriteSingleFile(*paths));
+            fishPaths = paths->assets.size();
+        }
         fs::remove_all(out, ec);
         fs::rename(staging, out);
-        std::printf("package %s: startup \"%s\", %zu Lua folders (%zu modules), %zu bundles\n", out.string().c_str(),
-                    startupName.c_str(), luaFolders.size(), modules, bundles);
+        std::printf("package %s: startup \"%s\", %zu Lua folders (%zu modules), %zu bundles, %zu fish paths\n",
+                    out.string().c_str(), startupName.c_str(), luaFolders.size(), modules, bundles, fishPaths);
     } catch (...) {
         fs::remove_all(staging, ec);
         throw;

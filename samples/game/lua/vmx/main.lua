@@ -1,6 +1,8 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
--- logs a line a second from the per-second hook; after five seconds it quits.
+-- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); after
+-- five seconds it quits.
 local lake = require 'vmx.lake'
+local pond = require 'vmx.pond'
 
 local seconds = 0
 local runFor = 5
@@ -15,6 +17,7 @@ function main()
     CS.ResourceLoader.InstantiateObjAsync('lake/res/prefab/boat.prefab', function(boat)
         print('[game] instantiated ' .. (boat and boat.name or 'nil'))
     end)
+    print('[game] ' .. pond.start() .. ' fish in the water')
 end
 
 function OnLuaUpdateSecond(elapsed)
