@@ -76,7 +76,7 @@ public:
     bool OnData(const uint8_t* data, size_t size) override {
         if (skip_) return true;
         if (!running_->load() || !file_) return false;
-        // Written in pieces of the worker's buffer size, each published as it lands.
+        // Written in pieces of the worker's buffer size.
         while (size > 0) {
             size_t n = std::min(size, HttpDownloader::ThreadDownloader::BufferSize);
             if (std::fwrite(data, 1, n, file_) != n) {
@@ -86,8 +86,13 @@ public:
             data += n;
             size -= n;
             written += n;
-            publish_(written);
         }
+        // Handed to the system at once, so a killed process leaves exactly what it counted.
+        if (std::fflush(file_) != 0) {
+            SetError("Cannot write " + path_);
+            return false;
+        }
+        publish_(written);
         return true;
     }
     void OnComplete() override { Close(); }

@@ -158,11 +158,16 @@ TEST_F(FileDownloaderTest, SilenceTimesOutButASlowSteadyTransferDoesNot) {
 
 TEST_F(FileDownloaderTest, NamesAreEscapedPerSegmentAndKeyedByName) {
     EXPECT_EQ(DownloadSystem::EncodeResourceName("a/b#c d/%.txt"), "a/b%23c%20d/%25.txt");
+    // User-info in the base address never reaches a log line.
+    std::string base = server_->Url("/");
+    DownloadSystem::ServerBaseUrl = "http://user:hunter2@" + base.substr(std::string("http://").size());
     auto hash = Serve("sub/a#1.txt", "hash sign");
     auto d = Run(hash);
     EXPECT_EQ(d->Steps(), Steps::Succeed) << d->GetLastError();
     EXPECT_EQ(LocalText("sub/a#1.txt"), "hash sign");
     EXPECT_EQ(server_->server().RequestCount(ServerPath("sub/a#1.txt")), 1u);
+    EXPECT_EQ(log_.Count("Beginning to download file : sub/a#1.txt URL : " + base + "1.0/sub/a%23"), 1u);
+    for (const auto& line : log_.lines()) EXPECT_FALSE(Contains(line, "hunter2")) << line;
     DownloadSystem::ReleaseDownloader(d);
 
     // Two entries with equal (here empty) hashes are two files.

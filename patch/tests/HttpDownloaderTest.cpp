@@ -3,6 +3,10 @@
 // other content, a complete file found in place, a cut transfer resumed by the retry, a stall, abort.
 #include "patch/HttpDownloader.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "patch/tests/DownloadTestSupport.h"
 
 namespace angler {
@@ -161,6 +165,48 @@ TEST_F(HttpDownloaderTest, StallAndAbortStopTheWorker) {
     EXPECT_EQ(std::dynamic_pointer_cast<HttpDownloader>(a)->Worker(), nullptr);
     EXPECT_FALSE(LocalExists("big.bin"));
     DownloadSystem::ReleaseDownloader(a);
+}
+
+TEST_F(HttpDownloaderTest, KilledTransferLeavesTheListedFileAndIsResumedLater) {
+    auto info = Serve("big.bin", kContent);
+    folder_.WriteFile("local/big.bin", "installed");
+    tools::ResFault drip;
+    drip.dripBytes = 8;
+    drip.dripIntervalMs = 30;
+    server_->server().AddFault(ServerPath("big.bin"), drip, 1, 1);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child downloads until the killer comes; nothing it does may matter afterwards.
+        auto d = DownloadSystem::BeginDownload(info, 0, 600);
+        for (int i = 0; i < 100000; ++i) {
+            player_.Step();
+            ::usleep(1000);
+        }
+        ::_exit(d ? 0 : 1);
+    }
+    // Kill it once some bytes are on disk.
+    std::string partial = localFile("big.bin.download");
+    for (int i = 0; i < 5000; ++i) {
+        std::error_code ec;
+        if (std::filesystem::exists(partial, ec) && std::filesystem::file_size(partial, ec) >= 16) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(LocalText("big.bin"), "installed");
+    std::error_code ec;
+    uint64_t held = std::filesystem::file_size(partial, ec);
+    ASSERT_GE(held, 16u);
+    ASSERT_LT(held, kContent.size());
+
+    auto d = Run(info);
+    EXPECT_EQ(d->Steps(), Steps::Succeed) << d->GetLastError();
+    EXPECT_EQ(RangeAsked(), "bytes=" + std::to_string(held) + "-");
+    EXPECT_EQ(LocalText("big.bin"), kContent);
+    DownloadSystem::ReleaseDownloader(d);
 }
 
 }  // namespace
