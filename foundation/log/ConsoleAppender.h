@@ -4,7 +4,6 @@
 // stdout. Prompt and input line are shared by all instances.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -24,15 +23,11 @@ public:
     virtual void Write(std::string_view text) = 0;
 };
 
-class ConsoleAppender : public ILogAppender {
+class ConsoleAppender : public LogAppenderBase {
 public:
     ConsoleAppender() = default;
 
-    bool IsExclude() const override { return isExclude_.load(std::memory_order_relaxed); }
-    void SetIsExclude(bool exclude) override { isExclude_.store(exclude, std::memory_order_relaxed); }
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
-    LogMessageType Level() const override { return level_.load(std::memory_order_relaxed); }
-    void SetLevel(LogMessageType level) override { level_.store(level, std::memory_order_relaxed); }
 
     // Replaces the console (null: back to stdout). Not while a drain runs.
     static void SetSink(std::shared_ptr<ConsoleSink> sink);
@@ -41,10 +36,6 @@ public:
     static std::string Prompt();
     static std::string Input();
     static void ResetPromptAndInput();
-
-private:
-    std::atomic<bool> isExclude_{false};
-    std::atomic<LogMessageType> level_{LogMessageType::MSG_INFO};
 };
 
 }  // namespace angler

@@ -4,7 +4,6 @@
 // cannot come back to it without end.
 #pragma once
 
-#include <atomic>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,23 +12,15 @@
 
 namespace angler {
 
-class DebugAppender : public ILogAppender {
+class DebugAppender : public LogAppenderBase {
 public:
     DebugAppender() = default;
 
-    bool IsExclude() const override { return isExclude_.load(std::memory_order_relaxed); }
-    void SetIsExclude(bool exclude) override { isExclude_.store(exclude, std::memory_order_relaxed); }
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
-    LogMessageType Level() const override { return level_.load(std::memory_order_relaxed); }
-    void SetLevel(LogMessageType level) override { level_.store(level, std::memory_order_relaxed); }
 
     static std::string Prompt();
     static std::string Input();
     static void ResetPromptAndInput();
-
-private:
-    std::atomic<bool> isExclude_{false};
-    std::atomic<LogMessageType> level_{LogMessageType::MSG_INFO};
 };
 
 }  // namespace angler

@@ -6,7 +6,6 @@
 // engine's main-thread callbacks. MSG_HACK and above are dropped.
 #pragma once
 
-#include <atomic>
 #include <span>
 #include <string_view>
 
@@ -14,22 +13,14 @@
 
 namespace angler {
 
-class EngineConsoleAppender : public ILogAppender {
+class EngineConsoleAppender : public LogAppenderBase {
 public:
     EngineConsoleAppender() = default;
 
-    bool IsExclude() const override { return isExclude_.load(std::memory_order_relaxed); }
-    void SetIsExclude(bool exclude) override { isExclude_.store(exclude, std::memory_order_relaxed); }
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
-    LogMessageType Level() const override { return level_.load(std::memory_order_relaxed); }
-    void SetLevel(LogMessageType level) override { level_.store(level, std::memory_order_relaxed); }
 
     // "[INFO]: {0}" etc.; empty for levels that are not written.
     static std::string_view Pattern(LogMessageType level);
-
-private:
-    std::atomic<bool> isExclude_{false};
-    std::atomic<LogMessageType> level_{LogMessageType::MSG_INFO};
 };
 
 }  // namespace angler

@@ -80,7 +80,9 @@ bool AppendToFile(const std::string& path, const std::string& text) {
 }
 }  // namespace
 
-FileAppender::FileAppender(Key, std::string path) : fileName_(std::move(path)) {}
+// Excluded from the facade's fan-out and at MSG_NOTICE until told otherwise.
+FileAppender::FileAppender(Key, std::string path)
+    : LogAppenderBase(true, LogMessageType::MSG_NOTICE), fileName_(std::move(path)) {}
 
 std::shared_ptr<FileAppender> FileAppender::GetAppender(std::string_view path) {
     Registry& r = R();
@@ -116,7 +118,7 @@ std::shared_ptr<FileAppender> FileAppender::CreateAppender(std::string_view path
 
 void FileAppender::SetLevel(LogMessageType level) {
     if (level == LogMessageType::MSG_NONE) level = LogMessageType::MSG_DOS_PROMPT;
-    level_.store(level, std::memory_order_relaxed);
+    LogAppenderBase::SetLevel(level);
 }
 
 void FileAppender::Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {

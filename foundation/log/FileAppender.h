@@ -23,7 +23,7 @@
 
 namespace angler {
 
-class FileAppender : public ILogAppender {
+class FileAppender : public LogAppenderBase {
     struct Key {};
 
 public:
@@ -47,10 +47,7 @@ public:
     // Waits until every appender has written what was queued before the call.
     static void FlushAll();
 
-    bool IsExclude() const override { return isExclude_.load(std::memory_order_relaxed); }
-    void SetIsExclude(bool exclude) override { isExclude_.store(exclude, std::memory_order_relaxed); }
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
-    LogMessageType Level() const override { return level_.load(std::memory_order_relaxed); }
     // MSG_NONE is stored as MSG_DOS_PROMPT (so nothing passes the level test).
     void SetLevel(LogMessageType level) override;
 
@@ -65,8 +62,6 @@ private:
     void Drain();
 
     std::string fileName_;
-    std::atomic<bool> isExclude_{true};
-    std::atomic<LogMessageType> level_{LogMessageType::MSG_NOTICE};
     // Guarded by the lock shared by all file appenders.
     // Entries are made outside the lock; under it only a pointer is pushed (or the queue swapped).
     Batch logFileInfoQueue_;
