@@ -197,23 +197,64 @@ private:
     std::shared_ptr<WebRequest> request_;
 };
 
-// ---- replacing downloads ----
+// ---- downloads into a file ----
 
-class DownloadOp final : public StepOp {
-public:
-    enum class Kind { Download, DownloadFile, Native };
-    DownloadOp(Kind kind, std::string address, std::string target, int timeout, WebRequestUtility::DoneCallback done,
-               WebRequestUtility::ProgressCallback progress)
-        : kind_(kind),
-          address_(std::move(address)),
+// What the file downloads share: the request, the temporary file beside the target and the
+// callbacks. A machine that ends or is dropped leaves no temporary file behind.
+class FileOp : public StepOp {
+protected:
+    FileOp(std::string address, std::string target, int timeout, WebRequestUtility::DoneCallback done,
+           WebRequestUtility::ProgressCallback progress)
+        : address_(std::move(address)),
           target_(std::move(target)),
           timeout_(timeout),
           done_(std::move(done)),
           progress_(std::move(progress)) {}
-    ~DownloadOp() override {
+    ~FileOp() override {
         if (request_) request_->Dispose();
         RemoveQuietly(temp_);
     }
+
+    // The finished request's error, if any.
+    Error RequestError() const {
+        Error error;
+        if (!request_->error().empty()) error = request_->error();
+        return error;
+    }
+    // Releases the request, then moves the temporary file over the target when `replace` and no
+    // error came (or removes it), and reports; always true (the machine has ended).
+    bool Finish(Error error, bool replace) {
+        request_->Dispose();
+        request_.reset();
+        if (!error && replace) {
+            error = ReplaceTarget(temp_, target_);
+        } else {
+            RemoveQuietly(temp_);
+        }
+        temp_.clear();
+        phase_ = Phase::Ended;
+        if (done_) done_(error);
+        return true;
+    }
+
+    std::string address_;
+    std::string target_;
+    int timeout_;
+    WebRequestUtility::DoneCallback done_;
+    WebRequestUtility::ProgressCallback progress_;
+    Phase phase_ = Phase::NotStarted;
+    std::string temp_;
+    std::shared_ptr<WebRequest> request_;
+};
+
+// ---- replacing downloads ----
+
+class DownloadOp final : public FileOp {
+public:
+    enum class Kind { Download, DownloadFile, Native };
+    DownloadOp(Kind kind, std::string address, std::string target, int timeout, WebRequestUtility::DoneCallback done,
+               WebRequestUtility::ProgressCallback progress)
+        : FileOp(std::move(address), std::move(target), timeout, std::move(done), std::move(progress)), kind_(kind) {}
 
     bool Step() override {
         if (phase_ == Phase::Ended) return true;
@@ -237,35 +278,13 @@ public:
             request_->SetTimeout(timeout_);
             request_->SendWebRequest();
         }
-        if (request_->isDone()) {
-            Error error;
-            if (!request_->error().empty()) error = request_->error();
-            request_->Dispose();
-            request_.reset();
-            if (error) {
-                RemoveQuietly(temp_);
-            } else {
-                error = ReplaceTarget(temp_, target_);
-            }
-            temp_.clear();
-            phase_ = Phase::Ended;
-            if (done_) done_(error);
-            return true;
-        }
+        if (request_->isDone()) return Finish(RequestError(), true);
         if (progress_) progress_(request_->downloadedBytes(), request_->downloadProgress());
         return false;
     }
 
 private:
     Kind kind_;
-    std::string address_;
-    std::string target_;
-    int timeout_;
-    WebRequestUtility::DoneCallback done_;
-    WebRequestUtility::ProgressCallback progress_;
-    Phase phase_ = Phase::NotStarted;
-    std::string temp_;
-    std::shared_ptr<WebRequest> request_;
 };
 
 // ---- ranged append ----
@@ -352,19 +371,11 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-class AppendOp final : public StepOp {
+class AppendOp final : public FileOp {
 public:
     AppendOp(std::string address, std::string target, int timeout, WebRequestUtility::DoneCallback done,
              WebRequestUtility::ProgressCallback progress)
-        : address_(std::move(address)),
-          target_(std::move(target)),
-          timeout_(timeout),
-          done_(std::move(done)),
-          progress_(std::move(progress)) {}
-    ~AppendOp() override {
-        if (request_) request_->Dispose();
-        RemoveQuietly(temp_);
-    }
+        : FileOp(std::move(address), std::move(target), timeout, std::move(done), std::move(progress)) {}
 
     bool Step() override {
         if (phase_ == Phase::Ended) return true;
@@ -385,31 +396,9 @@ public:
             progress_(request_->downloadedBytes(), request_->downloadProgress());
         }
         if (!request_->isDone()) return false;
-        Error error;
-        if (!request_->error().empty()) error = request_->error();
         auto mode = static_cast<AppendHandler*>(request_->downloadHandler())->mode();
-        request_->Dispose();
-        request_.reset();
-        if (!error && mode == AppendHandler::Mode::Replace) {
-            error = ReplaceTarget(temp_, target_);
-        } else {
-            RemoveQuietly(temp_);
-        }
-        temp_.clear();
-        phase_ = Phase::Ended;
-        if (done_) done_(error);
-        return true;
+        return Finish(RequestError(), mode == AppendHandler::Mode::Replace);
     }
-
-private:
-    std::string address_;
-    std::string target_;
-    int timeout_;
-    WebRequestUtility::DoneCallback done_;
-    WebRequestUtility::ProgressCallback progress_;
-    Phase phase_ = Phase::NotStarted;
-    std::string temp_;
-    std::shared_ptr<WebRequest> request_;
 };
 
 // ---- POST ----
