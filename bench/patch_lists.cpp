@@ -99,7 +99,8 @@ void BM_GetLoadType(benchmark::State& state) {
     auto task = DovAsset::InitializeAsync();
     engine::Player::Current().StepUntil([&] { return task.IsCompleted(); }, 1000, 0.02);
     std::vector<std::string> names;
-    for (int i = 0; i < 1024; ++i) names.push_back("game/res/prefabs/ui/panel_" + std::to_string(i * 19) + ".bundle");
+    for (int i = 0; i < 1024; ++i)
+        names.push_back("game/res/prefabs/ui/panel_" + std::to_string(i * 19) + ".bundle");
     size_t k = 0;
     int64_t sum = 0;
     for (auto _ : state) {

@@ -8,10 +8,14 @@ namespace angler {
 
 const char* ToString(EOperationStatus status) {
     switch (status) {
-        case EOperationStatus::None: return "None";
-        case EOperationStatus::Succeed: return "Succeed";
-        case EOperationStatus::Failed: return "Failed";
-        case EOperationStatus::Abort: return "Abort";
+        case EOperationStatus::None:
+            return "None";
+        case EOperationStatus::Succeed:
+            return "Succeed";
+        case EOperationStatus::Failed:
+            return "Failed";
+        case EOperationStatus::Abort:
+            return "Abort";
     }
     return "Unknown";
 }
@@ -27,7 +31,9 @@ int AsyncOperationBase::AddCompleted(CompletedCallback callback) {
     return id;
 }
 
-void AsyncOperationBase::RemoveCompleted(int id) { completed_.erase(id); }
+void AsyncOperationBase::RemoveCompleted(int id) {
+    completed_.erase(id);
+}
 
 engine::Task<void> AsyncOperationBase::Task() {
     if (!source_) {
@@ -63,7 +69,8 @@ engine::WaitUntil AsyncOperationBase::Wait() {
     });
 }
 
-engine::Task<void> AsyncOperationBaseExtensions::ToTask(const std::shared_ptr<AsyncOperationBase>& operation) {
+engine::Task<void> AsyncOperationBaseExtensions::ToTask(
+    const std::shared_ptr<AsyncOperationBase>& operation) {
     if (!operation) throw std::invalid_argument("handle");
     engine::CompletionSource<void> source;
     if (operation->IsDone()) {

@@ -16,20 +16,25 @@ namespace angler {
 std::string SandboxHelper::GetSandboxPath() {
     return engine::Application::persistentDataPath() + "/" + SandboxFolderName;
 }
-std::string SandboxHelper::GetCacheFolderPath() { return GetSandboxPath() + "/" + CacheFolderName; }
+std::string SandboxHelper::GetCacheFolderPath() {
+    return GetSandboxPath() + "/" + CacheFolderName;
+}
 std::string SandboxHelper::MakeCacheFilePath(const std::string& fileName) {
     return GetSandboxPath() + "/" + CacheFolderName + "/" + fileName;
 }
 void SandboxHelper::DeleteCacheFolder() {
     std::error_code ec;
-    if (std::filesystem::exists(GetCacheFolderPath(), ec)) std::filesystem::remove_all(GetCacheFolderPath(), ec);
+    if (std::filesystem::exists(GetCacheFolderPath(), ec))
+        std::filesystem::remove_all(GetCacheFolderPath(), ec);
 }
 void SandboxHelper::DeleteSandbox() {
     std::error_code ec;
     if (std::filesystem::exists(GetSandboxPath(), ec)) std::filesystem::remove_all(GetSandboxPath(), ec);
 }
 
-std::string CacheData::GetCacheDataFilePath() { return SandboxHelper::GetSandboxPath() + "/CacheData.bytes"; }
+std::string CacheData::GetCacheDataFilePath() {
+    return SandboxHelper::GetSandboxPath() + "/CacheData.bytes";
+}
 
 CacheData CacheData::LoadCache() {
     const std::string path = GetCacheDataFilePath();
@@ -60,9 +65,9 @@ bool CacheData::UpdateCache(int32_t appVersion) {
     Log::Info("Update cache data to disk : {0}", appVersion);
     const std::string text = "{\"CacheAppVersion\":" + std::to_string(appVersion) + "}";
     std::string error;
-    if (!WriteFileAtomically(GetCacheDataFilePath(),
-                             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                             &error)) {
+    if (!WriteFileAtomically(
+            GetCacheDataFilePath(),
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error)) {
         Log::Error("Update cache data failed: {0}", error);
         return false;
     }

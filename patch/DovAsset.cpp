@@ -39,7 +39,9 @@ int32_t DovAsset::Timeout = 30;
 int32_t DovAsset::BreakpointResumeFileSize = 2147483647;
 bool DovAsset::IsProgressUpdateOptimize = true;
 
-int64_t DovAsset::OperationSystemMaxTimeSlice() { return St().operationSystemMaxTimeSlice; }
+int64_t DovAsset::OperationSystemMaxTimeSlice() {
+    return St().operationSystemMaxTimeSlice;
+}
 void DovAsset::SetOperationSystemMaxTimeSlice(int64_t milliseconds) {
     St().operationSystemMaxTimeSlice = milliseconds <= 30 ? 30 : milliseconds;
 }
@@ -135,10 +137,18 @@ void DovAsset::InternalDestroy() {
     Log::Info("DovAsset destroy all!");
 }
 
-std::shared_ptr<UpdateModeImpl> DovAsset::GetUpdateModeImpl() { return St().updateModeImpl; }
-bool DovAsset::IsInitialize() { return St().isInitialize; }
-EOperationStatus DovAsset::InitializeStatus() { return St().initializeStatus; }
-const std::string& DovAsset::InitializeError() { return St().initializeError; }
+std::shared_ptr<UpdateModeImpl> DovAsset::GetUpdateModeImpl() {
+    return St().updateModeImpl;
+}
+bool DovAsset::IsInitialize() {
+    return St().isInitialize;
+}
+EOperationStatus DovAsset::InitializeStatus() {
+    return St().initializeStatus;
+}
+const std::string& DovAsset::InitializeError() {
+    return St().initializeError;
+}
 
 void DovAsset::ResetForTests() {
     St() = StartState{};
@@ -152,8 +162,14 @@ void DovAsset::ResetForTests() {
     DownloadSystem::DestroyAll();
 }
 
-void DovAssetDriver::Update() { DovAsset::InternalUpdate(); }
-void DovAssetDriver::OnApplicationFocus(bool hasFocus) { DovAsset::OnFocusChanged(hasFocus); }
-void DovAssetDriver::OnDestroy() { DovAsset::InternalDestroy(); }
+void DovAssetDriver::Update() {
+    DovAsset::InternalUpdate();
+}
+void DovAssetDriver::OnApplicationFocus(bool hasFocus) {
+    DovAsset::OnFocusChanged(hasFocus);
+}
+void DovAssetDriver::OnDestroy() {
+    DovAsset::InternalDestroy();
+}
 
 }  // namespace angler

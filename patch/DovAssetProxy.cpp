@@ -22,7 +22,9 @@ engine::Task<void> CallWhenDone(engine::Task<void> task, std::function<void()> d
 
 }  // namespace
 
-engine::Task<void> DovAssetProxy::StartDovAsset() { return DovAsset::InitializeAsync(); }
+engine::Task<void> DovAssetProxy::StartDovAsset() {
+    return DovAsset::InitializeAsync();
+}
 
 void DovAssetProxy::SetOperationSystemTimeSlice(int64_t milliseconds) {
     OperationSystem::SetMaxTimeSlice(milliseconds < 1 ? 1 : milliseconds);

@@ -27,7 +27,8 @@ Bus& B() {
 
 int32_t EventManager::EventIdOf(const std::type_info& type) {
     const size_t h = type.hash_code();
-    return static_cast<int32_t>(static_cast<uint32_t>(h) ^ static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32));
+    return static_cast<int32_t>(static_cast<uint32_t>(h) ^
+                                static_cast<uint32_t>(static_cast<uint64_t>(h) >> 32));
 }
 
 void EventManager::AddListener(int32_t eventId, const EventCallback& callback) {
@@ -101,7 +102,9 @@ int EventManager::GetAllListenerCount() {
     return n;
 }
 
-size_t EventManager::PostedCount() { return B().posted.size(); }
+size_t EventManager::PostedCount() {
+    return B().posted.size();
+}
 
 void EventGroup::AddListener(const std::type_info& type, const EventCallback& callback) {
     if (!callback) return;

@@ -24,11 +24,14 @@ State& S() {
 int64_t NowMs() {
     auto& s = S();
     if (s.clock) return s.clock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t Elapsed() { return NowMs() - S().clockStart; }
+int64_t Elapsed() {
+    return NowMs() - S().clockStart;
+}
 
 }  // namespace
 
@@ -40,8 +43,12 @@ void OperationSystem::Initialize(int64_t maxTimeSlice) {
     s.frameStart = 0;
 }
 
-void OperationSystem::SetMaxTimeSlice(int64_t maxTimeSlice) { S().maxTimeSlice = maxTimeSlice; }
-int64_t OperationSystem::MaxTimeSlice() { return S().maxTimeSlice; }
+void OperationSystem::SetMaxTimeSlice(int64_t maxTimeSlice) {
+    S().maxTimeSlice = maxTimeSlice;
+}
+int64_t OperationSystem::MaxTimeSlice() {
+    return S().maxTimeSlice;
+}
 
 void OperationSystem::StartOperaiton(const std::shared_ptr<AsyncOperationBase>& operation) {
     if (!operation) return;
@@ -75,7 +82,9 @@ void OperationSystem::Update() {
     }
 }
 
-void OperationSystem::Clear() { S().operations.clear(); }
+void OperationSystem::Clear() {
+    S().operations.clear();
+}
 
 void OperationSystem::DestroyAll() {
     auto& s = S();
@@ -85,8 +94,14 @@ void OperationSystem::DestroyAll() {
     s.frameStart = 0;
 }
 
-size_t OperationSystem::Count() { return S().operations.size(); }
-bool OperationSystem::IsInitialized() { return S().hasClock; }
-void OperationSystem::SetClock(std::function<int64_t()> nowMs) { S().clock = std::move(nowMs); }
+size_t OperationSystem::Count() {
+    return S().operations.size();
+}
+bool OperationSystem::IsInitialized() {
+    return S().hasClock;
+}
+void OperationSystem::SetClock(std::function<int64_t()> nowMs) {
+    S().clock = std::move(nowMs);
+}
 
 }  // namespace angler

@@ -25,7 +25,9 @@ public:
     static int64_t MaxTimeSlice();
     // (so spelled) appends the operation, then calls its Start before returning.
     static void StartOperaiton(const std::shared_ptr<AsyncOperationBase>& operation);
-    static void StartOperation(const std::shared_ptr<AsyncOperationBase>& operation) { StartOperaiton(operation); }
+    static void StartOperation(const std::shared_ptr<AsyncOperationBase>& operation) {
+        StartOperaiton(operation);
+    }
     static void Update();
     static void Clear();
     static void DestroyAll();

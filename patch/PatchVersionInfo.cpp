@@ -30,7 +30,9 @@ constexpr const char* kSaved = "本地版本最新信息已保存到文件";
 constexpr const char* kSaveFailed = "保存版本信息失败：";
 constexpr const char* kBinaryFailed = "[PatchVersionInfo.ParseBytes] Decompress error:{0}!!!";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // ---- UTF-8 to UTF-16 code units, as the hash sees the text ----
 template <class Fn>
@@ -56,7 +58,8 @@ void ForEachUtf16Unit(std::string_view s, Fn&& fn) {
             }
         } else if ((b & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
             uint32_t c = ((b & 0x07u) << 18) | ((static_cast<uint8_t>(s[i + 1]) & 0x3Fu) << 12) |
-                         ((static_cast<uint8_t>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<uint8_t>(s[i + 3]) & 0x3Fu);
+                         ((static_cast<uint8_t>(s[i + 2]) & 0x3Fu) << 6) |
+                         (static_cast<uint8_t>(s[i + 3]) & 0x3Fu);
             if (c >= 0x10000 && c <= 0x10FFFF) {
                 cp = c;
                 len = 4;
@@ -285,7 +288,9 @@ std::vector<std::string> BundleInfoMap::Keys() const {
 
 // ---- PatchVersionInfo ----
 
-std::string PatchVersionInfo::ToString() const { return std::to_string(Version) + "." + std::to_string(BranchVersion); }
+std::string PatchVersionInfo::ToString() const {
+    return std::to_string(Version) + "." + std::to_string(BranchVersion);
+}
 
 bool PatchVersionInfo::IsSafeResourceName(std::string_view name) {
     if (name.empty()) return false;
@@ -300,7 +305,8 @@ bool PatchVersionInfo::IsSafeResourceName(std::string_view name) {
     size_t start = 0;
     for (;;) {
         size_t slash = name.find('/', start);
-        std::string_view seg = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view seg =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (seg.empty() || seg == ".") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -324,9 +330,15 @@ bool PatchVersionInfo::AddParsed(BundleInfoPtr info, std::string* error) {
 bool PatchVersionInfo::ParseBytes(std::span<const uint8_t> bytes, int forceVerNo) {
     if (forceVerNo == -1) {
         switch (GetVersionFileFormat()) {
-            case VersionFileType::V2: forceVerNo = 2; break;
-            case VersionFileType::V1: forceVerNo = 1; break;
-            default: forceVerNo = 0; break;
+            case VersionFileType::V2:
+                forceVerNo = 2;
+                break;
+            case VersionFileType::V1:
+                forceVerNo = 1;
+                break;
+            default:
+                forceVerNo = 0;
+                break;
         }
     }
     if (forceVerNo == 2) return ParseBytes_V2(bytes);
@@ -362,10 +374,11 @@ bool PatchVersionInfo::ParseBytes_V0(std::span<const uint8_t> bytes) {
         return false;
     }
     const uint32_t n = static_cast<uint32_t>(unpacked[0]) | (static_cast<uint32_t>(unpacked[1]) << 8) |
-                       (static_cast<uint32_t>(unpacked[2]) << 16) | (static_cast<uint32_t>(unpacked[3]) << 24);
+                       (static_cast<uint32_t>(unpacked[2]) << 16) |
+                       (static_cast<uint32_t>(unpacked[3]) << 24);
     if (n > 0x7FFFFFFFu || n > unpacked.size() - 4) {
-        Log::Error("[PatchVersionInfo.ParseBytes] text length {0} exceeds the {1} bytes left", static_cast<int64_t>(n),
-                   static_cast<int64_t>(unpacked.size() - 4));
+        Log::Error("[PatchVersionInfo.ParseBytes] text length {0} exceeds the {1} bytes left",
+                   static_cast<int64_t>(n), static_cast<int64_t>(unpacked.size() - 4));
         return false;
     }
     std::string_view text(reinterpret_cast<const char*>(unpacked.data() + 4), n);
@@ -383,7 +396,8 @@ bool PatchVersionInfo::ParseBytes_V0(std::span<const uint8_t> bytes) {
     int64_t total = 0;
     if (!ParseNumber(head[0], ver) || !ParseNumber(head[1], branch) || !ParseNumber(head[2], total) ||
         (head.size() > 3 && !ParseNumber(head[3], so))) {
-        Log::Error("[PatchVersionInfo.ParseBytes] header is not numbers: {0}", std::string(TrimView(lines[0])));
+        Log::Error("[PatchVersionInfo.ParseBytes] header is not numbers: {0}",
+                   std::string(TrimView(lines[0])));
         return false;
     }
     Version = ver;
@@ -423,8 +437,12 @@ bool PatchVersionInfo::ParseBytes_V0(std::span<const uint8_t> bytes) {
     return true;
 }
 
-bool PatchVersionInfo::ParseBytes_V1(std::span<const uint8_t> bytes) { return ParseBinary(bytes, false); }
-bool PatchVersionInfo::ParseBytes_V2(std::span<const uint8_t> bytes) { return ParseBinary(bytes, true); }
+bool PatchVersionInfo::ParseBytes_V1(std::span<const uint8_t> bytes) {
+    return ParseBinary(bytes, false);
+}
+bool PatchVersionInfo::ParseBytes_V2(std::span<const uint8_t> bytes) {
+    return ParseBinary(bytes, true);
+}
 
 bool PatchVersionInfo::ParseBinary(std::span<const uint8_t> bytes, bool v2) {
     if (bytes.empty()) {
@@ -527,7 +545,8 @@ std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
     return Envelope::Seal(packed, VERSION_PASS);
 }
 
-std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2, const std::array<uint8_t, KeyLength>* key) const {
+std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2,
+                                                     const std::array<uint8_t, KeyLength>* key) const {
     Out o;
     o.bytes.reserve(32 + BundleInfoDict.size() * 48);
     if (v2) {
@@ -546,7 +565,8 @@ std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2, const std::array<u
         o.I32(b->IntMd5);
         if (v2) {
             const std::string& name = b->ResourceName;
-            if (name.size() > 255) throw std::runtime_error("The string is too long.(" + std::to_string(name.size()) + ")");
+            if (name.size() > 255)
+                throw std::runtime_error("The string is too long.(" + std::to_string(name.size()) + ")");
             o.bytes.push_back(static_cast<uint8_t>(name.size()));
             const size_t at = o.bytes.size();
             o.bytes.resize(at + name.size());
@@ -565,7 +585,9 @@ std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2, const std::array<u
     return std::move(o.bytes);
 }
 
-std::vector<uint8_t> PatchVersionInfo::ToBytes_V1() const { return ToBytesBinary(false, nullptr); }
+std::vector<uint8_t> PatchVersionInfo::ToBytes_V1() const {
+    return ToBytesBinary(false, nullptr);
+}
 
 std::vector<uint8_t> PatchVersionInfo::ToBytes_V2() {
     if (!keyBytes_) {
@@ -593,9 +615,15 @@ bool PatchVersionInfo::WriteWith(const std::string& savePath, int form) {
     return false;
 }
 
-bool PatchVersionInfo::SaveFile(const std::string& savePath) { return WriteWith(savePath, 0); }
-bool PatchVersionInfo::SaveFile_V1(const std::string& savePath) { return WriteWith(savePath, 1); }
-bool PatchVersionInfo::SaveFile_V2(const std::string& savePath) { return WriteWith(savePath, 2); }
+bool PatchVersionInfo::SaveFile(const std::string& savePath) {
+    return WriteWith(savePath, 0);
+}
+bool PatchVersionInfo::SaveFile_V1(const std::string& savePath) {
+    return WriteWith(savePath, 1);
+}
+bool PatchVersionInfo::SaveFile_V2(const std::string& savePath) {
+    return WriteWith(savePath, 2);
+}
 bool PatchVersionInfo::SaveFileAs(int versionFileType, const std::string& savePath) {
     return WriteWith(savePath, versionFileType == 2 ? 2 : versionFileType == 1 ? 1 : 0);
 }
@@ -607,7 +635,8 @@ void PatchVersionInfo::FoundMajorVersionLocalClear(const PatchVersionInfo& serVe
         if (key.find("platform_zkt/config.bytes") != std::string::npos) {
             BundleInfoPtr server = serVersionInfo.BundleInfoDict.Find(key);
             // Without a server entry the file cannot be shown to be unchanged: fetch it again.
-            if (server && server->IntHash == local->IntHash && (server->Hash.empty() || server->Hash == local->Hash))
+            if (server && server->IntHash == local->IntHash &&
+                (server->Hash.empty() || server->Hash == local->Hash))
                 return;
         }
         local->BranchVersion = -1;
@@ -626,12 +655,15 @@ std::string PatchVersionInfo::DumpText() const {
                       (*keyBytes_)[3]);
         o << "Key\t" << buf << "\n";
     }
-    o << "# BranchPackage\tBranchVersion\tSizeBytes\tMd5\tIntMd5\tResourceName\tLoadType\tHash\tIntHash\tPackByApp\tIsDone"
+    o << "# "
+         "BranchPackage\tBranchVersion\tSizeBytes\tMd5\tIntMd5\tResourceName\tLoadType\tHash\tIntHash\tPackBy"
+         "App\tIsDone"
          "\tResourceType\n";
     BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
-        o << b->BranchPackage << '\t' << b->BranchVersion << '\t' << b->SizeBytes << '\t' << b->Md5 << '\t' << b->IntMd5
-          << '\t' << b->ResourceName << '\t' << b->LoadType << '\t' << b->Hash << '\t' << b->IntHash << '\t'
-          << b->PackByApp << '\t' << (b->IsDone ? 1 : 0) << '\t' << b->ResourceType << '\n';
+        o << b->BranchPackage << '\t' << b->BranchVersion << '\t' << b->SizeBytes << '\t' << b->Md5 << '\t'
+          << b->IntMd5 << '\t' << b->ResourceName << '\t' << b->LoadType << '\t' << b->Hash << '\t'
+          << b->IntHash << '\t' << b->PackByApp << '\t' << (b->IsDone ? 1 : 0) << '\t' << b->ResourceType
+          << '\n';
     });
     return o.str();
 }

@@ -1,10 +1,10 @@
 // UpdateModeImpl: start-up initialisation, loaders, merge and saving of the local list.
 #include "patch/UpdateModeImpl.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
 
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/log/Log.h"
@@ -30,7 +30,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
 }  // namespace
 
 std::string UpdateModePaths::PersistentListFolder() {
-    std::string root = std::filesystem::absolute(ResourceLoaderConfig::LocalSrcPath()).lexically_normal().string();
+    std::string root =
+        std::filesystem::absolute(ResourceLoaderConfig::LocalSrcPath()).lexically_normal().string();
     for (char& c : root)
         if (c == '\\') c = '/';
     while (root.size() > 1 && root.back() == '/') root.pop_back();
@@ -145,7 +146,8 @@ void LocalVersionLoader::MergeInnerInfo() {
     }
     PatchVersionInfo& r = *Result;
     PatchVersionInfo& p = *innerVersionInfo_;
-    const bool packageNewer = r.Version < p.Version || (r.Version == p.Version && r.BranchVersion < p.BranchVersion);
+    const bool packageNewer =
+        r.Version < p.Version || (r.Version == p.Version && r.BranchVersion < p.BranchVersion);
     const int32_t so = MemoryCache::GetValue("so_version_number", int32_t{0});
     const bool soNewer = r.SoVersion < so;
     if (!packageNewer && !soNewer) {
@@ -234,7 +236,8 @@ void UpdateModeInitializationOperation::Update() {
             return;
         }
         const std::string rel = "/" + UpdateModePaths::VideoKey();
-        video_.SendRequest(ResourceLoaderConfig::StreamingSrcPath() + rel, ResourceLoaderConfig::LocalSrcPath() + rel);
+        video_.SendRequest(ResourceLoaderConfig::StreamingSrcPath() + rel,
+                           ResourceLoaderConfig::LocalSrcPath() + rel);
         step_ = ESteps::CopyInnerVideo;
     }
     if (step_ == ESteps::CopyInnerVideo) {
@@ -246,7 +249,8 @@ void UpdateModeInitializationOperation::Update() {
             return;
         }
         video_.Dispose();
-        if (BundleInfoPtr v = impl_->LocalVersionInfo->BundleInfoDict.Find(UpdateModePaths::VideoKey())) v->LoadType = 1;
+        if (BundleInfoPtr v = impl_->LocalVersionInfo->BundleInfoDict.Find(UpdateModePaths::VideoKey()))
+            v->LoadType = 1;
         End(EOperationStatus::Succeed, std::nullopt);
     }
 }

@@ -52,7 +52,9 @@ private:
 class LocalVersionLoader {
 public:
     enum class ESteps { LoadVersion = 0, CheckCopyInner = 1, TryLoadVersion = 2, Done = 3 };
-    void Init(std::shared_ptr<PatchVersionInfo> innerVersionInfo) { innerVersionInfo_ = std::move(innerVersionInfo); }
+    void Init(std::shared_ptr<PatchVersionInfo> innerVersionInfo) {
+        innerVersionInfo_ = std::move(innerVersionInfo);
+    }
     void Update();
     bool IsDone() const { return step_ == ESteps::Done; }
     void MergeInnerInfo();
@@ -70,7 +72,14 @@ private:
 
 class UpdateModeInitializationOperation : public InitializationOperation {
 public:
-    enum class ESteps { None = 0, InitCache = 1, LoadInnerVersion = 2, LoadLocalVersion = 3, CopyInnerVideo = 4, Done = 5 };
+    enum class ESteps {
+        None = 0,
+        InitCache = 1,
+        LoadInnerVersion = 2,
+        LoadLocalVersion = 3,
+        CopyInnerVideo = 4,
+        Done = 5
+    };
     explicit UpdateModeInitializationOperation(UpdateModeImpl* impl) : impl_(impl) {}
     void Start() override { step_ = ESteps::InitCache; }
     void Update() override;

@@ -16,8 +16,12 @@ void WebDataRequester::SendRequest(const std::string& url, int timeout) {
     handle_ = request_->SendWebRequest();
 }
 
-bool WebDataRequester::IsDone() const { return handle_ && handle_->isDone(); }
-float WebDataRequester::Progress() const { return handle_ ? handle_->progress() : 0.0f; }
+bool WebDataRequester::IsDone() const {
+    return handle_ && handle_->isDone();
+}
+float WebDataRequester::Progress() const {
+    return handle_ ? handle_->progress() : 0.0f;
+}
 bool WebDataRequester::HasError() const {
     return !request_ || request_->result() != engine::WebRequest::Result::Success;
 }
@@ -75,10 +79,15 @@ void WebFileRequester::SendRequest(const std::string& url, const std::string& sa
     });
 }
 
-bool WebFileRequester::IsDone() const { return handle_ && handle_->isDone(); }
-float WebFileRequester::Progress() const { return handle_ ? handle_->progress() : 0.0f; }
+bool WebFileRequester::IsDone() const {
+    return handle_ && handle_->isDone();
+}
+float WebFileRequester::Progress() const {
+    return handle_ ? handle_->progress() : 0.0f;
+}
 bool WebFileRequester::HasError() const {
-    return !request_ || request_->result() != engine::WebRequest::Result::Success || (moveError_ && !moveError_->empty());
+    return !request_ || request_->result() != engine::WebRequest::Result::Success ||
+           (moveError_ && !moveError_->empty());
 }
 std::string WebFileRequester::GetError() const {
     if (!request_) return {};

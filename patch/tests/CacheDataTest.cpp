@@ -1,10 +1,9 @@
 // Tests of the application-version cache record and the sandbox paths.
-#include "patch/CacheData.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "patch/CacheData.h"
 #include "patch/tests/PatchTestSupport.h"
 
 namespace angler {

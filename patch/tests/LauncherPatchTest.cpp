@@ -55,7 +55,8 @@ TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     InstallDovAssetServices();
     int seenAtUpdater = -2;
     LauncherServices::Get().liteLoadLua = [&](const std::string& name) -> std::optional<std::string> {
-        if (name == "updater.script.main" && seenAtUpdater == -2) seenAtUpdater = ResourceLoadType::Get("vmx/config.bytes");
+        if (name == "updater.script.main" && seenAtUpdater == -2)
+            seenAtUpdater = ResourceLoadType::Get("vmx/config.bytes");
         return std::nullopt;
     };
 
@@ -68,7 +69,9 @@ TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     ResourceLoaderConfig::SetLocalSrcPath(sp.folder().Join("persistent-src"));
     LauncherPackage::RegisterScenes(load.fields);
     ASSERT_TRUE(engine::SceneManager::LoadScene("Launcher"));
-    ASSERT_TRUE(sp.StepUntil([&] { return Launcher::Instance() && Launcher::Instance()->stage() == Launcher::Stage::Updater; }, 200));
+    ASSERT_TRUE(sp.StepUntil(
+        [&] { return Launcher::Instance() && Launcher::Instance()->stage() == Launcher::Stage::Updater; },
+        200));
     sp.Step(3);
     EXPECT_EQ(DovAsset::InitializeStatus(), EOperationStatus::Succeed) << DovAsset::InitializeError();
     EXPECT_EQ(seenAtUpdater, 0);

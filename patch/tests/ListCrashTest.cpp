@@ -1,10 +1,9 @@
 // Crash test of list saves: a child process saves a 20,000-entry list again and again and is killed
 // at many points; the file left behind is always a whole list, the old one or a new one.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -68,9 +67,15 @@ void KillDuringSaves(int form, int killPoints, int maxDelayUs) {
     }
 }
 
-TEST(ListCrash, KilledV1SavesLeaveAWholeList) { KillDuringSaves(1, 16, 60000); }
-TEST(ListCrash, KilledV2SavesLeaveAWholeList) { KillDuringSaves(2, 16, 60000); }
-TEST(ListCrash, KilledV0SavesLeaveAWholeList) { KillDuringSaves(0, 8, 400000); }
+TEST(ListCrash, KilledV1SavesLeaveAWholeList) {
+    KillDuringSaves(1, 16, 60000);
+}
+TEST(ListCrash, KilledV2SavesLeaveAWholeList) {
+    KillDuringSaves(2, 16, 60000);
+}
+TEST(ListCrash, KilledV0SavesLeaveAWholeList) {
+    KillDuringSaves(0, 8, 400000);
+}
 
 }  // namespace
 }  // namespace angler

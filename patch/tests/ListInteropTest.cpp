@@ -11,7 +11,9 @@
 namespace angler {
 namespace {
 
-std::string Respack() { return std::string(ANGLER_BINARY_DIR) + "/tools/respack"; }
+std::string Respack() {
+    return std::string(ANGLER_BINARY_DIR) + "/tools/respack";
+}
 
 int RunTool(const std::string& cmd, std::string* out = nullptr) {
     FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
@@ -37,12 +39,13 @@ TEST_P(ListInterop, RespackListIsReadByTheClient) {
     dir.WriteFile("tree/vmx/config.bytes", "config");
     dir.WriteFile("tree/game/res/a.bundle", std::string(1000, 'a'));
     dir.WriteFile("tree/updater/res/video/bg.mp4", "");
-    dir.WriteFile("recipe.txt", "version 7\nso 2\n* module=1\ngame/ module=3 load=1 type=1\nupdater/ packbyapp=1\n");
+    dir.WriteFile("recipe.txt",
+                  "version 7\nso 2\n* module=1\ngame/ module=3 load=1 type=1\nupdater/ packbyapp=1\n");
     const std::string out = dir.Join("list.bytes");
     std::string log;
     ASSERT_EQ(RunTool(Respack() + " list --format V" + std::to_string(form) + " --branch 5 --recipe " +
-                      dir.Join("recipe.txt") + " --out " + out + " " + dir.Join("tree"),
-                  &log),
+                          dir.Join("recipe.txt") + " --out " + out + " " + dir.Join("tree"),
+                      &log),
               0)
         << log;
     auto list = test::PatchFolders::ReadList(out, form);
@@ -79,18 +82,20 @@ TEST_P(ListInterop, ClientListIsDumpedByRespack) {
     const std::string path = dir.Join("ResourceList.bytes");
     test::PatchFolders::WriteList(list, path, form);
     std::string out;
-    ASSERT_EQ(RunTool(Respack() + " list dump --format V" + std::to_string(form) + " " + path, &out), 0) << out;
+    ASSERT_EQ(RunTool(Respack() + " list dump --format V" + std::to_string(form) + " " + path, &out), 0)
+        << out;
     EXPECT_NE(out.find("Version\t12\n"), std::string::npos) << out;
     EXPECT_NE(out.find("BranchVersion\t-3\n"), std::string::npos);
     EXPECT_NE(out.find("TotalSize\t5000000000\n"), std::string::npos);
-    EXPECT_NE(out.find("4\t0\t3\t" + std::string(form == 0 ? "abc" : "") + "\t" + std::to_string(StringHash("abc")) +
-                       "\t中文/名字.bundle\t1\t"),
+    EXPECT_NE(out.find("4\t0\t3\t" + std::string(form == 0 ? "abc" : "") + "\t" +
+                       std::to_string(StringHash("abc")) + "\t中文/名字.bundle\t1\t"),
               std::string::npos)
         << out;
     // A damaged file is a clear failure.
     test::PatchFolders::Write(path, std::string("\x01\x02", 2));
     out.clear();
-    EXPECT_EQ(RunTool(Respack() + " list dump --format V" + std::to_string(form) + " " + path, &out), 1) << out;
+    EXPECT_EQ(RunTool(Respack() + " list dump --format V" + std::to_string(form) + " " + path, &out), 1)
+        << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, ListInterop, ::testing::Values(0, 1, 2));

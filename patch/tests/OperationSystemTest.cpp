@@ -1,10 +1,9 @@
 // Tests of the operation scheduler, the operation base and the message bus.
-#include "patch/OperationSystem.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Player.h"
 #include "patch/EventManager.h"
+#include "patch/OperationSystem.h"
 
 namespace angler {
 namespace {

@@ -69,8 +69,8 @@ public:
 
     static void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     static void Write(const std::string& path, const std::string& text) {
         Write(path, std::vector<uint8_t>(text.begin(), text.end()));

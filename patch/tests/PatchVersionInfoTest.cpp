@@ -1,7 +1,5 @@
 // Tests of the resource-list forms: golden V1/V2 bytes, V0 reading rules and round trips, hostile
 // bytes, unsafe names, StringHash, atomic saves and the major-version refresh.
-#include "patch/PatchVersionInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
+#include "patch/PatchVersionInfo.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -20,7 +19,10 @@ std::vector<uint8_t> Hex(std::string_view hex) {
     std::vector<uint8_t> out;
     int hi = -1;
     for (char c : hex) {
-        int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int v = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (v < 0) continue;
         if (hi < 0) {
             hi = v;
@@ -69,19 +71,19 @@ TEST(StringHash, PinnedValues) {
 TEST(PatchVersionInfoV1, GoldenBytes) {
     PatchVersionInfo list;
     list.Version = 3;
-    list.BranchVersion = -1;          // negative: five bytes
-    list.TotalSize = 0x100000000LL;   // above 2^32
+    list.BranchVersion = -1;         // negative: five bytes
+    list.TotalSize = 0x100000000LL;  // above 2^32
     list.SoVersion = 300;
     list.BundleInfoDict.TryAdd("a/b", Entry("a/b", 1, 2, 5000000000LL, -2, 127, 1, 1, false));
     list.BundleInfoDict.TryAdd("", Entry("", 0, 0, 0, 0, 0));
-    const auto expected = Hex(
-        "03"              // Version
-        "ffffffff0f"      // BranchVersion -1
-        "8080808010"      // TotalSize 2^32
-        "ac02"            // SoVersion 300
-        "02"              // count
-        "01 02 80e497d012 feffffff0f 03 612f62 01 7f 01 00"  // entry 1
-        "00 00 00 00 00 00 00 00 01");                        // entry 2: empty name
+    const auto expected =
+        Hex("03"                                                 // Version
+            "ffffffff0f"                                         // BranchVersion -1
+            "8080808010"                                         // TotalSize 2^32
+            "ac02"                                               // SoVersion 300
+            "02"                                                 // count
+            "01 02 80e497d012 feffffff0f 03 612f62 01 7f 01 00"  // entry 1
+            "00 00 00 00 00 00 00 00 01");                       // entry 2: empty name
     EXPECT_EQ(list.ToBytes_V1(), expected);
 
     PatchVersionInfo back;
@@ -112,9 +114,9 @@ TEST(PatchVersionInfoV2, GoldenBytesWithFixedKey) {
     list.SetKeyBytes(std::array<uint8_t, 4>{0x11, 0x22, 0x33, 0x44});
     list.BundleInfoDict.TryAdd("ab", Entry("ab", 1, 1, 10, 5, 6, 0, 0, true, 1));
     list.SetIsDirty(true);
-    const auto expected = Hex(
-        "02 11223344 01 02 0a 00 01"
-        "01 01 0a 05 02 7040 00 06 00 01 01");  // "ab" ^ 11 22
+    const auto expected =
+        Hex("02 11223344 01 02 0a 00 01"
+            "01 01 0a 05 02 7040 00 06 00 01 01");  // "ab" ^ 11 22
     EXPECT_EQ(list.ToBytes_V2(), expected);
     PatchVersionInfo back;
     ASSERT_TRUE(back.ParseBytes(expected, 2));
@@ -154,7 +156,8 @@ TEST(PatchVersionInfoV2, NameLengthLimit) {
 
 TEST(PatchVersionInfoV2, SmallestEntriesFitTheCountCheck) {
     // Two entries of ten bytes each (empty names are written, then refused on reading).
-    const auto bytes = Hex("00 01020304 00 00 00 00 02  00 00 00 00 00 00 00 00 01 00  00 00 00 00 00 00 00 00 01 00");
+    const auto bytes =
+        Hex("00 01020304 00 00 00 00 02  00 00 00 00 00 00 00 00 01 00  00 00 00 00 00 00 00 00 01 00");
     PatchVersionInfo list;
     EXPECT_TRUE(list.ParseBytes(bytes, 2));
     EXPECT_EQ(list.BundleInfoDict.size(), 0u);
@@ -179,7 +182,9 @@ TEST(PatchVersionInfoV0, RoundTripAndSoVersionHeader) {
     e->Md5 = "d41d8cd98f00b204e9800998ecf8427e";
     e->Hash = "h1";
     list.BundleInfoDict.TryAdd(e->ResourceName, e);
-    EXPECT_EQ(list.ToText_V0(), "7\t3\t99\n2\t3\t4\td41d8cd98f00b204e9800998ecf8427e\tupdater/res/video/bg.mp4\t1\t0\th1\t1\t0");
+    EXPECT_EQ(
+        list.ToText_V0(),
+        "7\t3\t99\n2\t3\t4\td41d8cd98f00b204e9800998ecf8427e\tupdater/res/video/bg.mp4\t1\t0\th1\t1\t0");
     PatchVersionInfo back;
     ASSERT_TRUE(back.ParseBytes(list.ToBytes_V0(), 0));
     EXPECT_EQ(back.SoVersion, 0);
@@ -210,7 +215,10 @@ TEST(PatchVersionInfoV0, ReadingRules) {
         {"header not a number", "1\tx\t3", false, 0},
         {"entry field not a number", "1\t2\t3\n0\tq\t1\tm\ta\t0\t0\th", false, 0},
         {"duplicate trimmed name", "1\t2\t3\n0\t0\t1\tm\ta\t0\t0\th\n0\t0\t1\tm\t a\t0\t0\th", false, 0},
-        {"unsafe names skipped", "1\t2\t3\n0\t0\t1\tm\t../x\t0\t0\th\n0\t0\t1\tm\t/etc/p\t0\t0\th\n0\t0\t1\tm\tc:x\t0\t0\th\n0\t0\t1\tm\ta\\b\t0\t0\th\n0\t0\t1\tm\tok\t0\t0\th", true, 1},
+        {"unsafe names skipped",
+         "1\t2\t3\n0\t0\t1\tm\t../x\t0\t0\th\n0\t0\t1\tm\t/etc/"
+         "p\t0\t0\th\n0\t0\t1\tm\tc:x\t0\t0\th\n0\t0\t1\tm\ta\\b\t0\t0\th\n0\t0\t1\tm\tok\t0\t0\th",
+         true, 1},
         {"empty text", "", false, 0},
     };
     for (const auto& c : cases) {
@@ -222,7 +230,8 @@ TEST(PatchVersionInfoV0, ReadingRules) {
 
 TEST(PatchVersionInfoV0, DoneColumnAndColumnSeven) {
     PatchVersionInfo list;
-    ASSERT_TRUE(list.ParseBytes_V0(SealV0("1\t2\t3\t4\n0\t0\t1\tm\ta\t0\t77\th\n0\t0\t1\tm\tb\t0\t0\th\t0\t2")));
+    ASSERT_TRUE(
+        list.ParseBytes_V0(SealV0("1\t2\t3\t4\n0\t0\t1\tm\ta\t0\t77\th\n0\t0\t1\tm\tb\t0\t0\th\t0\t2")));
     EXPECT_EQ(list.SoVersion, 4);
     EXPECT_TRUE(list.BundleInfoDict.Find("a")->IsDone);
     EXPECT_FALSE(list.BundleInfoDict.Find("b")->IsDone);
@@ -232,7 +241,8 @@ TEST(PatchVersionInfoV0, DoneColumnAndColumnSeven) {
 TEST(PatchVersionInfo, DamagedBytesFailCleanly) {
     PatchVersionInfo good;
     good.Version = 1;
-    for (int i = 0; i < 50; ++i) good.BundleInfoDict.TryAdd("f" + std::to_string(i), Entry("f" + std::to_string(i), 1, 2, i, i, i));
+    for (int i = 0; i < 50; ++i)
+        good.BundleInfoDict.TryAdd("f" + std::to_string(i), Entry("f" + std::to_string(i), 1, 2, i, i, i));
     good.SetKeyBytes(std::array<uint8_t, 4>{9, 9, 9, 9});
     for (int form : {1, 2}) {
         auto bytes = form == 1 ? good.ToBytes_V1() : good.ToBytes_V2();
@@ -272,9 +282,11 @@ TEST(PatchVersionInfo, FoundMajorVersionLocalClear) {
     engine::PlayerPrefs::DeleteAll();
     PatchVersionInfo local, server;
     server.Version = 9;
-    local.BundleInfoDict.TryAdd("platform_zkt/config.bytes", Entry("platform_zkt/config.bytes", 0, 4, 1, 1, 42));
+    local.BundleInfoDict.TryAdd("platform_zkt/config.bytes",
+                                Entry("platform_zkt/config.bytes", 0, 4, 1, 1, 42));
     local.BundleInfoDict.TryAdd("x", Entry("x", 0, 4, 1, 1, 1));
-    server.BundleInfoDict.TryAdd("platform_zkt/config.bytes", Entry("platform_zkt/config.bytes", 0, 5, 1, 1, 42));
+    server.BundleInfoDict.TryAdd("platform_zkt/config.bytes",
+                                 Entry("platform_zkt/config.bytes", 0, 5, 1, 1, 42));
     local.FoundMajorVersionLocalClear(server);
     EXPECT_EQ(local.BundleInfoDict.Find("platform_zkt/config.bytes")->BranchVersion, 4);
     EXPECT_EQ(local.BundleInfoDict.Find("x")->BranchVersion, -1);

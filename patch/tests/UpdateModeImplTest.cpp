@@ -1,11 +1,10 @@
 // Tests of the update mode's start-up: first start, unchanged version, application update (merge),
 // the so-version replacement, damaged persistent lists, the V2 fallback chain, the video copy.
-#include "patch/UpdateModeImpl.h"
-
 #include <gtest/gtest.h>
 
 #include "patch/CacheData.h"
 #include "patch/DovAsset.h"
+#include "patch/UpdateModeImpl.h"
 #include "patch/tests/PatchTestSupport.h"
 
 namespace angler {
@@ -112,9 +111,9 @@ TEST(UpdateMode, ApplicationUpdateMergesThePackageList) {
     StartAndWait();
     EXPECT_EQ(DovAsset::InitializeStatus(), EOperationStatus::Succeed) << DovAsset::InitializeError();
     auto r = DovAsset::GetUpdateModeImpl()->LocalVersionInfo;
-    EXPECT_EQ(r->Version, 3);  // kept without a newer so-version
-    EXPECT_TRUE(r->BundleInfoDict.Contains("game/a.bundle"));                  // added
-    EXPECT_EQ(r->BundleInfoDict.Find("vmx/config.bytes")->LoadType, 0);        // PackByApp: package
+    EXPECT_EQ(r->Version, 3);                                            // kept without a newer so-version
+    EXPECT_TRUE(r->BundleInfoDict.Contains("game/a.bundle"));            // added
+    EXPECT_EQ(r->BundleInfoDict.Find("vmx/config.bytes")->LoadType, 0);  // PackByApp: package
     EXPECT_EQ(r->BundleInfoDict.Find("vmx/config.bytes")->Md5, "downloaded");  // not replaced
     EXPECT_EQ(r->BundleInfoDict.Find("old/gone.bundle")->Md5, "empty");
     EXPECT_EQ(r->BundleInfoDict.Find("old/gone.bundle")->IntMd5, 0);
@@ -201,7 +200,8 @@ TEST(UpdateMode, FailuresTable) {
         StartAndWait();
         EXPECT_EQ(DovAsset::InitializeStatus(), c.status) << c.name;
         if (c.error)
-            EXPECT_EQ(DovAsset::InitializeError().rfind(c.error, 0), 0u) << c.name << ": " << DovAsset::InitializeError();
+            EXPECT_EQ(DovAsset::InitializeError().rfind(c.error, 0), 0u)
+                << c.name << ": " << DovAsset::InitializeError();
         else
             EXPECT_EQ(DovAsset::InitializeError(), "") << c.name;
         EXPECT_EQ(static_cast<bool>(DovAsset::GetUpdateModeImpl()->LocalVersionInfo), c.hasList) << c.name;

@@ -1,7 +1,5 @@
 // Tests of the web requesters: plain paths, file:// and http addresses, a second send ignored,
 // errors before and after sending, and file requests that leave no file when aborted or failed.
-#include "patch/WebRequesters.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/Player.h"
+#include "patch/WebRequesters.h"
 #include "testing/Resserve.h"
 #include "testing/TempDir.h"
 
@@ -56,7 +55,8 @@ TEST(WebDataRequester, ErrorNamesTheAddress) {
     r.SendRequest(server.Url("/missing.bytes"), 5);
     ASSERT_TRUE(Poll(r));
     EXPECT_TRUE(r.HasError());
-    EXPECT_EQ(r.GetError().rfind("URL : " + server.Url("/missing.bytes") + " Error : ", 0), 0u) << r.GetError();
+    EXPECT_EQ(r.GetError().rfind("URL : " + server.Url("/missing.bytes") + " Error : ", 0), 0u)
+        << r.GetError();
 }
 
 TEST(WebFileRequester, CopiesIntoPlaceOnlyWhenWhole) {

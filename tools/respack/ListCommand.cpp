@@ -71,9 +71,13 @@ Recipe ReadRecipe(const std::string& path) {
         if (!(words >> first)) continue;
         std::string value;
         if (first == "version" || first == "branch" || first == "so" || first == "format") {
-            if (!(words >> value)) InputError(path + ":" + std::to_string(no) + ": " + first + " needs a value");
+            if (!(words >> value))
+                InputError(path + ":" + std::to_string(no) + ": " + first + " needs a value");
             int32_t v = Int(value, first);
-            (first == "version" ? r.version : first == "branch" ? r.branch : first == "so" ? r.so : r.format) = v;
+            (first == "version"  ? r.version
+             : first == "branch" ? r.branch
+             : first == "so"     ? r.so
+                                 : r.format) = v;
             continue;
         }
         Rule rule{first == "*" ? "" : first, {}};
@@ -92,12 +96,18 @@ Recipe ReadRecipe(const std::string& path) {
 }
 
 void Apply(BundleInfo& b, const std::string& key, int32_t v) {
-    if (key == "module") b.BranchPackage = v;
-    else if (key == "branch") b.BranchVersion = v;
-    else if (key == "load") b.LoadType = v;
-    else if (key == "packbyapp") b.PackByApp = v;
-    else if (key == "type") b.ResourceType = v;
-    else if (key == "done") b.IsDone = v != 0;
+    if (key == "module")
+        b.BranchPackage = v;
+    else if (key == "branch")
+        b.BranchVersion = v;
+    else if (key == "load")
+        b.LoadType = v;
+    else if (key == "packbyapp")
+        b.PackByApp = v;
+    else if (key == "type")
+        b.ResourceType = v;
+    else if (key == "done")
+        b.IsDone = v != 0;
 }
 
 int Dump(const ParsedArgs& p) {
@@ -108,8 +118,10 @@ int Dump(const ParsedArgs& p) {
         form = FormOf(*f);
     } else {
         const std::string name = std::filesystem::path(path).filename().string();
-        if (name.find("_V2") != std::string::npos) form = 2;
-        else if (name.find("_V1") != std::string::npos) form = 1;
+        if (name.find("_V2") != std::string::npos)
+            form = 2;
+        else if (name.find("_V1") != std::string::npos)
+            form = 1;
     }
     std::vector<uint8_t> bytes = ReadWholeFile(path);
     PatchVersionInfo list;
@@ -137,13 +149,18 @@ int Run(const Args& args) {
     Recipe recipe;
     if (auto r = p.Value("--recipe")) recipe = ReadRecipe(*r);
     int form = 0;
-    if (auto f = p.Value("--format")) form = FormOf(*f);
-    else if (recipe.format) form = *recipe.format;
-    else UsageError("--format V0|V1|V2 is required");
+    if (auto f = p.Value("--format"))
+        form = FormOf(*f);
+    else if (recipe.format)
+        form = *recipe.format;
+    else
+        UsageError("--format V0|V1|V2 is required");
 
     PatchVersionInfo list;
-    list.Version = p.Value("--version") ? Int(*p.Value("--version"), "--version") : recipe.version.value_or(0);
-    list.BranchVersion = p.Value("--branch") ? Int(*p.Value("--branch"), "--branch") : recipe.branch.value_or(0);
+    list.Version =
+        p.Value("--version") ? Int(*p.Value("--version"), "--version") : recipe.version.value_or(0);
+    list.BranchVersion =
+        p.Value("--branch") ? Int(*p.Value("--branch"), "--branch") : recipe.branch.value_or(0);
     list.SoVersion = p.Value("--so") ? Int(*p.Value("--so"), "--so") : recipe.so.value_or(0);
     list.VersionFileFormat = form == 2 ? 2 : 0;
 
@@ -186,7 +203,8 @@ int Run(const Args& args) {
         InputError(e.what());
     }
     WriteWholeFile(*out, bytes);
-    std::printf("%s: %zu entries, %lld bytes, V%d\n", out->c_str(), names.size(), static_cast<long long>(total), form);
+    std::printf("%s: %zu entries, %lld bytes, V%d\n", out->c_str(), names.size(),
+                static_cast<long long>(total), form);
     return kExitOk;
 }
 
