@@ -142,22 +142,23 @@ AndroidUtilBase::Value AndroidUtilBase::FixType(const Value& arg, ValueType kind
     }
 }
 
-void AndroidUtilBase::ErrorPrint(std::initializer_list<std::string_view> messages) const {
-    std::string text = ToString() + ": ";
+namespace {
+// The head, then each message followed by a line break.
+std::string WithLines(std::string text, std::initializer_list<std::string_view> messages) {
     for (auto m : messages) {
         text += m;
         text += '\n';
     }
-    shell_log::Error(text);
+    return text;
+}
+}  // namespace
+
+void AndroidUtilBase::ErrorPrint(std::initializer_list<std::string_view> messages) const {
+    shell_log::Error(WithLines(ToString() + ": ", messages));
 }
 
 void AndroidUtilBase::Print(std::initializer_list<std::string_view> messages) const {
-    std::string text = ToString() + ":";
-    for (auto m : messages) {
-        text += m;
-        text += '\n';
-    }
-    shell_log::Info(text);
+    shell_log::Info(WithLines(ToString() + ":", messages));
 }
 
 }  // namespace angler
