@@ -94,6 +94,24 @@ TEST_F(DownloaderOperationTest, ConcurrencyIsClampedAndHeld) {
     EXPECT_EQ(most, 1u);
     EXPECT_EQ(op->Status, EOperationStatus::Succeed);
     EXPECT_EQ(server_->server().PeakInFlight(), 1);
+
+    // 40 at once at most, with a start cap that would allow more.
+    DovAsset::MaxDownloadCountPerFrame = 64;
+    tools::ResFault slow;
+    slow.delayMs = 100;
+    server_->server().AddFault("*", slow);
+    server_->server().ResetCounters();
+    auto wide = Make(Files(50, "w"), 40);
+    wide->BeginDownload();
+    most = 0;
+    ASSERT_TRUE(StepUntil([&] {
+        most = std::max(most, wide->RunningCount());
+        return wide->IsDone();
+    }));
+    EXPECT_EQ(wide->Status, EOperationStatus::Succeed);
+    EXPECT_EQ(most, 40u);
+    EXPECT_LE(server_->server().PeakInFlight(), 40);
+    EXPECT_LE(server_->server().PeakOpenConnections(), 40);
 }
 
 TEST_F(DownloaderOperationTest, VerifiedFilesNeedNoRequestAndDuplicatesDownloadOnce) {
