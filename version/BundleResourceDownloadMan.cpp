@@ -215,9 +215,25 @@ int32_t BundleResourceDownloadMan::GetCurrentWaitingTaskCount() const {
     return m_Downloader ? m_Downloader->GetCurrentWaitingTaskCount() : 0;
 }
 
+bool BundleResourceDownloadMan::IsAllowedSavePath(const std::string& savePath) {
+    const std::string full = FullSlashPath(savePath);
+    for (const std::string& root : {ResourceLoaderConfig::LocalResCachePath(), ResourceLoaderConfig::LocalSrcPath()}) {
+        if (root.empty()) continue;
+        const std::string base = FullSlashPath(root) + "/";
+        if (full.size() > base.size() && full.compare(0, base.size(), base) == 0) return true;
+    }
+    return false;
+}
+
 int32_t BundleResourceDownloadMan::AddDownload(const std::string& savePath, const std::string& url,
                                                const std::string& md5) {
-    return m_Downloader ? m_Downloader->AddDownload(savePath, url, md5) : -1;
+    if (!m_Downloader) return -1;
+    // Scripts name the target: it must lie in the staging or the persistent folder.
+    if (!IsAllowedSavePath(savePath)) {
+        DownloadUtils::Error("AddDownload: save path outside the resource folders refused: " + savePath);
+        return -1;
+    }
+    return m_Downloader->AddDownload(savePath, url, md5);
 }
 
 bool BundleResourceDownloadMan::RemoveDownload(int32_t serialId) {

@@ -89,7 +89,9 @@ public:
     std::map<int32_t, int32_t> GetCurrentResourcePackages() const;
     float GetCurrentDownloadSpeed();
     int32_t GetCurrentWaitingTaskCount() const;
+    // -1 also when savePath lies outside the staging and the persistent folder.
     int32_t AddDownload(const std::string& savePath, const std::string& url, const std::string& md5);
+    static bool IsAllowedSavePath(const std::string& savePath);
     bool RemoveDownload(int32_t serialId);
     int32_t RemoveAllDownloads();
     void DestoryDownload() { Shutdown(); }

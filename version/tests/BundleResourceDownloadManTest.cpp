@@ -105,7 +105,10 @@ TEST_F(BundleResourceDownloadManTest, EventsReachTheManagerOncePerAttachmentAndN
     fs::create_directories(player_.folder().Join("www"));
     std::ofstream(player_.folder().Join("www/a.bin")) << "hello";
     man_->InitDownload();  // a second set of handlers
-    ASSERT_NE(man_->AddDownload(player_.folder().Join("out/a.bin"), server.Url("/a.bin"), ""), -1);
+    const std::string staging = ResourceLoaderConfig::LocalResCachePath();
+    EXPECT_EQ(man_->AddDownload(staging + "/../../escape.bin", server.Url("/a.bin"), ""), -1);
+    EXPECT_EQ(man_->AddDownload(player_.folder().Join("out/a.bin"), server.Url("/a.bin"), ""), -1);
+    ASSERT_NE(man_->AddDownload(staging + "/a.bin", server.Url("/a.bin"), ""), -1);
     for (int i = 0; i < 5000 && man_->m_Downloader->IsUpdating(); ++i) Frame();
     EXPECT_FALSE(man_->m_Downloader->IsUpdating());
     // Start, one chunk, success; each twice.
@@ -124,8 +127,8 @@ TEST_F(BundleResourceDownloadManTest, EventsReachTheManagerOncePerAttachmentAndN
 
 TEST_F(BundleResourceDownloadManTest, SoftRestartDropsEveryDownload) {
     test::Resserve server(player_.folder().Join("www"));
-    man_->AddDownload(player_.folder().Join("out/x"), server.Url("/missing"), "");
-    man_->AddDownload(player_.folder().Join("out/y"), server.Url("/missing"), "");
+    man_->AddDownload(ResourceLoaderConfig::LocalResCachePath() + "/x", server.Url("/missing"), "");
+    man_->AddDownload(ResourceLoaderConfig::LocalSrcPath() + "/y", server.Url("/missing"), "");
     EXPECT_EQ(man_->GetCurrentWaitingTaskCount(), 2);
     LauncherServices::Get().bundleRestDownLoadInfo();
     EXPECT_EQ(man_->GetCurrentWaitingTaskCount(), 0);
