@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/lua/Lua.h"
 #include "patch/DovAsset.h"
 #include "patch/OperationSystem.h"
 #include "shell/LauncherServices.h"
@@ -22,6 +23,8 @@ engine::Task<void> CallWhenDone(engine::Task<void> task, std::function<void()> d
 
 }  // namespace
 
+void RegisterDovAssetLua(engine::lua::Registry& r);  // DovAssetLua.cpp
+
 engine::Task<void> DovAssetProxy::StartDovAsset() {
     return DovAsset::InitializeAsync();
 }
@@ -37,6 +40,7 @@ void InstallDovAssetServices() {
         CallWhenDone(DovAssetProxy::StartDovAsset(), std::move(done)).Forget();
     };
     ResourceLoadType::SetDovAssetProvider([](std::string_view path) { return DovAsset::GetLoadType(path); });
+    engine::lua::Registry::Global().Add(&RegisterDovAssetLua);
 }
 
 }  // namespace angler

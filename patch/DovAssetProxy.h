@@ -20,6 +20,7 @@ public:
     static void OnUpdate();
 };
 
+// Also registers the script bindings (CS.DovAsset, CS.DovAssetProxy) for every later Lua state.
 void InstallDovAssetServices();
 
 }  // namespace angler

@@ -6,6 +6,7 @@
 #include "patch/OperationSystem.h"
 #include "patch/UpdateModeImpl.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "testing/LuaTestSupport.h"
 
 namespace angler {
 namespace {
@@ -122,6 +123,30 @@ TEST(DovAssetFacade, SaveLocalVersionHeaderNeedsAServerList) {
     EXPECT_EQ(m->LocalVersionInfo->TotalSize, 77);
     EXPECT_NE(m->LocalVersionInfo->SoVersion, 9);
     EXPECT_FALSE(m->LocalVersionInfo->IsDirty());
+}
+
+class DovAssetLuaTest : public test::LuaTest {};
+
+TEST_F(DovAssetLuaTest, ScriptsReadAndWriteSettingsAndAskLoadTypes) {
+    PatchFolders f;
+    WritePackage(f);
+    InstallDovAssetServices();
+    lua_ = std::make_unique<engine::lua::LuaState>();
+    auto t = DovAsset::InitializeAsync();
+    ASSERT_TRUE(test::StepUntilDone(t));
+    EXPECT_EQ(Eval(R"(
+        CS.DovAsset.Timeout = 12
+        CS.DovAsset.OperationSystemMaxTimeSlice = 5
+        CS.DovAssetProxy.SetOperationSystemTimeSlice(0)
+        return table.concat({CS.DovAsset.MaxFailTryTimes, CS.DovAsset.Timeout,
+                             CS.DovAsset.OperationSystemMaxTimeSlice, CS.DovAsset.VersionFileFormat,
+                             CS.DovAsset.GetLoadType('vmx/config.bytes'), CS.DovAsset.GetLoadType('nope')}, ',')
+    )"),
+              "5,12,30,0,0,-1");
+    EXPECT_EQ(DovAsset::Timeout, 12);
+    EXPECT_EQ(OperationSystem::MaxTimeSlice(), 1);
+    lua_.reset();
+    DovAsset::Timeout = 30;
 }
 
 }  // namespace
