@@ -128,6 +128,22 @@ protected:
         }
         return true;
     }
+    // Runs one ranged-append download of the served path into target until it reports; its error
+    // ("unset" when it never reported).
+    Error RunAppend(const std::string& path, const std::string& target,
+                    WebRequestUtility::ProgressCallback progress = {}) {
+        Error error = "unset";
+        bool called = false;
+        main_->StartCoroutine(WebRequestUtility::DownloadFileAppend(
+            Url(path), target,
+            [&](const Error& e) {
+                called = true;
+                error = e;
+            },
+            std::move(progress)));
+        EXPECT_TRUE(StepUntil([&] { return called; }));
+        return error;
+    }
     std::vector<std::string> TempFilesIn(const std::string& folder) {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(folder)) {
@@ -406,28 +422,15 @@ TEST_F(WebRequestUtilityTest, StoppedDownloadRoutineReleasesItsRequest) {
 TEST_F(WebRequestUtilityTest, AppendDownloadContinuesFromTheLengthOnDisk) {
     std::string full = Pattern(1500, 3);
     player_.folder().WriteFile("www/part.bin", full);
-    auto runAppend = [&](const std::string& target) {
-        Error error = "unset";
-        bool called = false;
-        main_->StartCoroutine(WebRequestUtility::DownloadFileAppend(
-            Url("/part.bin"), target,
-            [&](const Error& e) {
-                called = true;
-                error = e;
-            },
-            {}));
-        EXPECT_TRUE(StepUntil([&] { return called; }));
-        return error;
-    };
     // 1,000 bytes on disk: asks for bytes=1000- and ends with 1,500.
     std::string target = player_.folder().WriteFile("persistent/part.bin", full.substr(0, 1000));
-    EXPECT_EQ(runAppend(target), std::nullopt);
+    EXPECT_EQ(RunAppend("/part.bin", target), std::nullopt);
     EXPECT_EQ(server().LastRequestHeaders("/part.bin").at("Range"), "bytes=1000-");
     EXPECT_EQ(player_.folder().ReadFile("persistent/part.bin"), full);
 
     // Missing file: created, bytes=0-.
     std::string fresh = player_.persistentPath() + "/new/part.bin";
-    EXPECT_EQ(runAppend(fresh), std::nullopt);
+    EXPECT_EQ(RunAppend("/part.bin", fresh), std::nullopt);
     EXPECT_EQ(server().LastRequestHeaders("/part.bin").at("Range"), "bytes=0-");
     EXPECT_EQ(player_.folder().ReadFile("persistent/new/part.bin"), full);
 }
@@ -441,17 +444,7 @@ TEST_F(WebRequestUtilityTest, AppendDownloadResumesACutTransfer) {
     std::string target = player_.persistentPath() + "/cut.bin";
     uint64_t lastProgress = 0;
     auto runAppend = [&] {
-        Error error = "unset";
-        bool called = false;
-        main_->StartCoroutine(WebRequestUtility::DownloadFileAppend(
-            Url("/cut.bin"), target,
-            [&](const Error& e) {
-                called = true;
-                error = e;
-            },
-            [&](uint64_t bytes, float) { lastProgress = bytes; }));
-        EXPECT_TRUE(StepUntil([&] { return called; }));
-        return error;
+        return RunAppend("/cut.bin", target, [&](uint64_t bytes, float) { lastProgress = bytes; });
     };
     Error first = runAppend();
     ASSERT_TRUE(first.has_value());
@@ -466,19 +459,6 @@ TEST_F(WebRequestUtilityTest, AppendDownloadTakesA200AsTheWholeFileAndWritesNoth
     std::string full = Pattern(5000, 7);
     player_.folder().WriteFile("www/whole.bin", full);
     std::string target = player_.folder().WriteFile("persistent/whole.bin", "stale prefix");
-    auto runAppend = [&] {
-        Error error = "unset";
-        bool called = false;
-        main_->StartCoroutine(WebRequestUtility::DownloadFileAppend(
-            Url("/whole.bin"), target,
-            [&](const Error& e) {
-                called = true;
-                error = e;
-            },
-            {}));
-        EXPECT_TRUE(StepUntil([&] { return called; }));
-        return error;
-    };
     tools::ResFault status;
     status.status = 500;
     server().AddFault("/whole.bin", status, 1, 1);
@@ -490,13 +470,15 @@ TEST_F(WebRequestUtilityTest, AppendDownloadTakesA200AsTheWholeFileAndWritesNoth
     shifted.contentRangeShift = -2;
     server().AddFault("/whole.bin", shifted, 2, 1);
 
-    EXPECT_EQ(runAppend(), "HTTP/1.1 500 Internal Server Error");
+    EXPECT_EQ(RunAppend("/whole.bin", target), "HTTP/1.1 500 Internal Server Error");
     EXPECT_EQ(player_.folder().ReadFile("persistent/whole.bin"), "stale prefix");
-    Error wrongRange = runAppend();  // 206 "bytes 10-..." to "bytes=12-": not where the file ends
+    // 206 "bytes 10-..." to "bytes=12-": not where the file ends.
+    Error wrongRange = RunAppend("/whole.bin", target);
     ASSERT_TRUE(wrongRange.has_value());
     EXPECT_NE(wrongRange->find("Content-Range"), std::string::npos) << *wrongRange;
     EXPECT_EQ(player_.folder().ReadFile("persistent/whole.bin"), "stale prefix");
-    EXPECT_EQ(runAppend(), std::nullopt);  // 200 to "bytes=12-": the reply replaces the file
+    // 200 to "bytes=12-": the reply replaces the file.
+    EXPECT_EQ(RunAppend("/whole.bin", target), std::nullopt);
     EXPECT_EQ(player_.folder().ReadFile("persistent/whole.bin"), full);
     EXPECT_TRUE(TempFilesIn(player_.persistentPath()).empty());
 }
