@@ -9,7 +9,9 @@
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
+#include "patch/DownloadSystem.h"
 #include "patch/PatchVersionInfo.h"
+#include "shell/config/ResourceLoaderConfig.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -66,6 +68,35 @@ TEST(StringHash, PinnedValues) {
     EXPECT_EQ(StringHash(std::string("ab\0c", 4)), StringHash("ab"));
     // A character outside the BMP counts as two UTF-16 units.
     EXPECT_NE(StringHash("\xF0\x9F\x90\x9F"), StringHash("\xEF\xBF\xBD"));
+}
+
+TEST(BundleInfo, DownloadUrlAndLoadPaths) {
+    const std::string base = DownloadSystem::ServerBaseUrl;
+    const int32_t major = DownloadSystem::Major;
+    DownloadSystem::ServerBaseUrl = "http://127.0.0.1:9/res/";
+    DownloadSystem::Major = 3;
+    DownloadSystem::IsAddNowTick = false;
+    BundleInfo b;
+    b.ResourceName = "game/a.bundle";
+    b.BranchVersion = 7;
+    EXPECT_EQ(b.ResourceDownloadUrl(), "http://127.0.0.1:9/res/3.7/game/a.bundle");
+    DownloadSystem::IsAddNowTick = true;
+    const std::string ticked = b.ResourceDownloadUrl();
+    EXPECT_EQ(ticked.rfind("http://127.0.0.1:9/res/3.7/game/a.bundle?", 0), 0u);
+    EXPECT_GT(std::stoll(ticked.substr(ticked.find('?') + 1)), 630000000000000000LL);  // after 1997
+    DownloadSystem::IsAddNowTick = false;
+    DownloadSystem::ServerBaseUrl = base;
+    DownloadSystem::Major = major;
+
+    test::TempDir dir;
+    engine::Application::SetStreamingAssetsPath(dir.Join("stream"));
+    ResourceLoaderConfig::Reset();
+    ResourceLoaderConfig::SetLocalSrcPath(dir.Join("local"));
+    EXPECT_EQ(b.GetStreamingLoadPath(), dir.Join("stream") + "/src/game/a.bundle");
+    EXPECT_EQ(b.GetCacheLoadPath(), dir.Join("local") + "/game/a.bundle");
+    ResourceLoaderConfig::SetLocalSrcPath(dir.Join("other"));
+    EXPECT_EQ(b.GetCacheLoadPath(), dir.Join("local") + "/game/a.bundle");  // computed once
+    ResourceLoaderConfig::Reset();
 }
 
 TEST(PatchVersionInfoV1, GoldenBytes) {
