@@ -188,28 +188,28 @@ void Timer::ResumeEvent(TimerEvent& event, float now) {
     event.Paused = false;
 }
 
-void Timer::Pause(uint32_t id) {
+namespace {
+// Applies `apply` to every event (id 0) or to the first one with that id.
+void ApplyToSelected(std::list<std::shared_ptr<TimerEvent>>& events, uint32_t id,
+                     void (*apply)(TimerEvent& event, float now)) {
     const float now = engine::Time::time();
-    for (auto& ev : eventList_) {
+    for (auto& ev : events) {
         if (id == 0) {
-            PauseEvent(*ev, now);
+            apply(*ev, now);
         } else if (ev->Id == id) {
-            PauseEvent(*ev, now);
+            apply(*ev, now);
             break;
         }
     }
 }
+}  // namespace
+
+void Timer::Pause(uint32_t id) {
+    ApplyToSelected(eventList_, id, &PauseEvent);
+}
 
 void Timer::Resume(uint32_t id) {
-    const float now = engine::Time::time();
-    for (auto& ev : eventList_) {
-        if (id == 0) {
-            ResumeEvent(*ev, now);
-        } else if (ev->Id == id) {
-            ResumeEvent(*ev, now);
-            break;
-        }
-    }
+    ApplyToSelected(eventList_, id, &ResumeEvent);
 }
 
 void Timer::Clear() {
