@@ -15,6 +15,17 @@ namespace {
 // threads read lists at once.
 thread_local std::array<uint8_t, 256> t_buffer{};
 
+// Low 7-bit groups first, the high bit set on every byte but the last (negative values take the
+// full width of their unsigned form).
+template <class U>
+void Write7BitGroups(BinaryWriter& writer, U v) {
+    while (v >= 0x80) {
+        writer.Write(static_cast<uint8_t>((v & 0x7F) | 0x80));
+        v >>= 7;
+    }
+    writer.Write(static_cast<uint8_t>(v));
+}
+
 }  // namespace
 
 int32_t BinaryExtension::Read7BitEncodedInt32(BinaryReader& reader) {
@@ -29,12 +40,7 @@ int32_t BinaryExtension::Read7BitEncodedInt32(BinaryReader& reader) {
 }
 
 void BinaryExtension::Write7BitEncodedInt32(BinaryWriter& writer, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    while (v >= 0x80) {
-        writer.Write(static_cast<uint8_t>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    writer.Write(static_cast<uint8_t>(v));
+    Write7BitGroups(writer, static_cast<uint32_t>(value));
 }
 
 int64_t BinaryExtension::Read7BitEncodedInt64(BinaryReader& reader) {
@@ -48,12 +54,7 @@ int64_t BinaryExtension::Read7BitEncodedInt64(BinaryReader& reader) {
 }
 
 void BinaryExtension::Write7BitEncodedInt64(BinaryWriter& writer, int64_t value) {
-    uint64_t v = static_cast<uint64_t>(value);
-    while (v >= 0x80) {
-        writer.Write(static_cast<uint8_t>((v & 0x7F) | 0x80));
-        v >>= 7;
-    }
-    writer.Write(static_cast<uint8_t>(v));
+    Write7BitGroups(writer, static_cast<uint64_t>(value));
 }
 
 void BinaryExtension::WriteString(BinaryWriter& writer, std::string_view text) {
