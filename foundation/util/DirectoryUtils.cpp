@@ -25,6 +25,16 @@ std::string Replace(std::string s, char from, char to) {
     return s;
 }
 
+// Every `other` separator becomes `sep`; with ensureEnd the text ends in exactly one `sep`.
+std::string UniformWith(std::string_view path, char other, char sep, bool ensureEnd) {
+    std::string s = Replace(std::string(path), other, sep);
+    if (ensureEnd) {
+        while (!s.empty() && s.back() == sep) s.pop_back();
+        s.push_back(sep);
+    }
+    return s;
+}
+
 // Creation time where the file system records one (statx birth time), else the change time.
 bool CreationTime(const std::string& path, int64_t& sec, int64_t& nsec) {
 #ifdef STATX_BTIME
@@ -89,21 +99,11 @@ bool DirectoryUtils::MatchPattern(std::string_view name, std::string_view patter
 }
 
 std::string DirectoryUtils::UniformPath(std::string_view path, bool ensureEnd) {
-    std::string s = Replace(std::string(path), '\\', '/');
-    if (ensureEnd) {
-        while (!s.empty() && s.back() == '/') s.pop_back();
-        s.push_back('/');
-    }
-    return s;
+    return UniformWith(path, '\\', '/', ensureEnd);
 }
 
 std::string DirectoryUtils::UniformPathR(std::string_view path, bool ensureEnd) {
-    std::string s = Replace(std::string(path), '/', '\\');
-    if (ensureEnd) {
-        while (!s.empty() && s.back() == '\\') s.pop_back();
-        s.push_back('\\');
-    }
-    return s;
+    return UniformWith(path, '/', '\\', ensureEnd);
 }
 
 std::string DirectoryUtils::GetFolderPath(std::string_view path) {
