@@ -73,7 +73,7 @@ void ChannelDownloadHandler::Close() {
     if (closed_) return;
     closed_ = true;
     if (file_ == nullptr) return;
-    if (pendingWrites_ == 0) {
+    if (pendingWrites() == 0) {
         if (std::fclose(file_) != 0) DownloadLog::LogError("Close stream error: " + m_FullSavePath);
         file_ = nullptr;
         return;
@@ -86,22 +86,22 @@ void ChannelDownloadHandler::Close() {
     });
 }
 
-uint64_t ChannelDownloadHandler::StreamLength() const { return IsDownloadMemory() ? memory_.size() : written_; }
+uint64_t ChannelDownloadHandler::StreamLength() const { return IsDownloadMemory() ? memory_.size() : written_.load(); }
 
 std::vector<uint8_t> ChannelDownloadHandler::StreamBytes() const {
     return IsDownloadMemory() ? memory_ : std::vector<uint8_t>{};
 }
 
 bool ChannelDownloadHandler::AsReceiveData(const uint8_t* data, size_t size) {
-    if (closed_ || writeFailed_ || size == 0) return true;
+    if (closed_ || writeFailed_.load(std::memory_order_relaxed) || size == 0) return true;
     if (IsDownloadMemory()) {
         memory_.insert(memory_.end(), data, data + size);
-        written_ += size;
+        written_.fetch_add(size, std::memory_order_relaxed);
         if (m_Owner != nullptr) m_Owner->ManualNoticeDownloadUpdate(shared_from_this(), size);
         return true;
     }
-    ++pendingWrites_;
-    DownloadWorkers::Write([self = shared_from_this(), bytes = std::vector<uint8_t>(data, data + size)] {
+    const int seq = ++queuedWrites_;
+    DownloadWorkers::Write([self = shared_from_this(), seq, bytes = std::vector<uint8_t>(data, data + size)] {
         std::string error;
         if (self->file_ == nullptr) {
             error = "write to a closed stream";
@@ -109,15 +109,19 @@ bool ChannelDownloadHandler::AsReceiveData(const uint8_t* data, size_t size) {
             error = "std::runtime_error: write failed: " + self->m_FullSavePath;
         }
         const size_t n = bytes.size();
-        engine::MainThreadDispatcher::Post([self, n, error] {
-            --self->pendingWrites_;
+        if (error.empty()) self->written_.fetch_add(n, std::memory_order_relaxed);
+        else self->writeFailed_.store(true, std::memory_order_relaxed);
+        // Lets a pass see the write applied without waiting for the posted notice below.
+        self->doneWrites_.fetch_add(1, std::memory_order_release);
+        engine::MainThreadDispatcher::Post([self, seq, n, error] {
             if (self->closed_) return;
+            if (seq <= self->noticedWrites_) return;  // already reported by a completion pass
             if (!error.empty()) {
-                self->writeFailed_ = true;
                 if (self->m_Owner != nullptr) self->m_Owner->ManualNoticeDownloadFailure(self, error);
                 return;
             }
-            self->written_ += n;
+            self->noticedWrites_ = seq;
+            self->noticedBytes_ += n;
             if (self->m_Owner != nullptr) self->m_Owner->ManualNoticeDownloadUpdate(self, n);
         });
     });
@@ -288,7 +292,20 @@ void DownloaderManager::AsUpdate(uint64_t loop) {
             auto request = it->second.request;
             current = it->second.handler;
             if (request->isDone()) {
-                if (current->pendingWrites_ > 0) continue;  // the last chunks are still being written
+                if (current->pendingWrites() > 0) continue;  // the last chunks are still being written
+                // A failed write reports itself through its posted notice.
+                if (current->writeFailed_.load(std::memory_order_relaxed)) continue;
+                // Writes applied whose notices are still on their way: report them now, in order,
+                // before the outcome (their posted notices are then skipped).
+                if (current->noticedWrites_ < current->queuedWrites_) {
+                    const uint64_t written = current->written_.load();
+                    const uint64_t rest = written - current->noticedBytes_;
+                    current->noticedWrites_ = current->queuedWrites_;
+                    current->noticedBytes_ = written;
+                    ManualNoticeDownloadUpdate(current, static_cast<size_t>(rest));
+                    if (loop_ != loop) return;
+                    if (m_Dict_Downloading_Requests.find(id) == m_Dict_Downloading_Requests.end()) continue;
+                }
                 switch (request->result()) {
                     case engine::WebRequest::Result::Success: OnSuccessHandler(current, id); break;
                     case engine::WebRequest::Result::ConnectionError:

@@ -10,6 +10,7 @@
 // Main thread only, except the worker jobs. Does not retry: retries belong to the owner.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -73,10 +74,14 @@ private:
     size_t capacity_ = 0;
     std::FILE* file_ = nullptr;  // touched by the writer thread once writes are queued
     std::vector<uint8_t> memory_;
-    uint64_t written_ = 0;       // main thread: bytes whose write completed
-    int pendingWrites_ = 0;      // main thread
+    std::atomic<uint64_t> written_{0};  // bytes whose write completed (set by the writer)
+    int queuedWrites_ = 0;               // main thread
+    std::atomic<int> doneWrites_{0};     // set by the writer once a write has been applied
+    int noticedWrites_ = 0;              // main thread: writes whose update notice has run
+    uint64_t noticedBytes_ = 0;          // main thread
+    int pendingWrites() const { return queuedWrites_ - doneWrites_.load(std::memory_order_acquire); }
     bool closed_ = false;
-    bool writeFailed_ = false;
+    std::atomic<bool> writeFailed_{false};
     int32_t stallRestarts_ = 0;
     uint64_t lastBytes_ = 0;
     double lastProgressTime_ = 0;

@@ -113,6 +113,12 @@ TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
     Serve("a.bin", a);
     Serve("b.bin", b);
     std::vector<uint8_t> memory;
+    std::map<int32_t, uint64_t> lastUpdate;
+    bool updateAfterEnd = false;
+    manager_->OnDownloadUpdate.Add([&](const DownloadArgs& args) {
+        if (Find("success", args.DownloadSerialId) != nullptr) updateAfterEnd = true;
+        lastUpdate[args.DownloadSerialId] = args.GetDownloadSize();
+    });
     manager_->OnDownloadSuccess.Add([&](const DownloadArgs& args) {
         if (args.FullSavePath.empty()) memory = args.DownloadBytes();
     });
@@ -128,6 +134,9 @@ TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
     EXPECT_EQ(ReadAll(target), a);
     EXPECT_EQ(std::string(memory.begin(), memory.end()), b);
     EXPECT_EQ(manager_->GetCurrentSumDownloadLength(), a.size() + b.size());
+    EXPECT_EQ(lastUpdate[first], a.size()) << "every chunk is reported before the outcome";
+    EXPECT_EQ(lastUpdate[second], b.size());
+    EXPECT_FALSE(updateAfterEnd);
     EXPECT_EQ(manager_->GetCurrentDownloadingTaskCount(), 0);
 
     // A second download of the same file truncates and rewrites it.
