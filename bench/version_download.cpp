@@ -2,12 +2,15 @@
 // its MD5 checked, 20 transfers at once, against the `resserve` program on 127.0.0.1; and the same
 // files fetched by `curl --parallel --parallel-max 20` in the same run, for a wall-time ratio. The
 // downloader is driven by a frame loop on this thread (poll with a 1 ms wait, then one player
-// frame); the worst frame time is the longest player frame, the main thread's own work.
+// frame); the worst frame time is the longest player frame (wall clock, and the thread's own CPU time,
+// which leaves out preemption on a busy machine).
 // Needs the resserve program beside the build (tools/resserve) and curl on the PATH.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -99,10 +102,17 @@ Fixture& Files() {
 
 double g_ours = 0, g_curl = 0;
 
+// This thread's CPU time: a frame's own work, without the time the scheduler took away.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 void BM_DownloaderManager2000WithMd5(benchmark::State& state) {
     auto& f = Files();
     if (f.port == 0) return state.SkipWithError("resserve did not start");
-    double worstFrameMs = 0, total = 0;
+    double worstFrameMs = 0, worstFrameCpuMs = 0, total = 0;
     int64_t failures = 0, frames = 0;
     for (auto _ : state) {
         engine::Player::Reset();
@@ -123,8 +133,10 @@ void BM_DownloaderManager2000WithMd5(benchmark::State& state) {
         while (done < kFiles) {
             engine::WebRequestLoop::ThreadDefault().Poll(1);
             const auto before = Clock::now();
+            const double cpuBefore = ThreadCpuMs();
             engine::Player::Current().Step(std::chrono::duration<double>(before - last).count());
             last = Clock::now();
+            worstFrameCpuMs = std::max(worstFrameCpuMs, ThreadCpuMs() - cpuBefore);
             worstFrameMs = std::max(worstFrameMs, std::chrono::duration<double, std::milli>(last - before).count());
             ++frames;
         }
@@ -134,6 +146,7 @@ void BM_DownloaderManager2000WithMd5(benchmark::State& state) {
     }
     g_ours = total / static_cast<double>(state.iterations());
     state.counters["worst_frame_ms"] = worstFrameMs;
+    state.counters["worst_frame_cpu_ms"] = worstFrameCpuMs;
     state.counters["failures"] = static_cast<double>(failures);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
