@@ -179,6 +179,16 @@ const ClassInfo* Registry::FindByType(const std::type_info& type) const {
 
 namespace {
 
+// Records a property's getter in the table at -2 and its setter (when it has one) in the table at -1.
+void AddProperty(lua_State* L, const ClassInfo::Entry& e) {
+    lua_pushlightuserdata(L, e.get.get());
+    lua_setfield(L, -3, e.name.c_str());
+    if (e.set) {
+        lua_pushlightuserdata(L, e.set.get());
+        lua_setfield(L, -2, e.name.c_str());
+    }
+}
+
 void PushEntryFunction(lua_State* L, const ClassInfo::Entry& e) {
     if (e.raw != nullptr) {
         lua_pushcfunction(L, e.raw);
@@ -354,14 +364,7 @@ void InstallClass(lua_State* L, const ClassInfo& cls) {
         lua_createtable(L, 0, 2);  // metatable
         lua_createtable(L, 0, static_cast<int>(cls.staticProperties.size()));
         lua_createtable(L, 0, static_cast<int>(cls.staticProperties.size()));
-        for (const auto& e : cls.staticProperties) {
-            lua_pushlightuserdata(L, e.get.get());
-            lua_setfield(L, -3, e.name.c_str());
-            if (e.set) {
-                lua_pushlightuserdata(L, e.set.get());
-                lua_setfield(L, -2, e.name.c_str());
-            }
-        }
+        for (const auto& e : cls.staticProperties) AddProperty(L, e);
         lua_pushcclosure(L, StaticNewIndex, 1);
         lua_setfield(L, -3, "__newindex");
         lua_pushcclosure(L, StaticIndex, 1);
@@ -386,14 +389,7 @@ void InstallClass(lua_State* L, const ClassInfo& cls) {
             PushEntryFunction(L, e);
             lua_setfield(L, -4, e.name.c_str());
         }
-        for (const auto& e : c->properties) {
-            lua_pushlightuserdata(L, e.get.get());
-            lua_setfield(L, -3, e.name.c_str());
-            if (e.set) {
-                lua_pushlightuserdata(L, e.set.get());
-                lua_setfield(L, -2, e.name.c_str());
-            }
-        }
+        for (const auto& e : c->properties) AddProperty(L, e);
     }
     lua_pushcclosure(L, InstanceNewIndex, 1);
     lua_setfield(L, -4, "__newindex");
