@@ -548,7 +548,10 @@ std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
 std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2,
                                                      const std::array<uint8_t, KeyLength>* key) const {
     Out o;
-    o.bytes.reserve(32 + BundleInfoDict.size() * 48);
+    size_t estimate = 32;
+    BundleInfoDict.ForEach(
+        [&](const std::string&, const BundleInfoPtr& b) { estimate += b->ResourceName.size() + 40; });
+    o.bytes.reserve(estimate);
     if (v2) {
         o.I32(VersionFileFormat);
         o.bytes.insert(o.bytes.end(), key->begin(), key->end());
@@ -571,8 +574,10 @@ std::vector<uint8_t> PatchVersionInfo::ToBytesBinary(bool v2,
             const size_t at = o.bytes.size();
             o.bytes.resize(at + name.size());
             uint8_t* dst = o.bytes.data() + at;
+            const char* src = name.data();
+            const std::array<uint8_t, KeyLength> k = *key;  // a local copy: the stores below cannot alias it
             for (size_t j = 0; j < name.size(); ++j)
-                dst[j] = static_cast<uint8_t>(static_cast<uint8_t>(name[j]) ^ (*key)[j & (KeyLength - 1)]);
+                dst[j] = static_cast<uint8_t>(static_cast<uint8_t>(src[j]) ^ k[j & (KeyLength - 1)]);
         } else {
             o.String(b->ResourceName);
         }
