@@ -4,10 +4,13 @@
 #include "patch/HttpDownloader.h"
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "patch/tests/DownloadTestSupport.h"
+
+extern char** environ;
 
 namespace angler {
 namespace {
@@ -167,6 +170,34 @@ TEST_F(HttpDownloaderTest, StallAndAbortStopTheWorker) {
     DownloadSystem::ReleaseDownloader(a);
 }
 
+// The child side of the kill test: runs only when the parent starts this program with the
+// environment below, downloads until it is killed.
+TEST(HttpDownloaderChild, DownloadsUntilKilled) {
+    const char* local = std::getenv("ANGLER_PATCHDL_LOCAL");
+    const char* base = std::getenv("ANGLER_PATCHDL_BASE");
+    const char* md5 = std::getenv("ANGLER_PATCHDL_MD5");
+    const char* size = std::getenv("ANGLER_PATCHDL_SIZE");
+    if (!local || !base || !md5 || !size) GTEST_SKIP() << "child of the kill test only";
+    test::SteppedPlayer player(0.01);
+    DovAsset::ResetForTests();
+    DovAsset::BreakpointResumeFileSize = 16;
+    ResourceLoaderConfig::SetLocalSrcPath(local);
+    DownloadSystem::ServerBaseUrl = base;
+    DownloadSystem::Major = 1;
+    player.player().AddFrameHook(engine::FramePhase::AfterUpdate, [] { DownloadSystem::Update(); });
+    auto info = std::make_shared<BundleInfo>();
+    info->ResourceName = "big.bin";
+    info->SizeBytes = std::atoll(size);
+    info->Md5 = md5;
+    info->IntMd5 = StringHash(md5);
+    auto d = DownloadSystem::BeginDownload(info, 0, 600);
+    for (int i = 0; i < 60000 && !d->IsDone(); ++i) {
+        player.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "not killed in time";
+}
+
 TEST_F(HttpDownloaderTest, KilledTransferLeavesTheListedFileAndIsResumedLater) {
     auto info = Serve("big.bin", kContent);
     folder_.WriteFile("local/big.bin", "installed");
@@ -174,20 +205,23 @@ TEST_F(HttpDownloaderTest, KilledTransferLeavesTheListedFileAndIsResumedLater) {
     drip.dripBytes = 8;
     drip.dripIntervalMs = 30;
     server_->server().AddFault(ServerPath("big.bin"), drip, 1, 1);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The child downloads until the killer comes; nothing it does may matter afterwards.
-        auto d = DownloadSystem::BeginDownload(info, 0, 600);
-        for (int i = 0; i < 100000; ++i) {
-            player_.Step();
-            ::usleep(1000);
-        }
-        ::_exit(d ? 0 : 1);
-    }
+
+    // A fresh process (spawned, not forked, so it shares no locks with this one's threads).
+    std::string filter = "--gtest_filter=HttpDownloaderChild.DownloadsUntilKilled";
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> env = {"ANGLER_PATCHDL_LOCAL=" + local(), "ANGLER_PATCHDL_BASE=" + server_->Url("/"),
+                                    "ANGLER_PATCHDL_MD5=" + info->Md5,
+                                    "ANGLER_PATCHDL_SIZE=" + std::to_string(info->SizeBytes)};
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp, argv = {self.data(), filter.data(), nullptr};
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+
     // Kill it once some bytes are on disk.
     std::string partial = localFile("big.bin.download");
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         std::error_code ec;
         if (std::filesystem::exists(partial, ec) && std::filesystem::file_size(partial, ec) >= 16) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -199,6 +233,7 @@ TEST_F(HttpDownloaderTest, KilledTransferLeavesTheListedFileAndIsResumedLater) {
     EXPECT_EQ(LocalText("big.bin"), "installed");
     std::error_code ec;
     uint64_t held = std::filesystem::file_size(partial, ec);
+    ASSERT_FALSE(ec) << "the child left no partial file";
     ASSERT_GE(held, 16u);
     ASSERT_LT(held, kContent.size());
 
