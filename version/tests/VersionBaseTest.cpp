@@ -204,6 +204,13 @@ TEST_F(VersionBaseTest, BackgroundLoadSwapsInOnTheMainThread) {
     EXPECT_EQ(countAtCallback, 200);
     EXPECT_EQ(list.Version, 8);
 
+    // An in-package read from the worker (the synchronous web read on the worker's own loop).
+    VersionBase inner;
+    bool innerDone = false;
+    inner.Load(Path("bg.bytes"), [&] { innerDone = true; }, true);
+    ASSERT_TRUE(player_.StepUntil([&] { return innerDone; }, 100000));
+    EXPECT_EQ(inner.GetResCount(), 200);
+
     // With the development flag the callback has run before the call returns.
     ResourceLoaderConfig::SetEnabledDevelopment(true);
     bool sync = false;

@@ -68,5 +68,12 @@ TEST(VersionMd5BaseTest, TornAndBadLinesAreSkippedAndAppendsStayWhole) {
     EXPECT_EQ(again.GetResFileVersionMd5Infos().at("next")->m_md5, kM2);
 }
 
+TEST(VersionMd5BaseTest, AFailedAppendReachesTheCallerWithTheRecordKept) {
+    test::TempDir dir;
+    VersionMd5Base journal(dir.path() + "/missing-folder/");
+    EXPECT_THROW(journal.WriterBundleMd5Info("a\t" + kM1), std::runtime_error);
+    EXPECT_EQ(journal.GetResFileVersionMd5Infos().at("a")->m_md5, kM1);
+}
+
 }  // namespace
 }  // namespace angler
