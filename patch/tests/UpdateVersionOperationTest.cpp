@@ -3,6 +3,8 @@
 // renumbering of bundles shared by several modules.
 #include "patch/UpdateVersionOperation.h"
 
+#include <tuple>
+
 #include "patch/DovAsset.h"
 #include "patch/tests/DownloadTestSupport.h"
 
@@ -35,6 +37,10 @@ protected:
                 return it->second;
             };
         };
+    }
+    void TearDown() override {
+        DovAsset::SetVersionFileFormat(DovAsset::VersionFileType::Default);
+        DownloadFixture::TearDown();
     }
     void AddServer(const BundleInfoPtr& e) { server_list_->BundleInfoDict.Set(e->ResourceName, e); }
     void AddLocal(const BundleInfoPtr& e) { local_->BundleInfoDict.Set(e->ResourceName, e); }
@@ -199,6 +205,54 @@ TEST_F(DownloadSetsTest, ServerListFetchReusesParsesAndFails) {
     ASSERT_TRUE(StepUntil([&] { return missing->IsDone(); }));
     EXPECT_EQ(missing->Status, EOperationStatus::Failed);
     EXPECT_TRUE(test::Contains(missing->Error.value_or(""), "404")) << missing->Error.value_or("");
+}
+
+// A whole pass over the loopback server in V0 and V1: fetch the list, take module 1's missing files
+// as a batch, move each finished file into the local list; then nothing is left for module 1.
+TEST_F(DownloadSetsTest, PatchPassDownloadsTheMissingFilesOfAModule) {
+    for (auto format : {DovAsset::VersionFileType::Default, DovAsset::VersionFileType::V1}) {
+        DovAsset::SetVersionFileFormat(format);
+        DownloadSystem::ClearCache();
+        server_list_.reset();
+        local_ = std::make_shared<PatchVersionInfo>();
+        local_->Version = 1;
+        PatchVersionInfo served;
+        served.Version = 1;
+        served.BranchVersion = 0;
+        for (auto& [name, module, content] : std::vector<std::tuple<std::string, int, std::string>>{
+                 {"lua/main.lua", 1, "print('new')"}, {"ui/hall.ab", 1, "hall bundle"}, {"room/r.ab", 10, "room"}}) {
+            auto e = Serve(name, content);
+            e->BranchPackage = module;
+            served.BundleInfoDict.Set(name, e);
+        }
+        auto old = Entry("lua/main.lua", 1, "old");
+        local_->BundleInfoDict.Set(old->ResourceName, old);
+        folder_.WriteFile("local/lua/main.lua", "print('old')");
+        auto bytes = format == DovAsset::VersionFileType::V1 ? served.ToBytes_V1() : served.ToBytes_V0();
+        folder_.WriteFile("www/1.0/" + std::string(ResourceLoaderConfig::GetVersionName(format)),
+                          std::string(bytes.begin(), bytes.end()));
+        DownloadSystem::ServerVersion = "1.0";
+
+        auto fetch = sets_.UpdateServerVersionAsync(30);
+        ASSERT_TRUE(StepUntil([&] { return fetch->IsDone(); }));
+        ASSERT_EQ(fetch->Status, EOperationStatus::Succeed) << fetch->Error.value_or("");
+        EXPECT_TRUE(sets_.CheckModuleNeedDownload({1}));
+        auto batch = sets_.CreatePatchDownloaderByModules({1}, 40, 0);
+        EXPECT_EQ(batch->TotalDownloadCount, 2);
+        batch->OnDownloadFileSucceedCallback = [this](const std::string& name) { sets_.UpdateCacheNeedUpdate(name); };
+        batch->BeginDownload();
+        ASSERT_TRUE(StepUntil([&] { return batch->IsDone(); }));
+        EXPECT_EQ(batch->Status, EOperationStatus::Succeed) << batch->Error.value_or("");
+        sets_.UpdateCacheModuleLatest(1);
+        EXPECT_EQ(LocalText("lua/main.lua"), "print('new')");
+        EXPECT_EQ(LocalText("ui/hall.ab"), "hall bundle");
+        EXPECT_FALSE(LocalExists("room/r.ab"));
+        EXPECT_EQ(local_->BundleInfoDict.Find("lua/main.lua")->LoadType, 1);
+        EXPECT_TRUE(local_->IsDirty());
+        EXPECT_FALSE(sets_.CheckModuleNeedDownload({1}));
+        EXPECT_TRUE(sets_.CheckModuleNeedDownload({10}));
+        EXPECT_EQ(sets_.GetDownloadModuleSize({10}), 4);
+    }
 }
 
 }  // namespace
