@@ -42,7 +42,8 @@ bool SameContent(const ContentExpectation& a, const ContentExpectation& b) {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -68,9 +69,15 @@ void DownloadSystem::Initialize(int32_t breakpointResumeFileSize, EVerifyLevel v
     g_level = verifyLevel;
 }
 
-bool DownloadSystem::IsInitialized() { return g_initialized; }
-int32_t DownloadSystem::BreakpointResumeFileSize() { return g_resumeSize; }
-EVerifyLevel DownloadSystem::VerifyLevel() { return g_level; }
+bool DownloadSystem::IsInitialized() {
+    return g_initialized;
+}
+int32_t DownloadSystem::BreakpointResumeFileSize() {
+    return g_resumeSize;
+}
+EVerifyLevel DownloadSystem::VerifyLevel() {
+    return g_level;
+}
 
 void DownloadSystem::SetServerUrl(const std::string& url, const std::string& version) {
     ServerBaseUrl = url;
@@ -78,8 +85,8 @@ void DownloadSystem::SetServerUrl(const std::string& url, const std::string& ver
     Log::Debug("{0}", "服务器更新地址：" + Vmx::StringUtils::RedactUrl(url) + "\t 版本:" + version);
 }
 
-std::shared_ptr<DownloaderBase> DownloadSystem::BeginDownload(const BundleInfoPtr& bundleInfo, int32_t failedTryAgain,
-                                                              int32_t timeout) {
+std::shared_ptr<DownloaderBase> DownloadSystem::BeginDownload(const BundleInfoPtr& bundleInfo,
+                                                              int32_t failedTryAgain, int32_t timeout) {
     if (!bundleInfo) return nullptr;
     const std::string& key = bundleInfo->ResourceName;
     if (auto it = g_registry.find(key); it != g_registry.end()) {
@@ -91,8 +98,8 @@ std::shared_ptr<DownloaderBase> DownloadSystem::BeginDownload(const BundleInfoPt
         temp->watchers_ = 1;
         return temp;
     }
-    Log::Info("{0}", "Beginning to download file : " + key + " URL : " +
-                         Vmx::StringUtils::RedactUrl(BuildDownloadUrl(*bundleInfo)));
+    Log::Info("{0}", "Beginning to download file : " + key +
+                         " URL : " + Vmx::StringUtils::RedactUrl(BuildDownloadUrl(*bundleInfo)));
     std::error_code ec;
     fs::create_directories(fs::path(bundleInfo->GetCacheLoadPath()).parent_path(), ec);
     bundleInfo->IsDone = false;
@@ -134,7 +141,9 @@ void DownloadSystem::CacheVerifyFile(const BundleInfo& bundleInfo) {
     it->second.expected = ContentExpectation::Of(bundleInfo);
 }
 
-void DownloadSystem::ClearCache() { g_verified.clear(); }
+void DownloadSystem::ClearCache() {
+    g_verified.clear();
+}
 
 ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, const std::string& filePath,
                                                          const ContentExpectation& expected) {
@@ -162,11 +171,13 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
         if (!md5Ok) return {false, "File MD5 not match!(fileMD5:" + md5 + ",checkMD5:" + shownExpected + ")"};
         if (level == EVerifyLevel::High) {
             std::ifstream in(filePath, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
             char text[16];
             std::snprintf(text, sizeof(text), "%08x", engine::AssetBundleFormat::Crc32(bytes));
             if (!EqualsIgnoreCase(text, expected.crc))
-                return {false, std::string("File CRC not match!(fileCRC:") + text + ",checkCRC:" + expected.crc + ")"};
+                return {false, std::string("File CRC not match!(fileCRC:") + text +
+                                   ",checkCRC:" + expected.crc + ")"};
         }
         return {true, {}};
     } catch (const std::exception& e) {
@@ -209,7 +220,9 @@ void DownloadSystem::DestroyAll() {
     g_initialized = false;
 }
 
-int32_t DownloadSystem::GetDownloaderTotalCount() { return static_cast<int32_t>(g_registry.size()); }
+int32_t DownloadSystem::GetDownloaderTotalCount() {
+    return static_cast<int32_t>(g_registry.size());
+}
 
 std::shared_ptr<DownloaderBase> DownloadSystem::FindDownloader(const std::string& resourceName) {
     auto it = g_registry.find(resourceName);
@@ -241,7 +254,8 @@ std::string DownloadSystem::BuildDownloadUrl(const BundleInfo& info) {
 
 int64_t NowTick() {
     constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
                   .count();
     return kUnixEpochTicks + ns / 100;
 }

@@ -60,8 +60,8 @@ public:
 
     // The running downloader of the entry's file (shared), a finished TempDownloader for a verified
     // file, or a new pooled downloader. Each call is one watch: pair it with ReleaseDownloader.
-    static std::shared_ptr<DownloaderBase> BeginDownload(const BundleInfoPtr& bundleInfo, int32_t failedTryAgain,
-                                                         int32_t timeout);
+    static std::shared_ptr<DownloaderBase> BeginDownload(const BundleInfoPtr& bundleInfo,
+                                                         int32_t failedTryAgain, int32_t timeout);
     // Ends one watch; the downloader returns to the pool once it is out of the registry and unwatched.
     static void ReleaseDownloader(const std::shared_ptr<DownloaderBase>& downloader);
 
@@ -72,7 +72,8 @@ public:
     // Size, then MD5, then (level High) CRC-32 of the file at `filePath`.
     static ContentCheckResult CheckContentIntegrity(EVerifyLevel level, const std::string& filePath,
                                                     const ContentExpectation& expected);
-    static ContentCheckResult CheckContentIntegrity(const std::string& filePath, const ContentExpectation& expected) {
+    static ContentCheckResult CheckContentIntegrity(const std::string& filePath,
+                                                    const ContentExpectation& expected) {
         return CheckContentIntegrity(VerifyLevel(), filePath, expected);
     }
 

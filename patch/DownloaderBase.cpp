@@ -29,8 +29,12 @@ std::string DownloaderBase::GetLastError() const {
            " Error : " + _lastError;
 }
 
-void DownloaderBase::ReportError() const { Log::Error("{0}", GetLastError()); }
-void DownloaderBase::ReportWarning() const { Log::Warn("{0}", GetLastError()); }
+void DownloaderBase::ReportError() const {
+    Log::Error("{0}", GetLastError());
+}
+void DownloaderBase::ReportWarning() const {
+    Log::Warn("{0}", GetLastError());
+}
 
 void DownloaderBase::Clear() {
     _bundleInfo.reset();
@@ -60,7 +64,8 @@ void DownloaderBase::OnAttemptFailed() {
 
 void DownloaderBase::TickTryAgain() {
     // Whole microseconds, so that ten frames of 0.1 s make exactly 1 s (not a float hair more).
-    _tryAgainTimer += static_cast<double>(std::llround(static_cast<double>(engine::Time::unscaledDeltaTime()) * 1e6));
+    _tryAgainTimer +=
+        static_cast<double>(std::llround(static_cast<double>(engine::Time::unscaledDeltaTime()) * 1e6));
     if (_tryAgainTimer > TryAgainDelay * 1e6) {
         --_failedTryAgain;
         Log::Warn("{0}", "Try again download : " + _requestURL);

@@ -16,7 +16,14 @@ namespace angler {
 
 class DownloaderBase : public IReference {
 public:
-    enum class ESteps : int32_t { None = 0, CreateDownload = 1, CheckDownload = 2, TryAgain = 3, Succeed = 4, Failed = 5 };
+    enum class ESteps : int32_t {
+        None = 0,
+        CreateDownload = 1,
+        CheckDownload = 2,
+        TryAgain = 3,
+        Succeed = 4,
+        Failed = 5
+    };
 
     bool IsDone() const { return _steps == ESteps::Succeed || _steps == ESteps::Failed; }
     bool HasError() const { return _steps == ESteps::Failed; }

@@ -10,8 +10,8 @@
 
 namespace angler {
 
-DownloaderOperation::DownloaderOperation(std::shared_ptr<DownloadList> downloadList, int32_t downloadingMaxNumber,
-                                         int32_t failedTryAgain)
+DownloaderOperation::DownloaderOperation(std::shared_ptr<DownloadList> downloadList,
+                                         int32_t downloadingMaxNumber, int32_t failedTryAgain)
     : _downloadingMaxNumber(std::clamp(downloadingMaxNumber, 1, MAX_LOADER_COUNT)),
       _failedTryAgain(failedTryAgain),
       _downloadList(std::move(downloadList)) {
@@ -25,7 +25,9 @@ DownloaderOperation::DownloaderOperation(std::shared_ptr<DownloadList> downloadL
     }
 }
 
-DownloaderOperation::~DownloaderOperation() { ReleaseAll(); }
+DownloaderOperation::~DownloaderOperation() {
+    ReleaseAll();
+}
 
 void DownloaderOperation::ReleaseAll() {
     auto all = std::move(_downloaders);
@@ -122,7 +124,8 @@ void DownloaderOperation::Update() {
     if (bytes != _lastDownloadBytes || CurrentDownloadCount != _lastDownloadCount) {
         _lastDownloadBytes = bytes;
         _lastDownloadCount = CurrentDownloadCount;
-        Progress = TotalDownloadBytes > 0 ? static_cast<float>(bytes) / static_cast<float>(TotalDownloadBytes) : 1.0f;
+        Progress = TotalDownloadBytes > 0 ? static_cast<float>(bytes) / static_cast<float>(TotalDownloadBytes)
+                                          : 1.0f;
         if (OnDownloadProgressCallback)
             OnDownloadProgressCallback(TotalDownloadCount, CurrentDownloadCount, TotalDownloadBytes, bytes);
     }

@@ -32,8 +32,8 @@ public:
     using DownloadList = std::vector<BundleInfoPtr>;
     using StartDownloadFileCallback = std::function<void(const std::string& fileName, int64_t sizeBytes)>;
     using DownloadFileSucceedCallback = std::function<void(const std::string& fileName)>;
-    using DownloadProgressCallback =
-        std::function<void(int32_t totalCount, int32_t currentCount, int64_t totalBytes, int64_t currentBytes)>;
+    using DownloadProgressCallback = std::function<void(int32_t totalCount, int32_t currentCount,
+                                                        int64_t totalBytes, int64_t currentBytes)>;
     using DownloadOverCallback = std::function<void(bool succeeded)>;
     using DownloadErrorCallback = std::function<void(const std::string& fileName, const std::string& error)>;
 

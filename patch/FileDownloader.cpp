@@ -12,7 +12,9 @@
 namespace angler {
 namespace fs = std::filesystem;
 
-FileDownloader::~FileDownloader() { DisposeRequest(); }
+FileDownloader::~FileDownloader() {
+    DisposeRequest();
+}
 
 void FileDownloader::Clear() {
     DisposeRequest();
@@ -99,7 +101,8 @@ void FileDownloader::CheckRequest() {
     std::string temp = DownloadSystem::TempPathOf(target);
     bool ok = false;
     if (_request->result() == engine::WebRequest::Result::Success) {
-        ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo));
+        ContentCheckResult check =
+            DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo));
         if (check.ok) {
             std::error_code ec;
             fs::rename(temp, target, ec);

@@ -42,9 +42,9 @@ public:
         : path_(std::move(path)), resumeFrom_(resumeFrom), running_(running), publish_(std::move(publish)) {}
     ~PartialFileHandler() override { Close(); }
 
-    bool restart = false;     // a 206 for another range: start again from zero
-    bool fromZero = false;    // a 200 to a ranged request: the body is the whole file
-    uint64_t written = 0;     // bytes in the partial file now
+    bool restart = false;   // a 206 for another range: start again from zero
+    bool fromZero = false;  // a 200 to a ranged request: the body is the whole file
+    uint64_t written = 0;   // bytes in the partial file now
 
     bool OnResponse(const engine::WebResponseInfo& info) override {
         if (info.statusCode >= 400) {
@@ -179,8 +179,8 @@ void HttpDownloader::ThreadDownloader::Work() {
             uint64_t got = bytes_.load();
             if (got != expected) {
                 fs::remove(partial, ec);
-                error_ = "Download content is incomplete : " + _fileName + ",downSize:" + std::to_string(got) +
-                         ",fileSize:" + std::to_string(expected);
+                error_ = "Download content is incomplete : " + _fileName +
+                         ",downSize:" + std::to_string(got) + ",fileSize:" + std::to_string(expected);
             } else {
                 ContentCheckResult check = DownloadSystem::CheckContentIntegrity(_level, partial, _expected);
                 if (!check.ok) {
@@ -203,8 +203,8 @@ bool HttpDownloader::ThreadDownloader::Fetch(uint64_t resumeFrom) {
     engine::WebRequestLoopScope scope;
     auto request = engine::WebRequest::Create(_url, "GET");
     if (resumeFrom > 0) request->SetRequestHeader("Range", "bytes=" + std::to_string(resumeFrom) + "-");
-    auto handler = std::make_unique<PartialFileHandler>(DownloadSystem::TempPathOf(_savePath), resumeFrom, &_running,
-                                                        [this](uint64_t b) { Publish(b); });
+    auto handler = std::make_unique<PartialFileHandler>(DownloadSystem::TempPathOf(_savePath), resumeFrom,
+                                                        &_running, [this](uint64_t b) { Publish(b); });
     PartialFileHandler* h = handler.get();
     request->SetDownloadHandler(std::move(handler));
     request->SendWebRequest();
@@ -219,7 +219,8 @@ bool HttpDownloader::ThreadDownloader::Fetch(uint64_t resumeFrom) {
     if (h->restart) return true;
     if (!_running) return false;
     if (request->result() != engine::WebRequest::Result::Success) {
-        error_ = request->error().empty() ? std::string(engine::ToString(request->result())) : request->error();
+        error_ =
+            request->error().empty() ? std::string(engine::ToString(request->result())) : request->error();
         if (request->result() == engine::WebRequest::Result::ProtocolError) {
             // The partial file is still whole; only the reply was refused.
         }
@@ -229,7 +230,9 @@ bool HttpDownloader::ThreadDownloader::Fetch(uint64_t resumeFrom) {
 
 // ---- main-thread side ----
 
-HttpDownloader::~HttpDownloader() { StopWorker(); }
+HttpDownloader::~HttpDownloader() {
+    StopWorker();
+}
 
 void HttpDownloader::StopWorker() {
     if (_threadDownloader) _threadDownloader->Stop();

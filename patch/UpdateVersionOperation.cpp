@@ -58,7 +58,8 @@ ModuleDownloadSets::DependsFn LoadResourceDepends() {
 }  // namespace
 
 ModuleDownloadSets::ModuleDownloadSets(std::shared_ptr<PatchVersionInfo>& localVersionInfo,
-                                       std::shared_ptr<PatchVersionInfo>& serverVersionInfo, bool& foundMajorVersion)
+                                       std::shared_ptr<PatchVersionInfo>& serverVersionInfo,
+                                       bool& foundMajorVersion)
     : LoadDepends(LoadResourceDepends),
       _local(localVersionInfo),
       _server(serverVersionInfo),
@@ -215,14 +216,16 @@ BundleInfoPtr ModuleDownloadSets::GetBundleInfo(const std::string& resName) cons
 
 void ModuleDownloadSets::Renumber() {
     UpdateBeDepData();
-    _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) { FixPackageNum(*cached); });
+    _cacheNeedUpdateDict.ForEach(
+        [&](const std::string&, const BundleInfoPtr& cached) { FixPackageNum(*cached); });
 }
 
 void ModuleDownloadSets::UpdateBeDepData() {
     _beDepDic.clear();
     _resDepend = LoadDepends ? LoadDepends() : DependsFn{};
     if (_server) {
-        _server->BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& entry) { UpdateBeDepByBundle(*entry); });
+        _server->BundleInfoDict.ForEach(
+            [&](const std::string&, const BundleInfoPtr& entry) { UpdateBeDepByBundle(*entry); });
     }
     _isFixBeDep = true;
     // Later comparisons of this pass use the cache.

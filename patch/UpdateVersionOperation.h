@@ -69,9 +69,8 @@ public:
     void VersionDirtyClear();
     // None when nothing is to be downloaded for the modules (or they are up to date).
     std::optional<std::vector<BundleInfoPtr>> GetDownloadListByModules(const std::vector<int32_t>& modules);
-    std::shared_ptr<PatchDownloaderOperation> CreatePatchDownloaderByModules(const std::vector<int32_t>& modules,
-                                                                             int32_t downloadingMaxNumber,
-                                                                             int32_t failedTryAgain);
+    std::shared_ptr<PatchDownloaderOperation> CreatePatchDownloaderByModules(
+        const std::vector<int32_t>& modules, int32_t downloadingMaxNumber, int32_t failedTryAgain);
     void UpdateCacheNeedUpdate(const std::string& resName);
     void UpdateCacheModuleLatest(int32_t module);
     bool GetIsLatestByCache(const std::vector<int32_t>& modules) const;

@@ -1,13 +1,12 @@
 // The registry's content check: missing files, sizes, MD5 as list text (any case) or as the hash of
 // the MD5 text, and CRC-32 at level High; and the verified cache's ties to content.
-#include "patch/DownloadSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "engine/asset/AssetBundleFormat.h"
 #include "foundation/util/MD5Helper.h"
+#include "patch/DownloadSystem.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -33,17 +32,37 @@ TEST(DownloadSystemTest, ContentCheckCases) {
         std::string message;  // prefix
     } cases[] = {
         {"missing", folder.Join("none"), EVerifyLevel::Low, {size, upper, 0, ""}, false, "File not exists!"},
-        {"size", path, EVerifyLevel::Low, {size + 1, upper, 0, ""}, false,
-         "File size not match!(fileSize:" + std::to_string(size) + ",checkSize:" + std::to_string(size + 1) + ")"},
+        {"size",
+         path,
+         EVerifyLevel::Low,
+         {size + 1, upper, 0, ""},
+         false,
+         "File size not match!(fileSize:" + std::to_string(size) + ",checkSize:" + std::to_string(size + 1) +
+             ")"},
         {"md5 text", path, EVerifyLevel::Low, {size, upper, 0, ""}, true, ""},
         {"md5 text lower", path, EVerifyLevel::Low, {size, lower, 0, ""}, true, ""},
-        {"md5 text wrong", path, EVerifyLevel::Low, {size, std::string(32, 'A'), 0, ""}, false, "File MD5 not match!"},
+        {"md5 text wrong",
+         path,
+         EVerifyLevel::Low,
+         {size, std::string(32, 'A'), 0, ""},
+         false,
+         "File MD5 not match!"},
         {"int md5 of upper", path, EVerifyLevel::Low, {size, "", StringHash(upper), ""}, true, ""},
         {"int md5 of lower", path, EVerifyLevel::Low, {size, "", StringHash(lower), ""}, true, ""},
-        {"int md5 wrong", path, EVerifyLevel::Low, {size, "", StringHash("x"), ""}, false, "File MD5 not match!"},
+        {"int md5 wrong",
+         path,
+         EVerifyLevel::Low,
+         {size, "", StringHash("x"), ""},
+         false,
+         "File MD5 not match!"},
         {"no md5 at all", path, EVerifyLevel::Low, {size, "", 0, ""}, false, "File MD5 not match!"},
         {"crc", path, EVerifyLevel::High, {size, upper, 0, crc}, true, ""},
-        {"crc wrong", path, EVerifyLevel::High, {size, upper, 0, "00000000"}, false, "File CRC not match!(fileCRC:"},
+        {"crc wrong",
+         path,
+         EVerifyLevel::High,
+         {size, upper, 0, "00000000"},
+         false,
+         "File CRC not match!(fileCRC:"},
         {"crc ignored at Low", path, EVerifyLevel::Low, {size, upper, 0, "00000000"}, true, ""},
     };
     for (const auto& c : cases) {

@@ -2,7 +2,6 @@
 // files without requests, the first failure's text with no new starts after it, duplicate entries,
 // absent lists, progress reports, pausing with entries left, and cancelling.
 #include "patch/DownloaderOperation.h"
-
 #include "patch/FileDownloader.h"
 #include "patch/tests/DownloadTestSupport.h"
 
@@ -27,10 +26,12 @@ protected:
         return list;
     }
 
-    std::shared_ptr<DownloaderOperation> Make(std::shared_ptr<DownloaderOperation::DownloadList> list, int max = 40,
-                                              int retries = 0) {
+    std::shared_ptr<DownloaderOperation> Make(std::shared_ptr<DownloaderOperation::DownloadList> list,
+                                              int max = 40, int retries = 0) {
         auto op = std::make_shared<PatchDownloaderOperation>(std::move(list), max, retries);
-        op->OnStartDownloadFileCallback = [this](const std::string& n, int64_t) { rec_.started.push_back(n); };
+        op->OnStartDownloadFileCallback = [this](const std::string& n, int64_t) {
+            rec_.started.push_back(n);
+        };
         op->OnDownloadFileSucceedCallback = [this](const std::string& n) { rec_.succeeded.push_back(n); };
         op->OnDownloadProgressCallback = [this](int32_t, int32_t count, int64_t, int64_t bytes) {
             rec_.progressCounts.push_back(count);
@@ -71,7 +72,8 @@ TEST_F(DownloaderOperationTest, StartsFromTheEndUnderTheCapsAndSucceeds) {
     for (size_t i = 1; i < rec_.progressBytes.size(); ++i)
         EXPECT_TRUE(rec_.progressBytes[i] != rec_.progressBytes[i - 1] ||
                     rec_.progressCounts[i] != rec_.progressCounts[i - 1]);
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(LocalText("f" + std::to_string(i) + ".txt"), "content of " + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(LocalText("f" + std::to_string(i) + ".txt"), "content of " + std::to_string(i));
     EXPECT_LE(server_->server().PeakInFlight(), 40);
     EXPECT_LE(server_->server().PeakOpenConnections(), 40);
     EXPECT_EQ(OperationSystem::Count(), 0u);
@@ -134,7 +136,8 @@ TEST_F(DownloaderOperationTest, VerifiedFilesNeedNoRequestAndDuplicatesDownloadO
     auto& pool = ReferencePool::GetCollection(&Type::Get<FileDownloader>());
     auto dup = Serve("dup.txt", "twice");
     rec_ = {};
-    auto op = Make(std::make_shared<DownloaderOperation::DownloadList>(DownloaderOperation::DownloadList{dup, dup}));
+    auto op = Make(
+        std::make_shared<DownloaderOperation::DownloadList>(DownloaderOperation::DownloadList{dup, dup}));
     int releasesBefore = pool.ReleaseReferenceCount();
     op->BeginDownload();
     ASSERT_TRUE(StepUntil([&] { return op->IsDone(); }));

@@ -1,9 +1,8 @@
 // File downloads through the registry against the loopback server: success and sharing, verified
 // files, every fault mode with its failure text and nothing half-written at a listed path, retries
 // and their timing, stalls versus slow transfers, escaped names, name keying and pooled reuse.
-#include "patch/FileDownloader.h"
-
 #include "engine/core/Time.h"
+#include "patch/FileDownloader.h"
 #include "patch/TempDownloader.h"
 #include "patch/tests/DownloadTestSupport.h"
 
@@ -69,10 +68,16 @@ TEST_F(FileDownloaderTest, FaultsFailWithTheirTextAndLeaveTheListedFileAlone) {
         std::string error;  // part of GetLastError()
     } cases[] = {
         {"404", {.status = 404}, "404"},
-        {"short body", {.bodySizeDelta = -3}, "Verification failed!File size not match!(fileSize:7,checkSize:10)"},
-        {"long body", {.bodySizeDelta = 2}, "Verification failed!File size not match!(fileSize:12,checkSize:10)"},
+        {"short body",
+         {.bodySizeDelta = -3},
+         "Verification failed!File size not match!(fileSize:7,checkSize:10)"},
+        {"long body",
+         {.bodySizeDelta = 2},
+         "Verification failed!File size not match!(fileSize:12,checkSize:10)"},
         {"wrong bytes", {.wrongByteAt = 4}, "Verification failed!File MD5 not match!(fileMD5:"},
-        {"reset", {.resetAfterBytes = 4, .dripBytes = 2, .dripIntervalMs = 5}, "Failed to download : f.bin Error : "},
+        {"reset",
+         {.resetAfterBytes = 4, .dripBytes = 2, .dripIntervalMs = 5},
+         "Failed to download : f.bin Error : "},
     };
     for (const auto& c : cases) {
         DownloadSystem::Clear();

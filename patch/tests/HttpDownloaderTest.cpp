@@ -1,13 +1,12 @@
 // The resumable downloader against the loopback server: whole downloads, resuming a partial file of
 // its own on a matching 206, starting again on a 200, a shifted Content-Range or a partial file of
 // other content, a complete file found in place, a cut transfer resumed by the retry, a stall, abort.
-#include "patch/HttpDownloader.h"
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "patch/HttpDownloader.h"
 #include "patch/tests/DownloadTestSupport.h"
 
 extern char** environ;
@@ -35,10 +34,10 @@ protected:
     // A partial file as an earlier attempt for `info` would have left it.
     void LeavePartial(const BundleInfo& info, size_t bytes, const std::string& tie = {}) {
         folder_.WriteFile("local/big.bin.download", kContent.substr(0, bytes));
-        folder_.WriteFile("local/big.bin.download.info",
-                          tie.empty() ? std::to_string(info.SizeBytes) + "\t" + info.Md5 + "\t" +
-                                            std::to_string(info.IntMd5) + "\n"
-                                      : tie);
+        folder_.WriteFile("local/big.bin.download.info", tie.empty() ? std::to_string(info.SizeBytes) + "\t" +
+                                                                           info.Md5 + "\t" +
+                                                                           std::to_string(info.IntMd5) + "\n"
+                                                                     : tie);
     }
     std::string RangeAsked() {
         auto h = server_->server().LastRequestHeaders(ServerPath("big.bin"));
@@ -50,10 +49,10 @@ protected:
 TEST_F(HttpDownloaderTest, ResumesOnlyAMatchingPartialFileOnAMatching206) {
     struct Case {
         const char* name;
-        size_t partial;       // bytes left by an earlier attempt (0: none)
-        bool foreignTie;      // the partial file was written for other content
+        size_t partial;   // bytes left by an earlier attempt (0: none)
+        bool foreignTie;  // the partial file was written for other content
         tools::ResFault fault;
-        std::string range;    // Range of the last request
+        std::string range;  // Range of the last request
         uint64_t requests;
     } cases[] = {
         {"whole", 0, false, {}, "", 1},
@@ -95,8 +94,8 @@ TEST_F(HttpDownloaderTest, CompleteOrLongerPartialFiles) {
     DownloadSystem::Clear();
     std::filesystem::remove(localFile("big.bin"));
     folder_.WriteFile("local/big.bin.download", kContent + "tail");
-    folder_.WriteFile("local/big.bin.download.info",
-                      std::to_string(info->SizeBytes) + "\t" + info->Md5 + "\t" + std::to_string(info->IntMd5) + "\n");
+    folder_.WriteFile("local/big.bin.download.info", std::to_string(info->SizeBytes) + "\t" + info->Md5 +
+                                                         "\t" + std::to_string(info->IntMd5) + "\n");
     auto e = Run(info);
     EXPECT_EQ(e->Steps(), Steps::Succeed);
     EXPECT_EQ(RangeAsked(), "");
@@ -125,7 +124,8 @@ TEST_F(HttpDownloaderTest, CutTransferIsResumedByTheRetryAndBadContentIsDropped)
     server_->server().AddFault(ServerPath("big.bin"), wrong);
     auto w = Run(info);
     EXPECT_EQ(w->Steps(), Steps::Failed);
-    EXPECT_TRUE(Contains(w->GetLastError(), "Verify download content failed : big.bin, errorInfo:File MD5 not match!"))
+    EXPECT_TRUE(Contains(w->GetLastError(),
+                         "Verify download content failed : big.bin, errorInfo:File MD5 not match!"))
         << w->GetLastError();
     EXPECT_EQ(LocalText("big.bin"), "installed");
     EXPECT_FALSE(LocalExists("big.bin.download"));
@@ -209,9 +209,9 @@ TEST_F(HttpDownloaderTest, KilledTransferLeavesTheListedFileAndIsResumedLater) {
     // A fresh process (spawned, not forked, so it shares no locks with this one's threads).
     std::string filter = "--gtest_filter=HttpDownloaderChild.DownloadsUntilKilled";
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> env = {"ANGLER_PATCHDL_LOCAL=" + local(), "ANGLER_PATCHDL_BASE=" + server_->Url("/"),
-                                    "ANGLER_PATCHDL_MD5=" + info->Md5,
-                                    "ANGLER_PATCHDL_SIZE=" + std::to_string(info->SizeBytes)};
+    std::vector<std::string> env = {
+        "ANGLER_PATCHDL_LOCAL=" + local(), "ANGLER_PATCHDL_BASE=" + server_->Url("/"),
+        "ANGLER_PATCHDL_MD5=" + info->Md5, "ANGLER_PATCHDL_SIZE=" + std::to_string(info->SizeBytes)};
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> envp, argv = {self.data(), filter.data(), nullptr};
     for (auto& e : env) envp.push_back(e.data());

@@ -1,11 +1,10 @@
 // Download sets: the server-list fetch (reuse, parse failure, request failure), per-module lists
 // from the need-update cache across passes, sizes and flags, verified files left out, and the
 // renumbering of bundles shared by several modules.
-#include "patch/UpdateVersionOperation.h"
-
 #include <tuple>
 
 #include "patch/DovAsset.h"
+#include "patch/UpdateVersionOperation.h"
 #include "patch/tests/DownloadTestSupport.h"
 
 namespace angler {
@@ -63,9 +62,10 @@ TEST_F(DownloadSetsTest, SharedBundlesAreRenumberedOnceWhenVersionsAreEqual) {
         std::vector<int> dependants;
         int expected;
     } cases[] = {
-        {"t12_by_3_11", 12, {3, 11}, 4}, {"t2_by_3_11", 2, {3, 11}, 2},  {"t12_by_11_12", 12, {11, 12}, 14},
-        {"t12_by_11_12_15", 12, {11, 12, 15}, 5}, {"t12_by_11", 12, {11}, 12}, {"t12_by_5_11", 12, {5, 11}, 5},
-        {"t3_by_14", 3, {14}, 3}, {"t12_by_14", 12, {14}, 14},
+        {"t12_by_3_11", 12, {3, 11}, 4},    {"t2_by_3_11", 2, {3, 11}, 2},
+        {"t12_by_11_12", 12, {11, 12}, 14}, {"t12_by_11_12_15", 12, {11, 12, 15}, 5},
+        {"t12_by_11", 12, {11}, 12},        {"t12_by_5_11", 12, {5, 11}, 5},
+        {"t3_by_14", 3, {14}, 3},           {"t12_by_14", 12, {14}, 14},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -125,7 +125,7 @@ TEST_F(DownloadSetsTest, DifferentVersionsOrSkipByVersionRenumberNothing) {
 
 TEST_F(DownloadSetsTest, PassesByModuleUseTheCache) {
     EXPECT_EQ(sets_.GetDownloadModuleSize({1}), 0);  // before any comparison
-    server_list_->Version = 4;                     // no renumbering in this test
+    server_list_->Version = 4;                       // no renumbering in this test
     AddServer(Entry("hall/a", 1, "n1", 100));
     AddServer(Entry("hall/b", 1, "n2", 50));
     AddServer(Entry("room/c", 10, "n3", 7));
@@ -219,8 +219,10 @@ TEST_F(DownloadSetsTest, PatchPassDownloadsTheMissingFilesOfAModule) {
         PatchVersionInfo served;
         served.Version = 1;
         served.BranchVersion = 0;
-        for (auto& [name, module, content] : std::vector<std::tuple<std::string, int, std::string>>{
-                 {"lua/main.lua", 1, "print('new')"}, {"ui/hall.ab", 1, "hall bundle"}, {"room/r.ab", 10, "room"}}) {
+        for (auto& [name, module, content] :
+             std::vector<std::tuple<std::string, int, std::string>>{{"lua/main.lua", 1, "print('new')"},
+                                                                    {"ui/hall.ab", 1, "hall bundle"},
+                                                                    {"room/r.ab", 10, "room"}}) {
             auto e = Serve(name, content);
             e->BranchPackage = module;
             served.BundleInfoDict.Set(name, e);
@@ -239,7 +241,9 @@ TEST_F(DownloadSetsTest, PatchPassDownloadsTheMissingFilesOfAModule) {
         EXPECT_TRUE(sets_.CheckModuleNeedDownload({1}));
         auto batch = sets_.CreatePatchDownloaderByModules({1}, 40, 0);
         EXPECT_EQ(batch->TotalDownloadCount, 2);
-        batch->OnDownloadFileSucceedCallback = [this](const std::string& name) { sets_.UpdateCacheNeedUpdate(name); };
+        batch->OnDownloadFileSucceedCallback = [this](const std::string& name) {
+            sets_.UpdateCacheNeedUpdate(name);
+        };
         batch->BeginDownload();
         ASSERT_TRUE(StepUntil([&] { return batch->IsDone(); }));
         EXPECT_EQ(batch->Status, EOperationStatus::Succeed) << batch->Error.value_or("");
