@@ -1,0 +1,130 @@
+// FsmNodes: entry actions of the patch flow's nodes.
+#include "patch/FsmNodes.h"
+
+#include "foundation/log/Log.h"
+#include "patch/DovAsset.h"
+#include "patch/PatchEventDispatcher.h"
+#include "patch/PatchUpdater.h"
+#include "patch/UpdateModeImpl.h"
+#include "patch/UpdateVersionOperation.h"
+
+namespace angler {
+
+void FsmNodeBase::WaitFor(const std::shared_ptr<AsyncOperationBase>& operation,
+                          std::function<void(AsyncOperationBase&)> done) {
+    DropWait();
+    const int number = ++waitNumber_;
+    waitOp_ = operation;
+    // Shared with the callback: it may run inside AddCompleted (an operation already done).
+    auto registering = std::make_shared<bool>(true);
+    auto firedDuringAdd = std::make_shared<bool>(false);
+    std::weak_ptr<FsmNodeBase> weak = weak_from_this();
+    int id = operation->AddCompleted([weak, number, done, registering, firedDuringAdd](AsyncOperationBase& op) {
+        auto self = weak.lock();  // a node dropped with the machine ignores late completions
+        if (!self || number != self->waitNumber_) return;
+        if (*registering) *firedDuringAdd = true;
+        self->DropWait();
+        done(op);
+    });
+    *registering = false;
+    if (*firedDuringAdd) return;
+    if (number == waitNumber_) waitId_ = id;
+}
+
+void FsmNodeBase::DropWait() {
+    if (waitOp_ && waitId_ != 0) waitOp_->RemoveCompleted(waitId_);
+    waitOp_.reset();
+    waitId_ = 0;
+    ++waitNumber_;
+}
+
+void FsmPatchInit::OnEnter() {
+    Log::Info("{0}", "开始更新流程检测");
+    PatchUpdater::CurFailTryTimes = 0;
+    FsmManager::Transition("FsmUpdateServerVersion");
+}
+
+void FsmUpdateServerVersion::OnEnter() {
+    PatchEventDispatcher::SendPatchStepsChangeMsg(EPatchStates::UpdateServerVersion);
+    auto mode = DovAsset::GetUpdateModeImpl();
+    ModuleDownloadSets* sets = PatchUpdater::DownloadSets();
+    if (!mode || !mode->LocalVersionInfo || !sets) {
+        // Without a local list every load type and every comparison is unknown; a pass would
+        // otherwise "succeed" with nothing downloaded.
+        std::string why = DovAsset::InitializeError();
+        PatchUpdater::FailPass("本地资源列表不存在，无法检查更新 (no local resource list; start-up " +
+                               std::string(mode ? "did not load it" : "has not run") +
+                               (why.empty() ? std::string(")") : "): " + why));
+        return;
+    }
+    std::shared_ptr<AsyncOperationBase> op = sets->UpdateServerVersionAsync(kRequestTimeout);
+    WaitFor(op, [](AsyncOperationBase& done) {
+        if (done.Status == EOperationStatus::Succeed) {
+            FsmManager::Transition("FsmCreateDownloader");
+            return;
+        }
+        std::string error = done.Error.value_or("");
+        Log::Warn("{0}", error);
+        PatchEventDispatcher::SendServerVersionUpdateFailedMsg(error);
+    });
+}
+
+void FsmCreateDownloader::OnEnter() {
+    PatchEventDispatcher::SendPatchStepsChangeMsg(EPatchStates::CreateDownloader);
+    Log::Info("{0}", "创建补丁下载器");
+    ModuleDownloadSets* sets = PatchUpdater::DownloadSets();
+    auto mode = DovAsset::GetUpdateModeImpl();
+    if (!sets || !sets->ServerList() || !mode || !mode->LocalVersionInfo) {
+        PatchUpdater::FailPass(std::string("服务器资源列表不存在，无法创建下载器 (no ") +
+                               (sets && sets->ServerList() ? "local" : "server") + " resource list)");
+        return;
+    }
+    sets->SkipByVersion = PatchUpdater::SkipByVersion;
+    PatchUpdater::Downloader = sets->CreatePatchDownloaderByModules(
+        PatchUpdater::CurDownloadModules, DovAsset::DownloadingMaxNum, DovAsset::MaxFailTryTimes);
+    auto& d = *PatchUpdater::Downloader;
+    if (d.TotalDownloadCount == 0) {
+        Log::Info("{0}", "没有发现需要下载的资源");
+        FsmManager::Transition("FsmPatchDone");
+        return;
+    }
+    Log::Info("共发现了{0}个资源需要更新下载", d.TotalDownloadCount);
+    PatchEventDispatcher::SendFoundUpdateFilesMsg(d.TotalDownloadCount, d.TotalDownloadBytes);
+}
+
+void FsmShowUpdateInfo::OnEnter() {
+    PatchEventDispatcher::SendPatchStepsChangeMsg(EPatchStates::ShowUpdateInfo);
+}
+
+void FsmDownloadWebFiles::OnEnter() {
+    PatchEventDispatcher::SendPatchStepsChangeMsg(EPatchStates::DownloadWebFiles);
+    auto batch = PatchUpdater::Downloader;
+    if (!batch) {
+        PatchEventDispatcher::SendWebFileDownloadFailedMsg("no download batch (the download list was not built)");
+        return;
+    }
+    batch->OnDownloadProgressCallback = &PatchEventDispatcher::SendDownloadProgressUpdateMsg;
+    batch->OnDownloadFileSucceedCallback = &PatchEventDispatcher::SendWebFileDownloadSucceedMsg;
+    batch->BeginDownload();
+    WaitFor(batch, [](AsyncOperationBase& done) {
+        if (done.Status == EOperationStatus::Succeed) {
+            FsmManager::Transition("FsmPatchDone");
+            return;
+        }
+        PatchEventDispatcher::SendWebFileDownloadFailedMsg(done.Error.value_or(""));
+    });
+}
+
+void FsmDownloadWebFiles::OnExit() {
+    if (auto& batch = PatchUpdater::Downloader) {
+        batch->OnDownloadProgressCallback = nullptr;
+        batch->OnDownloadFileSucceedCallback = nullptr;
+    }
+}
+
+void FsmPatchDone::OnEnter() {
+    PatchEventDispatcher::SendPatchStepsChangeMsg(EPatchStates::PatchDone);
+    Log::Debug("{0}", "更新流程完毕!");
+}
+
+}  // namespace angler
