@@ -64,7 +64,10 @@ protected:
             [this](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
     }
     void TearDown() override {
-        engine::Player::Reset();  // destroys the launcher while the slots still count
+        // The slots capture the test body's counters, which are gone by now: empty them before the
+        // launcher's tear-down calls them.
+        LauncherServices::Reset();
+        engine::Player::Reset();
         engine::Application::RemoveLogMessageReceived(logId);
         ResetAll();
         Log::Reset();
