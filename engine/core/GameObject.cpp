@@ -138,17 +138,7 @@ void GameObject::TearDown() {
             GameObject* cg = ct ? ct->gameObject().get() : nullptr;
             if (cg) detail::ObjectAccess::RunTearDown(*cg);
         }
-        if (Transform* p = t->parent().get()) {
-            auto& siblings = p->children_;
-            for (size_t i = 0; i < siblings.size(); ++i) {
-                if (siblings[i].get() == t) {
-                    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            }
-        } else {
-            detail::RemoveRoot(sceneHandle_, this);
-        }
+        t->Unlink(sceneHandle_, this);
         t->children_.clear();
         detail::ReleaseObject(t);
     }

@@ -212,6 +212,9 @@ public:
 private:
     friend struct detail::ObjectAccess;
     friend class GameObject;
+    // Leaves the parent's child list or, without a parent, the roots of `scene` (`go`: its object).
+    void Unlink(int scene, GameObject* go);
+
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};

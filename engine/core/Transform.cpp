@@ -70,6 +70,20 @@ Ref<Transform> Transform::root() const {
     return Ref<Transform>(const_cast<Transform*>(t));
 }
 
+void Transform::Unlink(int scene, GameObject* go) {
+    if (Transform* p = parent_.get()) {
+        auto& siblings = p->children_;
+        for (size_t i = 0; i < siblings.size(); ++i) {
+            if (siblings[i].get() == this) {
+                siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    } else {
+        detail::RemoveRoot(scene, go);
+    }
+}
+
 bool Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays) {
     Transform* np = parent.get();
     Transform* op = parent_.get();
@@ -84,17 +98,7 @@ bool Transform::SetParent(const Ref<Transform>& parent, bool worldPositionStays)
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     int scene = go->scene().handle;
-    if (op) {
-        auto& sib = op->children_;
-        for (size_t i = 0; i < sib.size(); ++i) {
-            if (sib[i].get() == this) {
-                sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
-    } else {
-        detail::RemoveRoot(scene, go);
-    }
+    Unlink(scene, go);
     parent_ = np ? parent : Ref<Transform>{};
     if (np) {
         np->children_.emplace_back(this);
