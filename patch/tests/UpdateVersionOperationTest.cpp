@@ -207,10 +207,11 @@ TEST_F(DownloadSetsTest, ServerListFetchReusesParsesAndFails) {
     EXPECT_TRUE(test::Contains(missing->Error.value_or(""), "404")) << missing->Error.value_or("");
 }
 
-// A whole pass over the loopback server in V0 and V1: fetch the list, take module 1's missing files
+// A whole pass over the loopback server in V0, V1 and V2: fetch the list, take module 1's missing files
 // as a batch, move each finished file into the local list; then nothing is left for module 1.
 TEST_F(DownloadSetsTest, PatchPassDownloadsTheMissingFilesOfAModule) {
-    for (auto format : {DovAsset::VersionFileType::Default, DovAsset::VersionFileType::V1}) {
+    for (auto format :
+         {DovAsset::VersionFileType::Default, DovAsset::VersionFileType::V1, DovAsset::VersionFileType::V2}) {
         DovAsset::SetVersionFileFormat(format);
         DownloadSystem::ClearCache();
         server_list_.reset();
@@ -230,7 +231,9 @@ TEST_F(DownloadSetsTest, PatchPassDownloadsTheMissingFilesOfAModule) {
         auto old = Entry("lua/main.lua", 1, "old");
         local_->BundleInfoDict.Set(old->ResourceName, old);
         folder_.WriteFile("local/lua/main.lua", "print('old')");
-        auto bytes = format == DovAsset::VersionFileType::V1 ? served.ToBytes_V1() : served.ToBytes_V0();
+        auto bytes = format == DovAsset::VersionFileType::V2   ? served.ToBytes_V2()
+                     : format == DovAsset::VersionFileType::V1 ? served.ToBytes_V1()
+                                                               : served.ToBytes_V0();
         folder_.WriteFile("www/1.0/" + std::string(ResourceLoaderConfig::GetVersionName(format)),
                           std::string(bytes.begin(), bytes.end()));
         DownloadSystem::ServerVersion = "1.0";
