@@ -7,6 +7,7 @@
 
 #include "foundation/log/Log.h"
 #include "foundation/pool/ReferencePool.h"
+#include "patch/AssetUpdater.h"
 #include "patch/DovAsset.h"
 #include "patch/DownloadSystem.h"
 #include "patch/EventManager.h"
@@ -223,6 +224,8 @@ void PatchUpdater::Abort() {
     OperationSystem::Clear();
     DownloadSystem::Clear();
     Complete(EOperationStatus::Abort);
+    // The on-demand batches were dropped with the scheduler: wake their waiters with an error.
+    AssetUpdater::AbortAll();
     if (auto hook = S().abortHook) hook();
 }
 

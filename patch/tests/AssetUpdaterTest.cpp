@@ -1,0 +1,161 @@
+// On-demand downloads: nothing before a pass, the size report and the download of exactly that
+// list, dependency walks with a cycle, entries reaching the local list, cancel and abort waking the
+// waiters with an error.
+#include "patch/AssetUpdater.h"
+
+#include <map>
+
+#include "patch/OperationSystem.h"
+#include "patch/PatchEventDispatcher.h"
+#include "patch/UpdateVersionOperation.h"
+#include "patch/tests/PatchFlowTestSupport.h"
+
+namespace angler {
+namespace {
+
+engine::Task<void> Note(engine::Task<EOperationStatus> pass, std::optional<EOperationStatus>* out) {
+    *out = co_await pass;
+}
+
+class AssetUpdaterTest : public test::PatchFlowFixture {
+protected:
+    void SetUp() override {
+        PatchFlowFixture::SetUp();
+        AssetUpdater::ResetForTests();
+        AssetUpdater::Catalogue c;
+        c.available = [this] { return catalogueUp_; };
+        c.bundleOf = [this](const std::string& a) -> std::optional<std::string> {
+            auto it = assets_.find(a);
+            if (it == assets_.end()) return std::nullopt;
+            return it->second;
+        };
+        c.fileOf = [](const std::string& b) { return b; };
+        c.dependsOf = [this](const std::string& b) -> std::optional<std::vector<std::string>> {
+            auto it = depends_.find(b);
+            if (it == depends_.end()) return std::nullopt;
+            return it->second;
+        };
+        AssetUpdater::SetCatalogue(c);
+        assets_ = {{"Assets/x.prefab", "game/a.bundle"}, {"Assets/y.prefab", "game/b.bundle"}};
+        depends_ = {{"game/a.bundle", {"game/c.bundle", ""}}, {"game/c.bundle", {"game/a.bundle"}}};
+    }
+    void TearDown() override {
+        AssetUpdater::ResetForTests();
+        PatchFlowFixture::TearDown();
+    }
+    // Module 5 holds the on-demand bundles; a pass over module 1 (nothing new) fills the cache.
+    void PassOverModuleOne() {
+        WritePackage();
+        ServeList(1, 2,
+                  {{"game/a.bundle", "AAAA", 5}, {"game/b.bundle", "BB", 5}, {"game/c.bundle", "CCCCCC", 5}});
+        StartFacade();
+        DownloadSystem::SetServerUrl(BaseUrl(), "1.2");
+        std::optional<EOperationStatus> status;
+        engine::CompletionSource<EOperationStatus> source;
+        Note(source.task(), &status).Forget();
+        PatchUpdater::Run(source);
+        ASSERT_TRUE(StepUntil([&] { return status.has_value(); }));
+        ASSERT_EQ(*status, EOperationStatus::Succeed) << PatchUpdater::Error;
+        catalogueUp_ = true;
+    }
+
+    struct Calls {
+        int finish = 0;
+        std::vector<std::string> errors;
+        std::vector<std::pair<int32_t, int64_t>> shown;
+        std::vector<int64_t> speeds;
+    };
+    void Check(const std::vector<std::string>& names, Calls& calls, bool showFirst) {
+        AssetUpdater::ShowInfoAction show;
+        if (showFirst) show = [&calls](int32_t n, int64_t bytes) { calls.shown.push_back({n, bytes}); };
+        AssetUpdater::CheckUpdateByAssetNames(
+            names,
+            [&calls](int32_t, int32_t, int64_t, int64_t, int64_t speed) { calls.speeds.push_back(speed); },
+            [&calls] { ++calls.finish; }, [&calls](const std::string& e) { calls.errors.push_back(e); }, show);
+    }
+
+    bool catalogueUp_ = false;
+    std::map<std::string, std::string> assets_;
+    std::map<std::string, std::vector<std::string>> depends_;
+};
+
+TEST_F(AssetUpdaterTest, NothingToFetchFinishesAtOnce) {
+    Calls calls;
+    Check({"Assets/x.prefab"}, calls, false);  // before any pass
+    EXPECT_EQ(calls.finish, 1);
+    PassOverModuleOne();
+    catalogueUp_ = false;  // updater stage: no full resource loader
+    Check({"Assets/x.prefab"}, calls, true);
+    EXPECT_EQ(calls.finish, 2);
+    catalogueUp_ = true;
+    Check({"Assets/unknown.prefab"}, calls, true);
+    EXPECT_EQ(calls.finish, 3);
+    EXPECT_TRUE(calls.shown.empty());
+    EXPECT_EQ(AssetUpdater::PendingCount(), 0u);
+    EXPECT_EQ(OperationSystem::Count(), 0u);
+}
+
+TEST_F(AssetUpdaterTest, SizeFirstThenExactlyThatListIsFetched) {
+    PassOverModuleOne();
+    auto list = AssetUpdater::GetUpdateList({"Assets/x.prefab", "Assets/x.prefab"});
+    ASSERT_TRUE(list);
+    // a, then c; a again through the cycle is not walked twice; per asset, so twice in all.
+    ASSERT_EQ(list->size(), 4u);
+    EXPECT_EQ((*list)[0]->ResourceName, "game/a.bundle");
+    EXPECT_EQ((*list)[1]->ResourceName, "game/c.bundle");
+
+    Calls calls;
+    Check({"Assets/x.prefab"}, calls, true);
+    ASSERT_EQ(calls.shown.size(), 1u);
+    EXPECT_EQ(calls.shown[0], (std::pair<int32_t, int64_t>{2, 10}));
+    EXPECT_TRUE(AssetUpdater::HasCachedList());
+    EXPECT_EQ(OperationSystem::Count(), 0u);
+    EXPECT_FALSE(LocalExists("game/a.bundle"));
+
+    Check({"Assets/y.prefab"}, calls, false);  // the cached list wins over the names
+    EXPECT_FALSE(AssetUpdater::HasCachedList());
+    EXPECT_EQ(AssetUpdater::PendingCount(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return calls.finish == 1 || !calls.errors.empty(); }));
+    EXPECT_EQ(calls.finish, 1) << (calls.errors.empty() ? "" : calls.errors[0]);
+    EXPECT_TRUE(LocalExists("game/a.bundle"));
+    EXPECT_TRUE(LocalExists("game/c.bundle"));
+    EXPECT_FALSE(LocalExists("game/b.bundle"));
+    EXPECT_EQ(DovAsset::GetLoadType("game/a.bundle"), 1);  // entered in the in-memory list
+    EXPECT_EQ(DovAsset::GetLoadType("game/b.bundle"), -1);
+    ASSERT_FALSE(calls.speeds.empty());
+    EXPECT_EQ(AssetUpdater::PendingCount(), 0u);
+    // Fetched files left the need-update cache: asking again finds only b.
+    auto rest = AssetUpdater::GetUpdateList({"Assets/x.prefab", "Assets/y.prefab"});
+    ASSERT_TRUE(rest);
+    ASSERT_EQ(rest->size(), 1u);
+    EXPECT_EQ((*rest)[0]->ResourceName, "game/b.bundle");
+}
+
+TEST_F(AssetUpdaterTest, CancelAllAndAbortWakeEveryWaiterWithAnError) {
+    PassOverModuleOne();
+    for (const char* path : {"/1.2/game/a.bundle", "/1.2/game/b.bundle", "/1.2/game/c.bundle"})
+        server_->server().AddFault(path, tools::ResFault{.delayMs = 400});
+    Calls one, two;
+    Check({"Assets/x.prefab"}, one, false);
+    Check({"Assets/y.prefab"}, two, false);
+    player_.Step(2);
+    EXPECT_EQ(AssetUpdater::PendingCount(), 2u);
+    AssetUpdater::CancelAll();
+    EXPECT_EQ(one.errors, std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(two.errors, std::vector<std::string>{"cancelled"});
+    EXPECT_EQ(AssetUpdater::PendingCount(), 0u);
+    player_.Step(3);
+    EXPECT_EQ(DownloadSystem::GetDownloaderTotalCount(), 0);  // the batches' downloaders were aborted
+    EXPECT_EQ(one.finish + two.finish, 0);
+    EXPECT_EQ(one.errors.size() + two.errors.size(), 2u);  // once each
+
+    Calls three;
+    Check({"Assets/y.prefab"}, three, false);
+    player_.Step(2);
+    PatchUpdater::Abort();
+    EXPECT_EQ(three.errors, std::vector<std::string>{"aborted"});
+    EXPECT_EQ(AssetUpdater::PendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace angler
