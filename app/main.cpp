@@ -29,8 +29,10 @@
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
+#include "patch/DovAssetProxy.h"
 #include "resources/ResourceLoader.h"
 #include "shell/Launcher.h"
+#include "version/BundleResourceDownloadMan.h"
 #include "shell/LauncherPackage.h"
 #include "shell/config/ResourceLoaderConfig.h"
 
@@ -166,6 +168,10 @@ int main(int argc, char** argv) {
     angler::InstallPhysicUtilLauncherServices();
     angler::InstallPipelineLauncherServices();
     angler::InstallResourceLauncherServices();
+    // The two update paths: StartRun starts the patch system, and load types come from its local list
+    // (or the bundle version manager's when the patch facade is switched off).
+    angler::InstallDovAssetServices();
+    angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
     angler::ResourceFishPathSource::Install();

@@ -43,9 +43,11 @@ TEST(SampleGameTest, PackedSampleBootsThroughAllThreeStagesAndQuits) {
     const std::string pkg = dir.Join("pkg");
     ProcessRun pack = Exec(std::string(ANGLER_RESPACK) + " package " + kSample + " " + pkg);
     ASSERT_EQ(pack.code, 0) << pack.output;
-    ProcessRun run = Exec(std::string(ANGLER_PLAYER) + " --package " + pkg +
-                   " --platform windows --fps 60 --package-load-types");
+    // Load types come from the patch system's local list, copied at first start from the package's.
+    EXPECT_TRUE(std::filesystem::is_regular_file(pkg + "/streaming/src/ResourceList.bytes"));
+    ProcessRun run = Exec(std::string(ANGLER_PLAYER) + " --package " + pkg + " --platform windows --fps 60");
     EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(run.output.find("not exists!!!"), std::string::npos) << run.output;
     // In boot order.
     const char* expected[] = {
         "[launch] startup script running",

@@ -16,6 +16,7 @@
 #include "foundation/util/MD5Helper.h"
 #include "patch/PatchVersionInfo.h"
 #include "tools/respack/Command.h"
+#include "tools/respack/FolderList.h"
 
 namespace angler::tools {
 namespace {
@@ -156,54 +157,27 @@ int Run(const Args& args) {
     else
         UsageError("--format V0|V1|V2 is required");
 
-    PatchVersionInfo list;
-    list.Version =
-        p.Value("--version") ? Int(*p.Value("--version"), "--version") : recipe.version.value_or(0);
-    list.BranchVersion =
-        p.Value("--branch") ? Int(*p.Value("--branch"), "--branch") : recipe.branch.value_or(0);
-    list.SoVersion = p.Value("--so") ? Int(*p.Value("--so"), "--so") : recipe.so.value_or(0);
-    list.VersionFileFormat = form == 2 ? 2 : 0;
-
-    std::vector<std::string> names;
-    const auto outAbs = std::filesystem::weakly_canonical(*out);
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
-        if (std::filesystem::weakly_canonical(e.path()) == outAbs) continue;
-        names.push_back(std::filesystem::relative(e.path(), root).generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    int64_t total = 0;
-    for (const auto& name : names) {
-        if (!PatchVersionInfo::IsSafeResourceName(name)) InputError("unusable resource name: " + name);
-        const std::string full = (std::filesystem::path(root) / name).string();
-        auto b = std::make_shared<BundleInfo>();
-        b->ResourceName = name;
-        b->SizeBytes = static_cast<int64_t>(std::filesystem::file_size(full));
-        b->Md5 = MD5Helper::ComputeFileMD5(full, true);
-        if (b->Md5.empty()) InputError("cannot read " + full);
-        b->Hash = b->Md5;
-        b->IntMd5 = StringHash(b->Md5);
-        b->IntHash = StringHash(b->Hash);
-        b->BranchVersion = list.BranchVersion;
+    FolderListOptions options;
+    options.version = p.Value("--version") ? Int(*p.Value("--version"), "--version") : recipe.version.value_or(0);
+    options.branch = p.Value("--branch") ? Int(*p.Value("--branch"), "--branch") : recipe.branch.value_or(0);
+    options.so = p.Value("--so") ? Int(*p.Value("--so"), "--so") : recipe.so.value_or(0);
+    options.form = form;
+    options.skipFile = *out;
+    options.adjust = [&](BundleInfo& b) {
         for (const auto& rule : recipe.rules)
-            if (name.rfind(rule.prefix, 0) == 0)
-                for (const auto& [k, v] : rule.values) Apply(*b, k, v);
+            if (b.ResourceName.rfind(rule.prefix, 0) == 0)
+                for (const auto& [k, v] : rule.values) Apply(b, k, v);
         const std::pair<const char*, const char*> opts[] = {
             {"--module", "module"}, {"--load", "load"}, {"--packbyapp", "packbyapp"}, {"--type", "type"}};
         for (const auto& [opt, key] : opts)
-            if (auto v = p.Value(opt)) Apply(*b, key, Int(*v, opt));
-        total += b->SizeBytes;
-        list.BundleInfoDict.TryAdd(name, b);
-    }
-    list.TotalSize = total;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = form == 2 ? list.ToBytes_V2() : form == 1 ? list.ToBytes_V1() : list.ToBytes_V0();
-    } catch (const std::exception& e) {
-        InputError(e.what());
-    }
+            if (auto v = p.Value(opt)) Apply(b, key, Int(*v, opt));
+    };
+    size_t entries = 0;
+    PatchVersionInfo list = BuildFolderList(root, options, &entries);
+    const int64_t total = list.TotalSize;
+    std::vector<uint8_t> bytes = ListBytes(list, form);
     WriteWholeFile(*out, bytes);
-    std::printf("%s: %zu entries, %lld bytes, V%d\n", out->c_str(), names.size(),
+    std::printf("%s: %zu entries, %lld bytes, V%d\n", out->c_str(), entries,
                 static_cast<long long>(total), form);
     return kExitOk;
 }

@@ -2,9 +2,10 @@
 // launcher's fields, the sealed startup script and other built-in assets, and the streaming
 // resource tree (dirs.txt, one packed Lua file per top-level Lua folder, optionally the loose
 // modules too, the game folder's bundles and catalogues from its recipe, and its fish path bundle
-// from a folder of path files). The output is built
-// beside the target and swapped in at the end, so a failed run leaves an earlier package whole.
-// Does not: make version or resource lists (the update paths' tools do).
+// from a folder of path files), any loose files of its files/ folder, and the in-package resource
+// list of the whole tree (named and formed by the channel configuration's version-file format).
+// The output is built beside the target and swapped in at the end, so a failed run leaves an
+// earlier package whole. Does not: make the server's version lists (`respack list` does).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,10 @@
 #include "shell/LauncherPackage.h"
 #include "shell/script/PackedLuaFile.h"
 #include "shell/script/PackedLuaFolder.h"
+#include "shell/config/ChannelConfig.h"
+#include "shell/config/ResourceLoaderConfig.h"
 #include "tools/respack/Command.h"
+#include "tools/respack/FolderList.h"
 
 namespace angler::tools {
 namespace {
@@ -37,9 +41,13 @@ constexpr const char* kHelp =
     "                its files read from GAME_DIR/assets\n"
     "  fishpaths/    optional fish path files (see 'respack fishpaths --help'), packed as the game\n"
     "                folder's <game>/res/fish_curve.bundle (game: the recipe's, else dirs.txt's)\n"
+    "  files/        optional loose files copied into streaming/src as they are (e.g. the start-up\n"
+    "                video updater/res/video/bg.mp4)\n"
     "  dirs.txt      optional list of top-level folders; default: vmx, updater, the other Lua\n"
     "                folders, then the recipe's game folder\n"
     "OUT becomes the package folder angler --package reads (launcher.json, builtin/, streaming/).\n"
+    "The in-package resource list of every file under streaming/src is written last, in the form the\n"
+    "ChannelID's versionFileFormat names (ResourceList.bytes, _V1 or _V2; V0 without a ChannelID).\n"
     "An existing OUT is replaced only when it is a package (holds launcher.json) or empty.\n";
 
 std::string ReadText(const fs::path& p) {
@@ -154,10 +162,36 @@ int Run(const Args& args) {
             WriteWholeFile(file.string(), engine::AssetBundleFormat::WriteSingleFile(*paths));
             fishPaths = paths->assets.size();
         }
+        if (fs::is_directory(game / "files", ec)) {
+            for (const auto& e : fs::recursive_directory_iterator(game / "files")) {
+                if (!e.is_regular_file()) continue;
+                const std::string rel = fs::relative(e.path(), game / "files").generic_string();
+                if (!PatchVersionInfo::IsSafeResourceName(rel)) InputError("files: unusable name " + rel);
+                fs::create_directories((src / rel).parent_path());
+                fs::copy_file(e.path(), src / rel, fs::copy_options::overwrite_existing);
+            }
+        }
+        // The in-package resource list: the patch system's start-up copies it as the first local list,
+        // so every file of the package answers load type 0 from the first frame.
+        int form = 0;
+        if (spec.channelId) {
+            auto read = ReadChannelConfigJson(*spec.channelId);
+            if (!read.config) InputError("ChannelID: " + read.error);
+            form = static_cast<int>(read.config->GetVersionFileType());
+        }
+        const fs::path listFile = src / std::string(ResourceLoaderConfig::GetResourceListName(form));
+        FolderListOptions listOptions;
+        listOptions.form = form;
+        listOptions.skipFile = listFile.string();
+        size_t listed = 0;
+        PatchVersionInfo list = BuildFolderList(src.string(), listOptions, &listed);
+        WriteWholeFile(listFile.string(), ListBytes(list, form));
         fs::remove_all(out, ec);
         fs::rename(staging, out);
-        std::printf("package %s: startup \"%s\", %zu Lua folders (%zu modules), %zu bundles, %zu fish paths\n",
-                    out.string().c_str(), startupName.c_str(), luaFolders.size(), modules, bundles, fishPaths);
+        std::printf("package %s: startup \"%s\", %zu Lua folders (%zu modules), %zu bundles, %zu fish paths, "
+                    "%zu files listed in %s\n",
+                    out.string().c_str(), startupName.c_str(), luaFolders.size(), modules, bundles, fishPaths,
+                    listed, listFile.filename().string().c_str());
     } catch (...) {
         fs::remove_all(staging, ec);
         throw;
