@@ -33,14 +33,13 @@ void DovAssetProxy::SetOperationSystemTimeSlice(int64_t milliseconds) {
     OperationSystem::SetMaxTimeSlice(milliseconds < 1 ? 1 : milliseconds);
 }
 
-void DovAssetProxy::OnUpdate() {}
-
 void InstallDovAssetServices() {
     LauncherServices::Get().startDovAsset = [](LauncherServices::Action done) {
         CallWhenDone(DovAssetProxy::StartDovAsset(), std::move(done)).Forget();
     };
     ResourceLoadType::SetDovAssetProvider([](std::string_view path) { return DovAsset::GetLoadType(path); });
     engine::lua::Registry::Global().Add(&RegisterDovAssetLua);
+    engine::lua::Registry::Global().Add(&RegisterDovAssetProxyLua);
 }
 
 }  // namespace angler
