@@ -2,6 +2,7 @@
 #include "patch/FsmNodes.h"
 
 #include "foundation/log/Log.h"
+#include "foundation/util/StringUtils.h"
 #include "patch/DovAsset.h"
 #include "patch/PatchEventDispatcher.h"
 #include "patch/PatchUpdater.h"
@@ -9,6 +10,28 @@
 #include "patch/UpdateVersionOperation.h"
 
 namespace angler {
+namespace {
+
+// Request errors quote their address; the log and the scripts get it without user-info or query.
+std::string RedactUrlsIn(const std::string& text) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t http = text.find("http", pos);
+        if (http == std::string::npos) break;
+        bool isUrl = text.compare(http, 7, "http://") == 0 || text.compare(http, 8, "https://") == 0;
+        size_t end = isUrl ? text.find_first_of(" \t\r\n", http) : http + 4;
+        if (end == std::string::npos) end = text.size();
+        out.append(text, pos, http - pos);
+        out += isUrl ? Vmx::StringUtils::RedactUrl(std::string_view(text).substr(http, end - http))
+                     : text.substr(http, end - http);
+        pos = end;
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+}  // namespace
 
 void FsmNodeBase::WaitFor(const std::shared_ptr<AsyncOperationBase>& operation,
                           std::function<void(AsyncOperationBase&)> done) {
@@ -63,7 +86,7 @@ void FsmUpdateServerVersion::OnEnter() {
             FsmManager::Transition("FsmCreateDownloader");
             return;
         }
-        std::string error = done.Error.value_or("");
+        std::string error = RedactUrlsIn(done.Error.value_or(""));
         Log::Warn("{0}", error);
         PatchEventDispatcher::SendServerVersionUpdateFailedMsg(error);
     });

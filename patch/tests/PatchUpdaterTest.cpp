@@ -151,7 +151,11 @@ TEST_F(PatchUpdaterTest, ServerListRetriesThenFailsWithTheLastError) {
     WritePackage();
     StartFacade();
     DovAsset::MaxFailTryTimes = 3;
-    DownloadSystem::SetServerUrl(BaseUrl(), "9.9");  // nothing served there
+    // Nothing served there; the address carries user-info, and the list request a tick query.
+    std::string base = BaseUrl();
+    base.insert(base.find("//") + 2, "user:secret@");
+    DownloadSystem::SetServerUrl(base, "9.9");
+    DownloadSystem::IsAddNowTick = true;
     StartPass();
     ASSERT_TRUE(WaitStatus());
     EXPECT_EQ(*status_, EOperationStatus::Failed);
@@ -161,6 +165,9 @@ TEST_F(PatchUpdaterTest, ServerListRetriesThenFailsWithTheLastError) {
     EXPECT_EQ(server_->server().RequestCount("/9.9/Version.bytes"), 3u);
     EXPECT_EQ(log_.Count("下载服务器版本失败，正在重试"), 2u);
     EXPECT_EQ(PatchUpdater::CurFailTryTimes, 3);
+    EXPECT_EQ(PatchUpdater::Error.find("secret"), std::string::npos) << PatchUpdater::Error;
+    EXPECT_EQ(PatchUpdater::Error.find("?"), std::string::npos) << PatchUpdater::Error;
+    for (const auto& line : log_.lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
 TEST_F(PatchUpdaterTest, PassWithoutLocalListFailsWithAClearText) {
