@@ -23,7 +23,8 @@ engine::Task<void> CallWhenDone(engine::Task<void> task, std::function<void()> d
 
 }  // namespace
 
-void RegisterDovAssetLua(engine::lua::Registry& r);  // DovAssetLua.cpp
+void RegisterDovAssetLua(engine::lua::Registry& r);    // DovAssetLua.cpp
+void RegisterAssetUpdaterLua(engine::lua::Registry& r);  // AssetUpdaterLua.cpp
 
 engine::Task<void> DovAssetProxy::StartDovAsset() {
     return DovAsset::InitializeAsync();
@@ -40,6 +41,7 @@ void InstallDovAssetServices() {
     ResourceLoadType::SetDovAssetProvider([](std::string_view path) { return DovAsset::GetLoadType(path); });
     engine::lua::Registry::Global().Add(&RegisterDovAssetLua);
     engine::lua::Registry::Global().Add(&RegisterDovAssetProxyLua);
+    engine::lua::Registry::Global().Add(&RegisterAssetUpdaterLua);
 }
 
 }  // namespace angler

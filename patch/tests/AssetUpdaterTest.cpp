@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "engine/lua/Lua.h"
+#include "patch/DovAssetProxy.h"
 #include "patch/OperationSystem.h"
 #include "patch/PatchEventDispatcher.h"
 #include "patch/UpdateVersionOperation.h"
@@ -155,6 +157,34 @@ TEST_F(AssetUpdaterTest, CancelAllAndAbortWakeEveryWaiterWithAnError) {
     PatchUpdater::Abort();
     EXPECT_EQ(three.errors, std::vector<std::string>{"aborted"});
     EXPECT_EQ(AssetUpdater::PendingCount(), 0u);
+}
+
+TEST_F(AssetUpdaterTest, ScriptFace) {
+    PassOverModuleOne();
+    InstallDovAssetServices();
+    auto lua = std::make_unique<engine::lua::LuaState>();
+    lua->DoString(R"(
+        rec = {shown = '', finish = 0, errors = 0}
+        local list = CS.AssetUpdater.GetUpdateList({'Assets/y.prefab'})
+        rec.listed = list[1].name .. '=' .. list[1].size
+        CS.AssetUpdater.CheckUpdateByAssetName('Assets/x.prefab', nil, nil, nil,
+            function(n, bytes) rec.shown = n .. '/' .. bytes end)
+        CS.AssetUpdater.CheckUpdateByAssetNames({'Assets/x.prefab'}, nil,
+            function() rec.finish = rec.finish + 1 end, function() rec.errors = rec.errors + 1 end)
+    )", "test");
+    auto read = [&](const char* expr) {
+        auto r = lua->DoString(std::string("return tostring(") + expr + ")", "read");
+        r[0].Push(lua->L());
+        std::string out = lua_tostring(lua->L(), -1);
+        lua_pop(lua->L(), 1);
+        return out;
+    };
+    EXPECT_EQ(read("rec.listed"), "game/b.bundle=2");
+    EXPECT_EQ(read("rec.shown"), "2/10");
+    ASSERT_TRUE(StepUntil([&] { return read("rec.finish + rec.errors") != "0"; }));
+    EXPECT_EQ(read("rec.finish"), "1");
+    EXPECT_TRUE(LocalExists("game/c.bundle"));
+    lua.reset();
 }
 
 }  // namespace
