@@ -231,6 +231,23 @@ TEST_F(PatchUpdaterTest, AbortDuringDownloadThenAFreshPass) {
     EXPECT_TRUE(LocalExists("updater/main.lua"));
 }
 
+TEST_F(PatchUpdaterTest, ListenersAndNodesAreRegisteredOncePerLife) {
+    const int before = EventManager::GetAllListenerCount();
+    StartPass();  // fails at once: no start-up
+    PatchUpdater::Error = "kept";
+    StartPass();
+    EXPECT_EQ(EventManager::GetAllListenerCount() - before, 7);
+    EXPECT_EQ(FsmManager::NodeCount(), 6u);
+    EXPECT_TRUE(PatchUpdater::IsRun());
+    PatchUpdater::Destroy();
+    EXPECT_FALSE(PatchUpdater::IsRun());
+    EXPECT_EQ(PatchUpdater::Error, "");
+    EXPECT_EQ(EventManager::GetAllListenerCount(), before);
+    StartPass();
+    EXPECT_EQ(EventManager::GetAllListenerCount() - before, 7);
+    EXPECT_EQ(FsmManager::NodeCount(), 6u);
+}
+
 TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
     StartPass();  // fails at once (no list) but registers the listeners and leaves a current node
     struct Case {
