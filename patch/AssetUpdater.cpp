@@ -50,7 +50,9 @@ AssetUpdater::Catalogue DefaultCatalogue() {
         if (!entity) return std::nullopt;
         return entity->AssetBundleName;
     };
-    c.fileOf = [](const std::string& bundle) { return AssetBundleLoader::Instance()->GetABRedirectInfo(bundle).path; };
+    c.fileOf = [](const std::string& bundle) {
+        return AssetBundleLoader::Instance()->GetABRedirectInfo(bundle).path;
+    };
     c.dependsOf = [](const std::string& bundle) -> std::optional<std::vector<std::string>> {
         auto table = AssetBundleLoader::Instance()->ResDepend;
         if (!table) return std::nullopt;
@@ -67,8 +69,8 @@ const AssetUpdater::Catalogue& Cat() {
     return s.catalogue;
 }
 
-void Walk(const std::string& bundle, std::unordered_set<std::string>& visited, std::vector<BundleInfoPtr>& out,
-          const ModuleDownloadSets& sets) {
+void Walk(const std::string& bundle, std::unordered_set<std::string>& visited,
+          std::vector<BundleInfoPtr>& out, const ModuleDownloadSets& sets) {
     if (!visited.insert(bundle).second) return;
     const auto& cat = Cat();
     if (auto entry = sets.GetBundleInfo(cat.fileOf(bundle))) out.push_back(entry);
@@ -94,7 +96,8 @@ engine::Task<void> Download(std::vector<BundleInfoPtr> list, AssetUpdater::Progr
     auto lastTime = std::make_shared<float>(engine::Time::realtimeSinceStartup() - 0.1f);
     auto lastBytes = std::make_shared<int64_t>(0);
     batch.OnDownloadProgressCallback = [onProgress, lastTime, lastBytes](int32_t total, int32_t current,
-                                                                         int64_t totalBytes, int64_t currentBytes) {
+                                                                         int64_t totalBytes,
+                                                                         int64_t currentBytes) {
         float now = engine::Time::realtimeSinceStartup();
         float v = static_cast<float>(currentBytes - *lastBytes) / (now - *lastTime);
         int64_t speed = (std::isfinite(v) && v > 0) ? static_cast<int64_t>(v) : 0;
@@ -137,11 +140,12 @@ void AssetUpdater::CheckUpdateByAssetName(const std::string& assetName, Progress
                             std::move(onErrorAction), std::move(onShowInfoAction));
 }
 
-void AssetUpdater::CheckUpdateByAssetNames(const std::vector<std::string>& assetNames, ProgressAction onProgressAction,
-                                           FinishAction onFinishAction, ErrorAction onErrorAction,
-                                           ShowInfoAction onShowInfoAction) {
+void AssetUpdater::CheckUpdateByAssetNames(const std::vector<std::string>& assetNames,
+                                           ProgressAction onProgressAction, FinishAction onFinishAction,
+                                           ErrorAction onErrorAction, ShowInfoAction onShowInfoAction) {
     auto& s = S();
-    std::optional<std::vector<BundleInfoPtr>> list = s.cacheUpdateList ? s.cacheUpdateList : GetUpdateList(assetNames);
+    std::optional<std::vector<BundleInfoPtr>> list =
+        s.cacheUpdateList ? s.cacheUpdateList : GetUpdateList(assetNames);
     if (!list || list->empty()) {
         s.cacheUpdateList.reset();
         if (onFinishAction) onFinishAction();
@@ -156,11 +160,13 @@ void AssetUpdater::CheckUpdateByAssetNames(const std::vector<std::string>& asset
         return;
     }
     s.cacheUpdateList.reset();
-    Download(std::move(*list), std::move(onProgressAction), std::move(onFinishAction), std::move(onErrorAction))
+    Download(std::move(*list), std::move(onProgressAction), std::move(onFinishAction),
+             std::move(onErrorAction))
         .Forget();
 }
 
-std::optional<std::vector<BundleInfoPtr>> AssetUpdater::GetUpdateList(const std::vector<std::string>& assetPaths) {
+std::optional<std::vector<BundleInfoPtr>> AssetUpdater::GetUpdateList(
+    const std::vector<std::string>& assetPaths) {
     ModuleDownloadSets* sets = PatchUpdater::DownloadSets();
     if (!sets || !sets->IsNeedUpdate()) return std::nullopt;
     const auto& cat = Cat();

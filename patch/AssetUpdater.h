@@ -36,10 +36,11 @@ public:
     static void CheckUpdateByAssetName(const std::string& assetName, ProgressAction onProgressAction,
                                        FinishAction onFinishAction, ErrorAction onErrorAction,
                                        ShowInfoAction onShowInfoAction);
-    static void CheckUpdateByAssetNames(const std::vector<std::string>& assetNames, ProgressAction onProgressAction,
-                                        FinishAction onFinishAction, ErrorAction onErrorAction,
-                                        ShowInfoAction onShowInfoAction);
-    static std::optional<std::vector<BundleInfoPtr>> GetUpdateList(const std::vector<std::string>& assetPaths);
+    static void CheckUpdateByAssetNames(const std::vector<std::string>& assetNames,
+                                        ProgressAction onProgressAction, FinishAction onFinishAction,
+                                        ErrorAction onErrorAction, ShowInfoAction onShowInfoAction);
+    static std::optional<std::vector<BundleInfoPtr>> GetUpdateList(
+        const std::vector<std::string>& assetPaths);
     static void CancelAll();
     // Called by the patch flow's abort: wakes every waiting batch with "aborted".
     static void AbortAll();

@@ -40,20 +40,23 @@ void RegisterAssetUpdaterLua(engine::lua::Registry& r) {
                       auto c = Wrap(std::move(p), std::move(f), std::move(e), std::move(s));
                       AssetUpdater::CheckUpdateByAssetName(name, c.progress, c.finish, c.error, c.show);
                   })
-        .Function("CheckUpdateByAssetNames",
-                  [](std::vector<std::string> names, LuaFunction p, LuaFunction f, LuaFunction e, LuaFunction s) {
-                      auto c = Wrap(std::move(p), std::move(f), std::move(e), std::move(s));
-                      AssetUpdater::CheckUpdateByAssetNames(names, c.progress, c.finish, c.error, c.show);
-                  })
-        .Function("GetUpdateList",
-                  [](std::vector<std::string> paths) -> std::optional<std::vector<std::map<std::string, std::string>>> {
-                      auto list = AssetUpdater::GetUpdateList(paths);
-                      if (!list) return std::nullopt;
-                      std::vector<std::map<std::string, std::string>> out;
-                      for (const auto& e : *list)
-                          if (e) out.push_back({{"name", e->ResourceName}, {"size", std::to_string(e->SizeBytes)}});
-                      return out;
-                  })
+        .Function(
+            "CheckUpdateByAssetNames",
+            [](std::vector<std::string> names, LuaFunction p, LuaFunction f, LuaFunction e, LuaFunction s) {
+                auto c = Wrap(std::move(p), std::move(f), std::move(e), std::move(s));
+                AssetUpdater::CheckUpdateByAssetNames(names, c.progress, c.finish, c.error, c.show);
+            })
+        .Function(
+            "GetUpdateList",
+            [](std::vector<std::string> paths)
+                -> std::optional<std::vector<std::map<std::string, std::string>>> {
+                auto list = AssetUpdater::GetUpdateList(paths);
+                if (!list) return std::nullopt;
+                std::vector<std::map<std::string, std::string>> out;
+                for (const auto& e : *list)
+                    if (e) out.push_back({{"name", e->ResourceName}, {"size", std::to_string(e->SizeBytes)}});
+                return out;
+            })
         .Function("CancelAll", [] { AssetUpdater::CancelAll(); });
 }
 

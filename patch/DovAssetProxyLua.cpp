@@ -32,25 +32,32 @@ void RegisterDovAssetProxyLua(engine::lua::Registry& r) {
         .Variable("IsUnderUpdate", &DovAssetProxy::IsUnderUpdate)
         .Variable("CalcSpeedInterval", &DovAssetProxy::CalcSpeedInterval)
         .Function("StartDovAsset",
-                  [](LuaFunction done) { CallWhenStarted(DovAssetProxy::StartDovAsset(), std::move(done)).Forget(); })
-        .Function("InitWebUrl", [](std::string baseUrl, std::string version) { DovAssetProxy::InitWebUrl(baseUrl, version); })
+                  [](LuaFunction done) {
+                      CallWhenStarted(DovAssetProxy::StartDovAsset(), std::move(done)).Forget();
+                  })
+        .Function("InitWebUrl", [](std::string baseUrl,
+                                   std::string version) { DovAssetProxy::InitWebUrl(baseUrl, version); })
         .Function("CheckUpdate",
-                  [](std::vector<int32_t> modules, LuaFunction onProgress, LuaFunction onFinish, LuaFunction onError,
-                     LuaFunction onState, std::optional<bool> isSkipByVersion) {
+                  [](std::vector<int32_t> modules, LuaFunction onProgress, LuaFunction onFinish,
+                     LuaFunction onError, LuaFunction onState, std::optional<bool> isSkipByVersion) {
                       DovAssetProxy::ProgressAction progress;
                       if (onProgress)
-                          progress = [f = std::move(onProgress)](int32_t total, int32_t current, int64_t totalBytes,
-                                                                 int64_t currentBytes, int64_t speed) {
+                          progress = [f = std::move(onProgress)](int32_t total, int32_t current,
+                                                                 int64_t totalBytes, int64_t currentBytes,
+                                                                 int64_t speed) {
                               f.Invoke(total, current, totalBytes, currentBytes, speed);
                           };
                       DovAssetProxy::FinishAction finish;
                       if (onFinish) finish = [f = std::move(onFinish)] { f.Invoke(); };
                       DovAssetProxy::ErrorAction error;
-                      if (onError) error = [f = std::move(onError)](const std::string& text) { f.Invoke(text); };
+                      if (onError)
+                          error = [f = std::move(onError)](const std::string& text) { f.Invoke(text); };
                       DovAssetProxy::StateAction state;
-                      if (onState) state = [f = std::move(onState)](const std::string& name) { f.Invoke(name); };
+                      if (onState)
+                          state = [f = std::move(onState)](const std::string& name) { f.Invoke(name); };
                       DovAssetProxy::CheckUpdate(std::move(modules), std::move(progress), std::move(finish),
-                                                 std::move(error), std::move(state), isSkipByVersion.value_or(false));
+                                                 std::move(error), std::move(state),
+                                                 isSkipByVersion.value_or(false));
                   })
         .Function("StartUpdate", [] { DovAssetProxy::StartUpdate(); })
         .Function("OnUpdate", [] { DovAssetProxy::OnUpdate(); });
@@ -64,7 +71,8 @@ void RegisterDovAssetProxyLua(engine::lua::Registry& r) {
         .Function("Abort", [] { PatchUpdater::Abort(); })
         .Function("Destroy", [] { PatchUpdater::Destroy(); })
         .Function("IsRun", [] { return PatchUpdater::IsRun(); })
-        .Function("SetDownloadModules", [](std::vector<int32_t> modules) { PatchUpdater::SetDownloadModules(modules); })
+        .Function("SetDownloadModules",
+                  [](std::vector<int32_t> modules) { PatchUpdater::SetDownloadModules(modules); })
         .Function("UpdateProgress", [] { PatchUpdater::UpdateProgress(); });
 }
 

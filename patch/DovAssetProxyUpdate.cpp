@@ -93,8 +93,8 @@ void DovAssetProxy::InitWebUrl(const std::string& strBaseURL, const std::string&
 }
 
 void DovAssetProxy::CheckUpdate(std::vector<int32_t> modules, ProgressAction onProgressAction,
-                                FinishAction onFinishAction, ErrorAction onErrorAction, StateAction onStateAction,
-                                bool isSkipByVersion) {
+                                FinishAction onFinishAction, ErrorAction onErrorAction,
+                                StateAction onStateAction, bool isSkipByVersion) {
     ResetSpeedInterval();
     // 1. This call's record: the script's state and progress callbacks.
     auto stateAction = std::make_shared<StateAction>(std::move(onStateAction));
@@ -105,19 +105,21 @@ void DovAssetProxy::CheckUpdate(std::vector<int32_t> modules, ProgressAction onP
     PatchUpdater::SetDownloadModules(modules);
     PatchUpdater::SkipByVersion = isSkipByVersion;
     // 4. Listeners bound to the record.
-    PatchUpdater::StateCallback stateListener = std::make_shared<const std::function<void(const Define::PatchStatesChange&)>>(
-        [stateAction](const Define::PatchStatesChange& msg) {
-            if (!*stateAction) return;
-            const char* name = ToString(msg.CurrentStates);
-            (*stateAction)(name ? name : std::to_string(static_cast<int32_t>(msg.CurrentStates)));
-        });
+    PatchUpdater::StateCallback stateListener =
+        std::make_shared<const std::function<void(const Define::PatchStatesChange&)>>(
+            [stateAction](const Define::PatchStatesChange& msg) {
+                if (!*stateAction) return;
+                const char* name = ToString(msg.CurrentStates);
+                (*stateAction)(name ? name : std::to_string(static_cast<int32_t>(msg.CurrentStates)));
+            });
     PatchUpdater::ProgressCallback progressListener =
         std::make_shared<const std::function<void(const Define::DownloadProgressUpdate&)>>(
             [progressAction](const Define::DownloadProgressUpdate& msg) {
                 CalcDownloadSpeed(msg.CurrentDownloadSizeBytes);
                 if (*progressAction)
-                    (*progressAction)(msg.TotalDownloadCount, msg.CurrentDownloadCount, msg.TotalDownloadSizeBytes,
-                                      msg.CurrentDownloadSizeBytes, Speed().speed);
+                    (*progressAction)(msg.TotalDownloadCount, msg.CurrentDownloadCount,
+                                      msg.TotalDownloadSizeBytes, msg.CurrentDownloadSizeBytes,
+                                      Speed().speed);
             });
     PatchUpdater::InitCallback(stateListener, progressListener);
     // 5. Exactly these two come off again.

@@ -42,13 +42,14 @@ void FsmNodeBase::WaitFor(const std::shared_ptr<AsyncOperationBase>& operation,
     auto registering = std::make_shared<bool>(true);
     auto firedDuringAdd = std::make_shared<bool>(false);
     std::weak_ptr<FsmNodeBase> weak = weak_from_this();
-    int id = operation->AddCompleted([weak, number, done, registering, firedDuringAdd](AsyncOperationBase& op) {
-        auto self = weak.lock();  // a node dropped with the machine ignores late completions
-        if (!self || number != self->waitNumber_) return;
-        if (*registering) *firedDuringAdd = true;
-        self->DropWait();
-        done(op);
-    });
+    int id =
+        operation->AddCompleted([weak, number, done, registering, firedDuringAdd](AsyncOperationBase& op) {
+            auto self = weak.lock();  // a node dropped with the machine ignores late completions
+            if (!self || number != self->waitNumber_) return;
+            if (*registering) *firedDuringAdd = true;
+            self->DropWait();
+            done(op);
+        });
     *registering = false;
     if (*firedDuringAdd) return;
     if (number == waitNumber_) waitId_ = id;
@@ -123,7 +124,8 @@ void FsmDownloadWebFiles::OnEnter() {
     PatchEventDispatcher::SendPatchStepsChangeMsg(EPatchStates::DownloadWebFiles);
     auto batch = PatchUpdater::Downloader;
     if (!batch) {
-        PatchEventDispatcher::SendWebFileDownloadFailedMsg("no download batch (the download list was not built)");
+        PatchEventDispatcher::SendWebFileDownloadFailedMsg(
+            "no download batch (the download list was not built)");
         return;
     }
     batch->OnDownloadProgressCallback = &PatchEventDispatcher::SendDownloadProgressUpdateMsg;

@@ -19,11 +19,16 @@ std::shared_ptr<Define::DownloadProgressUpdate>& InFlight() {
 
 const char* ToString(EPatchStates state) {
     switch (state) {
-        case EPatchStates::UpdateServerVersion: return "UpdateServerVersion";
-        case EPatchStates::CreateDownloader: return "CreateDownloader";
-        case EPatchStates::ShowUpdateInfo: return "ShowUpdateInfo";
-        case EPatchStates::DownloadWebFiles: return "DownloadWebFiles";
-        case EPatchStates::PatchDone: return "PatchDone";
+        case EPatchStates::UpdateServerVersion:
+            return "UpdateServerVersion";
+        case EPatchStates::CreateDownloader:
+            return "CreateDownloader";
+        case EPatchStates::ShowUpdateInfo:
+            return "ShowUpdateInfo";
+        case EPatchStates::DownloadWebFiles:
+            return "DownloadWebFiles";
+        case EPatchStates::PatchDone:
+            return "PatchDone";
     }
     return nullptr;
 }
@@ -41,7 +46,8 @@ void PatchEventDispatcher::SendFoundUpdateFilesMsg(int32_t totalCount, int64_t t
     EventManager::SendMessage(msg);
 }
 
-void PatchEventDispatcher::SendDownloadProgressUpdateMsg(int32_t totalDownloadCount, int32_t currentDownloadCount,
+void PatchEventDispatcher::SendDownloadProgressUpdateMsg(int32_t totalDownloadCount,
+                                                         int32_t currentDownloadCount,
                                                          int64_t totalDownloadSizeBytes,
                                                          int64_t currentDownloadSizeBytes) {
     auto msg = ReferencePool::Acquire<Define::DownloadProgressUpdate>();

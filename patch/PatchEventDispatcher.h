@@ -18,7 +18,8 @@ public:
     static void SendPatchStepsChangeMsg(EPatchStates state);
     static void SendFoundUpdateFilesMsg(int32_t totalCount, int64_t totalSizeBytes);
     static void SendDownloadProgressUpdateMsg(int32_t totalDownloadCount, int32_t currentDownloadCount,
-                                              int64_t totalDownloadSizeBytes, int64_t currentDownloadSizeBytes);
+                                              int64_t totalDownloadSizeBytes,
+                                              int64_t currentDownloadSizeBytes);
     static void SendServerVersionUpdateFailedMsg(const std::string& error);
     static void SendWebFileDownloadFailedMsg(const std::string& error);
     static void SendBeginWebFileDownloadMsg();

@@ -91,15 +91,24 @@ void PatchDoneSteps() {
 
 void OnStatesChange(const Define::PatchStatesChange& msg) {
     switch (msg.CurrentStates) {
-        case EPatchStates::UpdateServerVersion: Log::Info("{0}", "Start update server version"); break;
-        case EPatchStates::CreateDownloader: Log::Info("{0}", "Check download contents."); break;
-        case EPatchStates::ShowUpdateInfo: Log::Debug("{0}", "等待用户层响应"); break;
-        case EPatchStates::DownloadWebFiles: Log::Info("{0}", "Downloading patch files."); break;
+        case EPatchStates::UpdateServerVersion:
+            Log::Info("{0}", "Start update server version");
+            break;
+        case EPatchStates::CreateDownloader:
+            Log::Info("{0}", "Check download contents.");
+            break;
+        case EPatchStates::ShowUpdateInfo:
+            Log::Debug("{0}", "等待用户层响应");
+            break;
+        case EPatchStates::DownloadWebFiles:
+            Log::Info("{0}", "Downloading patch files.");
+            break;
         case EPatchStates::PatchDone:
             PatchDoneSteps();
             Log::Info("{0}", "PatchDone. ");
             break;
-        default: NotImplemented(std::to_string(static_cast<int32_t>(msg.CurrentStates)));
+        default:
+            NotImplemented(std::to_string(static_cast<int32_t>(msg.CurrentStates)));
     }
     CallStates(msg);
 }
@@ -245,7 +254,8 @@ void PatchUpdater::SetDownloadModules(const std::vector<int32_t>& modules) {
     CurDownloadModules = modules;
 }
 
-void PatchUpdater::InitCallback(const StateCallback& onStateUpdate, const ProgressCallback& onDownLoadProgressUpdate) {
+void PatchUpdater::InitCallback(const StateCallback& onStateUpdate,
+                                const ProgressCallback& onDownLoadProgressUpdate) {
     if (onStateUpdate) S().onStateUpdate.push_back(onStateUpdate);
     if (onDownLoadProgressUpdate) S().onProgress.push_back(onDownLoadProgressUpdate);
 }
@@ -275,10 +285,18 @@ void PatchUpdater::UpdateProgress() {
 
 void PatchUpdater::HandleOperation(EPatchOperation operation) {
     switch (operation) {
-        case EPatchOperation::TryUpdateServerVersion: FsmManager::Transition("FsmUpdateServerVersion"); return;
-        case EPatchOperation::BeginDownloadWebFiles: FsmManager::Transition("FsmDownloadWebFiles"); return;
-        case EPatchOperation::TryDownloadWebFiles: FsmManager::Transition("FsmCreateDownloader"); return;
-        case EPatchOperation::WaitShowUpdateInfo: FsmManager::Transition("FsmShowUpdateInfo"); return;
+        case EPatchOperation::TryUpdateServerVersion:
+            FsmManager::Transition("FsmUpdateServerVersion");
+            return;
+        case EPatchOperation::BeginDownloadWebFiles:
+            FsmManager::Transition("FsmDownloadWebFiles");
+            return;
+        case EPatchOperation::TryDownloadWebFiles:
+            FsmManager::Transition("FsmCreateDownloader");
+            return;
+        case EPatchOperation::WaitShowUpdateInfo:
+            FsmManager::Transition("FsmShowUpdateInfo");
+            return;
     }
     NotImplemented(std::to_string(static_cast<int32_t>(operation)));
 }

@@ -30,7 +30,8 @@ class ModuleDownloadSets;
 
 class PatchUpdater {
 public:
-    using StateCallback = std::shared_ptr<const std::function<void(const PatchEventMessageDefine::PatchStatesChange&)>>;
+    using StateCallback =
+        std::shared_ptr<const std::function<void(const PatchEventMessageDefine::PatchStatesChange&)>>;
     using ProgressCallback =
         std::shared_ptr<const std::function<void(const PatchEventMessageDefine::DownloadProgressUpdate&)>>;
 
@@ -47,8 +48,10 @@ public:
     static void Destroy();
     static bool IsRun();
     static void SetDownloadModules(const std::vector<int32_t>& modules);
-    static void InitCallback(const StateCallback& onStateUpdate, const ProgressCallback& onDownLoadProgressUpdate);
-    static void RemoveCallback(const StateCallback& onStateUpdate, const ProgressCallback& onDownLoadProgressUpdate);
+    static void InitCallback(const StateCallback& onStateUpdate,
+                             const ProgressCallback& onDownLoadProgressUpdate);
+    static void RemoveCallback(const StateCallback& onStateUpdate,
+                               const ProgressCallback& onDownLoadProgressUpdate);
     static void UpdateProgress();
     static void HandleOperation(EPatchOperation operation);
 

@@ -1,11 +1,10 @@
 // On-demand downloads: nothing before a pass, the size report and the download of exactly that
 // list, dependency walks with a cycle, entries reaching the local list, cancel and abort waking the
 // waiters with an error.
-#include "patch/AssetUpdater.h"
-
 #include <map>
 
 #include "engine/lua/Lua.h"
+#include "patch/AssetUpdater.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/OperationSystem.h"
 #include "patch/PatchEventDispatcher.h"
@@ -73,7 +72,8 @@ protected:
         AssetUpdater::CheckUpdateByAssetNames(
             names,
             [&calls](int32_t, int32_t, int64_t, int64_t, int64_t speed) { calls.speeds.push_back(speed); },
-            [&calls] { ++calls.finish; }, [&calls](const std::string& e) { calls.errors.push_back(e); }, show);
+            [&calls] { ++calls.finish; }, [&calls](const std::string& e) { calls.errors.push_back(e); },
+            show);
     }
 
     bool catalogueUp_ = false;
@@ -171,7 +171,8 @@ TEST_F(AssetUpdaterTest, ScriptFace) {
             function(n, bytes) rec.shown = n .. '/' .. bytes end)
         CS.AssetUpdater.CheckUpdateByAssetNames({'Assets/x.prefab'}, nil,
             function() rec.finish = rec.finish + 1 end, function() rec.errors = rec.errors + 1 end)
-    )", "test");
+    )",
+                  "test");
     auto read = [&](const char* expr) {
         auto r = lua->DoString(std::string("return tostring(") + expr + ")", "read");
         r[0].Push(lua->L());

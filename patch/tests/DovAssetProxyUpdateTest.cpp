@@ -43,7 +43,8 @@ protected:
     void ScriptCheckUpdate(const std::string& version) {
         Exec(R"(
             rec = {states = {}, progress = {}, finish = 0, errors = {}}
-            CS.DovAssetProxy.InitWebUrl(')" + BaseUrl() + "', '" + version + R"(')
+            CS.DovAssetProxy.InitWebUrl(')" +
+             BaseUrl() + "', '" + version + R"(')
             CS.DovAssetProxy.CheckUpdate({1},
                 function(total, cur, totalBytes, curBytes, speed)
                     rec.progress[#rec.progress + 1] = table.concat({total, cur, totalBytes, curBytes}, '/')
@@ -61,12 +62,15 @@ protected:
 
 TEST_F(DovAssetProxyUpdateTest, ScriptPassDownloadsRecordsAndThenFindsNothing) {
     WritePackage({"updater/main.lua", "game/a.bundle"});
-    ServeList(4, 1, {{"updater/main.lua", "print(1)", 1}, {"game/a.bundle", "AAAA", 1}, {"game/z.bundle", "Z", 3}});
+    ServeList(4, 1,
+              {{"updater/main.lua", "print(1)", 1}, {"game/a.bundle", "AAAA", 1}, {"game/z.bundle", "Z", 3}});
     StartFacade();
-    EXPECT_EQ(Eval("local ok = false; CS.DovAssetProxy.StartDovAsset(function() ok = true end); return ok"), "true");
+    EXPECT_EQ(Eval("local ok = false; CS.DovAssetProxy.StartDovAsset(function() ok = true end); return ok"),
+              "true");
     ScriptCheckUpdate("4.1");
     EXPECT_TRUE(DovAssetProxy::IsUnderUpdate);
-    EXPECT_EQ(Eval("return tostring(CS.PatchUpdater.IsRun()) .. CS.PatchUpdater.CurDownloadModules[1]"), "true1");
+    EXPECT_EQ(Eval("return tostring(CS.PatchUpdater.IsRun()) .. CS.PatchUpdater.CurDownloadModules[1]"),
+              "true1");
     EXPECT_EQ(Eval("return tostring(CS.DovAssetProxy.IsUnderUpdate)"), "true");
     ASSERT_TRUE(StepUntil([&] { return States() == "UpdateServerVersion,CreateDownloader,ShowUpdateInfo"; }));
     EXPECT_EQ(Eval("return rec.progress[1]"), "2/0/12/0");  // the zero report
@@ -75,7 +79,8 @@ TEST_F(DovAssetProxyUpdateTest, ScriptPassDownloadsRecordsAndThenFindsNothing) {
     ASSERT_TRUE(StepUntil([&] { return ScriptDone(); }));
     EXPECT_EQ(Eval("return rec.finish"), "1");
     EXPECT_EQ(Eval("return #rec.errors"), "0");
-    EXPECT_EQ(States(), "UpdateServerVersion,CreateDownloader,ShowUpdateInfo,DownloadWebFiles");  // never PatchDone
+    EXPECT_EQ(States(),
+              "UpdateServerVersion,CreateDownloader,ShowUpdateInfo,DownloadWebFiles");  // never PatchDone
     // The last coalesced report may still be pending when the pass ends; the finish call is the end.
     EXPECT_EQ(Eval("return rec.progress[#rec.progress]:sub(1, 2)"), "2/");
     EXPECT_FALSE(DovAssetProxy::IsUnderUpdate);
@@ -128,14 +133,18 @@ TEST_F(DovAssetProxyUpdateTest, NewCheckUpdateAbortsTheRunningPass) {
     int finishA = 0, errorA = 0, finishB = 0;
     size_t doneLinesAtFinish = 99;
     std::vector<std::string> statesA;
-    DovAssetProxy::CheckUpdate({1}, nullptr, [&] { ++finishA; }, [&](const std::string&) { ++errorA; },
-                               [&](const std::string& s) { statesA.push_back(s); }, true);
+    DovAssetProxy::CheckUpdate(
+        {1}, nullptr, [&] { ++finishA; }, [&](const std::string&) { ++errorA; },
+        [&](const std::string& s) { statesA.push_back(s); }, true);
     EXPECT_TRUE(PatchUpdater::SkipByVersion);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);
-    DovAssetProxy::CheckUpdate({1}, nullptr, [&] {
-        ++finishB;
-        doneLinesAtFinish = log_.Count("PatchDone. ");
-    }, nullptr, nullptr, false);
+    DovAssetProxy::CheckUpdate(
+        {1}, nullptr,
+        [&] {
+            ++finishB;
+            doneLinesAtFinish = log_.Count("PatchDone. ");
+        },
+        nullptr, nullptr, false);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);  // A's removed, B's added
     EXPECT_EQ(log_.Count("Abort Download!"), 1u);
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo"; }));
@@ -149,8 +158,8 @@ TEST_F(DovAssetProxyUpdateTest, NewCheckUpdateAbortsTheRunningPass) {
 
 TEST_F(DovAssetProxyUpdateTest, ThrowingCallbackStillCleansUp) {
     // No start-up: the pass fails at once and the error callback throws.
-    DovAssetProxy::CheckUpdate({1}, nullptr, nullptr, [](const std::string&) { throw std::runtime_error("boom"); },
-                               nullptr, true);
+    DovAssetProxy::CheckUpdate(
+        {1}, nullptr, nullptr, [](const std::string&) { throw std::runtime_error("boom"); }, nullptr, true);
     EXPECT_FALSE(DovAssetProxy::IsUnderUpdate);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 0u);
     EXPECT_EQ(PatchUpdater::ProgressCallbackCount(), 0u);
@@ -180,11 +189,11 @@ TEST_F(DovAssetProxyUpdateTest, SpeedSampling) {
         int64_t bytes;
         int64_t speed;
     } steps[] = {
-        {0.5, 500, 0},       // within the interval: nothing new
-        {0.5, 1000, 1000},   // 1 s after the go-ahead: 1000 B over 1 s
-        {0.5, 5000, 1000},   // too soon
-        {1.5, 5000, 2000},   // 4000 B over 2 s
-        {1.0, 100, 0},       // fewer bytes (a restarted file)
+        {0.5, 500, 0},      // within the interval: nothing new
+        {0.5, 1000, 1000},  // 1 s after the go-ahead: 1000 B over 1 s
+        {0.5, 5000, 1000},  // too soon
+        {1.5, 5000, 2000},  // 4000 B over 2 s
+        {1.0, 100, 0},      // fewer bytes (a restarted file)
         {1.0, 4100, 4000},
     };
     for (const auto& s : steps) {

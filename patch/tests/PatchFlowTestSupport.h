@@ -66,7 +66,8 @@ protected:
         PatchVersionInfo list;
         list.Version = version;
         list.BranchVersion = branch;
-        const std::string dir = folders_->Root("www/" + std::to_string(version) + "." + std::to_string(branch));
+        const std::string dir =
+            folders_->Root("www/" + std::to_string(version) + "." + std::to_string(branch));
         for (const auto& f : files) {
             auto e = std::make_shared<BundleInfo>();
             e->ResourceName = f.name;

@@ -1,11 +1,10 @@
 // Patch flow: the state machine's rules, whole passes against the loopback server (files fetched,
 // header and modules recorded, second pass idle), server-list retries, the go-ahead only where it is
 // awaited, passes without lists, abort, coalesced progress and the found-size log line.
-#include "patch/PatchUpdater.h"
-
 #include "patch/FsmNodes.h"
 #include "patch/OperationSystem.h"
 #include "patch/PatchEventDispatcher.h"
+#include "patch/PatchUpdater.h"
 #include "patch/UpdateVersionOperation.h"
 #include "patch/tests/PatchFlowTestSupport.h"
 
@@ -51,8 +50,8 @@ TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
     FsmManager::Transition("B");  // to itself: exit and enter again
     FsmManager::Update();
     FsmManager::Run("A");  // the node before is not exited
-    EXPECT_EQ(notes, (std::vector<std::string>{"enter A", "exit A", "enter B", "exit B", "enter B", "update B",
-                                               "enter A"}));
+    EXPECT_EQ(notes, (std::vector<std::string>{"enter A", "exit A", "enter B", "exit B", "enter B",
+                                               "update B", "enter A"}));
     EXPECT_EQ(FsmManager::CurrentNodeName(), "A");
     EXPECT_EQ(FsmManager::PreviousNodeName(), "A");
     EXPECT_EQ(log.Count("FSM change A to B"), 1u);
@@ -102,15 +101,17 @@ protected:
 
 TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     WritePackage({"updater/main.lua", "game/a.bundle"});
-    ServeList(2, 3,
-              {{"updater/main.lua", "print('new')", 1}, {"game/a.bundle", "AAAA", 1}, {"game/b.bundle", "BB", 2}});
+    ServeList(
+        2, 3,
+        {{"updater/main.lua", "print('new')", 1}, {"game/a.bundle", "AAAA", 1}, {"game/b.bundle", "BB", 2}});
     StartFacade();
     DownloadSystem::SetServerUrl(BaseUrl(), "2.3");
     PatchUpdater::SetDownloadModules({1});
     StartPass();
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
     ASSERT_FALSE(status_) << PatchUpdater::Error;
-    EXPECT_EQ(stateNames_, (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "ShowUpdateInfo"}));
+    EXPECT_EQ(stateNames_,
+              (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "ShowUpdateInfo"}));
     ASSERT_FALSE(reports_.empty());
     EXPECT_EQ(reports_[0].total, 2);  // the module-2 file is not part of this pass
     EXPECT_EQ(reports_[0].totalBytes, 16);
@@ -141,7 +142,8 @@ TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     StartPass();
     ASSERT_TRUE(WaitStatus());
     EXPECT_EQ(*status_, EOperationStatus::Succeed);
-    EXPECT_EQ(stateNames_, (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "PatchDone"}));
+    EXPECT_EQ(stateNames_,
+              (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "PatchDone"}));
     EXPECT_EQ(server_->server().RequestCount("/2.3/Version.bytes"), requests);
     EXPECT_EQ(log_.Count("没有发现需要下载的资源"), 1u);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);  // registered once, not per pass
@@ -255,7 +257,8 @@ TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
         const char* mb;
     } cases[] = {{1000, "0.1"}, {3145728, "3.0"}, {0, "0.1"}, {-5, "0.1"}};
     for (const auto& c : cases) {
-        const std::string line = std::string("Found update patch files, Total count 4 Total szie ") + c.mb + "MB";
+        const std::string line =
+            std::string("Found update patch files, Total count 4 Total szie ") + c.mb + "MB";
         size_t before = log_.Count(line);
         PatchEventDispatcher::SendFoundUpdateFilesMsg(4, c.bytes);
         EXPECT_EQ(log_.Count(line), before + 1) << c.bytes;
