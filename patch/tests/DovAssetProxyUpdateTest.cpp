@@ -156,6 +156,26 @@ TEST_F(DovAssetProxyUpdateTest, NewCheckUpdateAbortsTheRunningPass) {
     EXPECT_EQ(statesA, std::vector<std::string>{"UpdateServerVersion"});
 }
 
+TEST_F(DovAssetProxyUpdateTest, GoAheadFromInsideTheStateCallback) {
+    WritePackage();
+    ServeList(1, 1, {{"updater/main.lua", "x", 1}});
+    StartFacade();
+    DovAssetProxy::InitWebUrl(BaseUrl(), "1.1");
+    int finish = 0;
+    std::vector<std::string> states;
+    DovAssetProxy::CheckUpdate(
+        {1}, nullptr, [&] { ++finish; }, nullptr,
+        [&](const std::string& s) {
+            states.push_back(s);
+            if (s == "ShowUpdateInfo") DovAssetProxy::StartUpdate();
+        },
+        false);
+    ASSERT_TRUE(StepUntil([&] { return finish == 1; }));
+    EXPECT_EQ(states, (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "ShowUpdateInfo",
+                                                "DownloadWebFiles"}));
+    EXPECT_TRUE(LocalExists("updater/main.lua"));
+}
+
 TEST_F(DovAssetProxyUpdateTest, ThrowingCallbackStillCleansUp) {
     // No start-up: the pass fails at once and the error callback throws.
     DovAssetProxy::CheckUpdate(
