@@ -10,28 +10,15 @@
 #include <string>
 
 #include "shell/LauncherPackage.h"
+#include "app/tests/ProcessRun.h"
 #include "testing/TempDir.h"
 
 namespace angler {
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string output;
-};
+using RunResult = test::ProcessRun;
 
-RunResult RunPlayer(const std::string& args) {
-    RunResult r;
-    std::string cmd = std::string(ANGLER_PLAYER) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+RunResult RunPlayer(const std::string& args) { return test::Exec(std::string(ANGLER_PLAYER) + " " + args); }
 
 TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
     test::TempDir dir("angler-app");

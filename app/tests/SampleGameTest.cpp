@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/ProcessRun.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -19,22 +20,8 @@ namespace {
 
 #ifdef ANGLER_RESPACK
 
-struct ProcessRun {
-    int code = -1;
-    std::string output;
-};
-
-ProcessRun Exec(const std::string& cmd) {
-    ProcessRun r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using test::Exec;
+using test::ProcessRun;
 
 const std::string kSample = std::string(ANGLER_SOURCE_DIR) + "/samples/game";
 

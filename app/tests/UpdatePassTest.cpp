@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "testing/Resserve.h"
+#include "app/tests/ProcessRun.h"
+#include "foundation/util/StringUtils.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -19,49 +21,14 @@ namespace {
 
 #ifdef ANGLER_RESPACK
 
-struct ProcessRun {
-    int code = -1;
-    std::string output;
-};
-
-ProcessRun Exec(const std::string& cmd) {
-    ProcessRun r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using test::Exec;
+using test::ProcessRun;
 
 const std::string kSample = std::string(ANGLER_SOURCE_DIR) + "/samples/game";
 const std::string kNewWelcome = "welcome.txt = \"Welcome to the quiet lake. The herons are back.\"";
 const std::string kOldWelcome = "welcome.txt = \"Welcome to the quiet lake.\"";
 
-std::string Base64(const std::string& text) {
-    static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < text.size(); i += 3) {
-        uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8) | uint8_t(text[i + 2]);
-        for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(n >> s) & 63];
-    }
-    if (i + 1 == text.size()) {
-        uint32_t n = uint8_t(text[i]) << 16;
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == text.size()) {
-        uint32_t n = (uint8_t(text[i]) << 16) | (uint8_t(text[i + 1]) << 8);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += '=';
-    }
-    return out;
-}
+std::string Base64(const std::string& text) { return Vmx::StringUtils::StringToBase64(text); }
 
 // Runs the package with the Windows player's rules and the AppConfig argument naming the server.
 ProcessRun RunWithServer(const std::string& pkg, const std::string& baseUrl, const std::string& version) {
