@@ -5,6 +5,8 @@
 // the framework. A second case runs the same frames with no hooks at all (the launch stage).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchBoot.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -38,22 +40,7 @@ struct Booted {
 // Boots a package to the game stage (withHooks) or leaves it in the launch stage.
 Booted Boot(bool toGame) {
     Booted b;
-    b.dir = fs::temp_directory_path() / ("angler-bench-" + std::to_string(std::random_device{}()));
-    engine::Debug::SetConsoleEnabled(false);
-    engine::Application::Reset();
-    engine::Application::SetMainThread();
-    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-    engine::Application::SetPersistentDataPath((b.dir / "persistent").string());
-    engine::Application::SetDataPath((b.dir / "data").string());
-    engine::Player::Reset();
-    angler::LauncherServices::Reset();
-    angler::Launcher::ResetStatics();
-    angler::EnvHelper::Reset();
-    angler::ApplicationHelper::ResetStatics();
-    angler::ApplicationHelper::ClearChannelConfig();
-    angler::MemoryCache::Clear();
-    engine::BuiltinAssets::Clear();
-    engine::SceneManager::ClearRegisteredScenes();
+    b.dir = angler::bench::FreshBootState("angler-bench-");
 
     angler::LauncherPackageSpec spec;
     spec.startupSource = toGame ? "CS.Launcher.Instance:InitFinished()" : "";

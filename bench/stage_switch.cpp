@@ -7,6 +7,8 @@
 // Between iterations (not timed) the game stage is torn down and the updater stage entered again.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchBoot.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -57,22 +59,7 @@ bool StepUntilStage(Launcher::Stage want) {
 // Boots to the updater stage, whose main waits for the benchmark to call CheckFinished.
 Booted Boot() {
     Booted b;
-    b.dir = fs::temp_directory_path() / ("angler-bench-switch-" + std::to_string(std::random_device{}()));
-    engine::Debug::SetConsoleEnabled(false);
-    engine::Application::Reset();
-    engine::Application::SetMainThread();
-    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-    engine::Application::SetPersistentDataPath((b.dir / "persistent").string());
-    engine::Application::SetDataPath((b.dir / "data").string());
-    engine::Player::Reset();
-    angler::LauncherServices::Reset();
-    angler::Launcher::ResetStatics();
-    angler::EnvHelper::Reset();
-    angler::ApplicationHelper::ResetStatics();
-    angler::ApplicationHelper::ClearChannelConfig();
-    angler::MemoryCache::Clear();
-    engine::BuiltinAssets::Clear();
-    engine::SceneManager::ClearRegisteredScenes();
+    b.dir = angler::bench::FreshBootState("angler-bench-switch-");
 
     angler::LauncherPackageSpec spec;
     spec.startupSource = "CS.Launcher.Instance:InitFinished()";
