@@ -6,7 +6,9 @@
 #include "foundation/log/Log.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
+#include "patch/FsmManager.h"
 #include "patch/OperationSystem.h"
+#include "patch/PatchUpdater.h"
 #include "patch/PatchVersionInfo.h"
 #include "patch/UpdateModeImpl.h"
 
@@ -108,6 +110,7 @@ bool DovAsset::IsNeedUpdate() {
 void DovAsset::InternalUpdate() {
     OperationSystem::Update();
     DownloadSystem::Update();
+    FsmManager::Update();
     DovAssetProxy::OnUpdate();
 }
 
@@ -134,6 +137,8 @@ void DovAsset::InternalDestroy() {
     DownloadSystem::DestroyAll();
     SaveLocalVersion();
     s.driverObject = {};
+    // The flow's listeners go with the facade; a later start-up registers them again.
+    PatchUpdater::Destroy();
     Log::Info("DovAsset destroy all!");
 }
 

@@ -250,6 +250,18 @@ TEST_F(PatchUpdaterTest, ListenersAndNodesAreRegisteredOncePerLife) {
     EXPECT_EQ(FsmManager::NodeCount(), 6u);
 }
 
+TEST_F(PatchUpdaterTest, FacadeTearDownDestroysTheFlowsListeners) {
+    WritePackage();
+    StartFacade();
+    const int before = EventManager::GetAllListenerCount();
+    StartPass();
+    EXPECT_TRUE(PatchUpdater::IsRun());
+    EXPECT_EQ(EventManager::GetAllListenerCount() - before, 7);
+    DovAsset::InternalDestroy();
+    EXPECT_FALSE(PatchUpdater::IsRun());
+    EXPECT_EQ(EventManager::GetAllListenerCount(), before);
+}
+
 TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
     StartPass();  // fails at once (no list) but registers the listeners and leaves a current node
     struct Case {
