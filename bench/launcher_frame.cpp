@@ -42,9 +42,9 @@ Booted Boot(bool toGame) {
     Booted b;
     b.dir = angler::bench::FreshBootState("angler-bench-");
 
-    angler::LauncherPackageSpec spec;
-    spec.startupSource = toGame ? "CS.Launcher.Instance:InitFinished()" : "";
-    angler::LauncherPackage::Write((b.dir / "pkg").string(), spec);
+    angler::LauncherPackageSpec layout;
+    layout.startupSource = toGame ? "CS.Launcher.Instance:InitFinished()" : "";
+    angler::LauncherPackage::Write((b.dir / "pkg").string(), layout);
     auto load = angler::LauncherPackage::Install((b.dir / "pkg").string());
     if (!load.ok) return b;
     engine::Application::SetStreamingAssetsPath(load.streamingPath);

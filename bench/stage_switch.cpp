@@ -61,14 +61,14 @@ Booted Boot() {
     Booted b;
     b.dir = angler::bench::FreshBootState("angler-bench-switch-");
 
-    angler::LauncherPackageSpec spec;
-    spec.startupSource = "CS.Launcher.Instance:InitFinished()";
-    spec.dirsTxt = "vmx\nupdater\nlake\n";
-    spec.streamingFiles["src/updater/config.bytes"] = [] {
+    angler::LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:InitFinished()";
+    layout.dirsTxt = "vmx\nupdater\nlake\n";
+    layout.streamingFiles["src/updater/config.bytes"] = [] {
         auto p = angler::PackedLuaFile::Pack({{"script.main", Bytes("function main() end")}});
         return std::string(p.begin(), p.end());
     }();
-    spec.streamingFiles["src/vmx/config.bytes"] = [] {
+    layout.streamingFiles["src/vmx/config.bytes"] = [] {
         auto p = angler::PackedLuaFile::Pack(
             {{"main", Bytes("function main() welcome = CS.ResourceLoader.LoadObj(CS.TextAsset, "
                             "'lake/res/text/welcome.txt') end\n"
@@ -77,7 +77,7 @@ Booted Boot() {
         return std::string(p.begin(), p.end());
     }();
     const std::string pkg = (b.dir / "pkg").string();
-    angler::LauncherPackage::Write(pkg, spec);
+    angler::LauncherPackage::Write(pkg, layout);
     const std::string sample = std::string(ANGLER_SOURCE_DIR) + "/samples/game";
     std::ifstream in(sample + "/bundles.txt");
     std::string recipeText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

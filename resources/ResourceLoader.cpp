@@ -57,17 +57,17 @@ struct CloneSpec {
     bool worldPositionStays = false;
 };
 
-engine::Ref<engine::Object> CloneOf(const engine::Ref<engine::Object>& obj, const CloneSpec& spec) {
-    if (!spec.clone || !obj) return obj;
+engine::Ref<engine::Object> CloneOf(const engine::Ref<engine::Object>& obj, const CloneSpec& cloning) {
+    if (!cloning.clone || !obj) return obj;
     if (auto prefab = obj.As<engine::Prefab>()) {
-        return engine::Prefab::Instantiate(prefab, spec.parent, spec.worldPositionStays);
+        return engine::Prefab::Instantiate(prefab, cloning.parent, cloning.worldPositionStays);
     }
     if (auto go = obj.As<engine::GameObject>()) {
-        return engine::Object::Instantiate(go, spec.parent, spec.worldPositionStays);
+        return engine::Object::Instantiate(go, cloning.parent, cloning.worldPositionStays);
     }
     if (auto c = obj.As<engine::Component>()) {
         if (auto owner = c->gameObject()) {
-            auto copy = engine::Object::Instantiate(owner, spec.parent, spec.worldPositionStays);
+            auto copy = engine::Object::Instantiate(owner, cloning.parent, cloning.worldPositionStays);
             return copy;
         }
     }
@@ -78,15 +78,15 @@ engine::Ref<engine::Object> CloneOf(const engine::Ref<engine::Object>& obj, cons
 // failure while cloning hands on none rather than leaving the script waiting, and a failing
 // callback is logged.
 AssetLoader::FinishAction Completion(const std::string& assetName, ResourceLoader::ObjectCallback callback,
-                                     CloneSpec spec) {
+                                     CloneSpec cloning) {
     auto called = std::make_shared<bool>(false);
-    return [assetName, callback = std::move(callback), spec = std::move(spec),
+    return [assetName, callback = std::move(callback), cloning = std::move(cloning),
             called](engine::Ref<engine::Object> obj) {
         if (*called) return;
         *called = true;
         engine::Ref<engine::Object> result;
         try {
-            result = CloneOf(obj, spec);
+            result = CloneOf(obj, cloning);
         } catch (const std::exception& e) {
             Log::Error("[加载] {0}---->{1}", assetName, std::string(e.what()));
             result = {};
@@ -102,10 +102,10 @@ AssetLoader::FinishAction Completion(const std::string& assetName, ResourceLoade
 }
 
 void StartAsync(const std::string& assetName, const engine::Type& type, ResourceLoader::ObjectCallback callback,
-                CloneSpec spec) {
+                CloneSpec cloning) {
     AssetLoader* l = S().loader.get();
     if (!l) return;  // not set up: the callback never runs
-    l->LoadAssetAsync(assetName, type, Completion(assetName, std::move(callback), std::move(spec)));
+    l->LoadAssetAsync(assetName, type, Completion(assetName, std::move(callback), std::move(cloning)));
 }
 
 }  // namespace

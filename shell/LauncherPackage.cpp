@@ -43,14 +43,14 @@ bool SafeAssetName(const std::string& name) {
 
 }  // namespace
 
-void LauncherPackage::Write(const std::string& dir, const LauncherPackageSpec& spec) {
+void LauncherPackage::Write(const std::string& dir, const LauncherPackageSpec& layout) {
     const fs::path root(dir);
     nlohmann::json fields = {
-        {"EnabledABMode", spec.EnabledABMode},
-        {"EnableUpdate", spec.EnableUpdate},
-        {"StartupScript", spec.startupName},
-        {"EnableDevelopmentBuild", spec.EnableDevelopmentBuild},
-        {"enableDovDw", spec.enableDovDw},
+        {"EnabledABMode", layout.EnabledABMode},
+        {"EnableUpdate", layout.EnableUpdate},
+        {"StartupScript", layout.startupName},
+        {"EnableDevelopmentBuild", layout.EnableDevelopmentBuild},
+        {"enableDovDw", layout.enableDovDw},
         {"VersionNumber", "1.0.0"},
         {"DownLoadType", 0},
         {"DefaultLowRender", "low"},
@@ -58,17 +58,17 @@ void LauncherPackage::Write(const std::string& dir, const LauncherPackageSpec& s
         {"DefaultHighRender", "high"},
     };
     WriteBytes(root / kFieldsFile, fields.dump(2) + "\n");
-    if (spec.writeStartup) {
-        const std::string& keyName = spec.startupKeyName ? *spec.startupKeyName : spec.startupName;
+    if (layout.writeStartup) {
+        const std::string& keyName = layout.startupKeyName ? *layout.startupKeyName : layout.startupName;
         auto sealed = Envelope::Seal(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(spec.startupSource.data()),
-                                     spec.startupSource.size()),
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(layout.startupSource.data()),
+                                     layout.startupSource.size()),
             keyName, /*withHeader=*/false);
-        WriteBytes(root / kBuiltinFolder / spec.startupName, std::string(sealed.begin(), sealed.end()));
+        WriteBytes(root / kBuiltinFolder / layout.startupName, std::string(sealed.begin(), sealed.end()));
     }
-    if (spec.channelId) WriteBytes(root / kBuiltinFolder / "ChannelID", *spec.channelId);
-    if (spec.dirsTxt) WriteBytes(root / kStreamingFolder / "src" / "dirs.txt", *spec.dirsTxt);
-    for (const auto& [path, bytes] : spec.streamingFiles) WriteBytes(root / kStreamingFolder / path, bytes);
+    if (layout.channelId) WriteBytes(root / kBuiltinFolder / "ChannelID", *layout.channelId);
+    if (layout.dirsTxt) WriteBytes(root / kStreamingFolder / "src" / "dirs.txt", *layout.dirsTxt);
+    for (const auto& [path, bytes] : layout.streamingFiles) WriteBytes(root / kStreamingFolder / path, bytes);
     fs::create_directories(root / kStreamingFolder / "src");
 }
 

@@ -53,7 +53,7 @@ public:
     static constexpr const char* kStreamingFolder = "streaming";
 
     // Throws std::runtime_error when a file cannot be written.
-    static void Write(const std::string& dir, const LauncherPackageSpec& spec);
+    static void Write(const std::string& dir, const LauncherPackageSpec& layout);
     // Registers every built-in asset and reads the fields. Not ok: no such folder, unreadable or
     // malformed launcher.json, no startup script named or present.
     static LauncherPackageLoad Install(const std::string& dir);

@@ -22,9 +22,9 @@ RunResult RunPlayer(const std::string& args) { return test::Exec(std::string(ANG
 
 TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec spec;
-    spec.startupSource = "print('startup script ran: ' .. tostring(CS.Launcher.Instance ~= nil))";
-    LauncherPackage::Write(dir.Join("pkg"), spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "print('startup script ran: ' .. tostring(CS.Launcher.Instance ~= nil))";
+    LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10 --dt 0.033");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("launch stage"), std::string::npos) << r.output;
@@ -52,9 +52,9 @@ TEST(AnglerTest, BootsAStartupScriptSealedByRespack) {
 
 TEST(AnglerTest, StopsWhenTheGameQuits) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec spec;
-    spec.startupSource = "CS.ApplicationHelper.Quit()";
-    LauncherPackage::Write(dir.Join("pkg"), spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.ApplicationHelper.Quit()";
+    LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 100");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("stopped after 1 frames"), std::string::npos) << r.output;
@@ -66,10 +66,10 @@ TEST(AnglerTest, StopsWhenTheGameQuits) {
 
 TEST(AnglerTest, WrongStartupKeyFailsClearly) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec spec;
-    spec.startupSource = "print('never')";
-    spec.startupKeyName = "another-name";
-    LauncherPackage::Write(dir.Join("pkg"), spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "print('never')";
+    layout.startupKeyName = "another-name";
+    LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10");
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("boot failed"), std::string::npos) << r.output;
@@ -79,9 +79,9 @@ TEST(AnglerTest, WrongStartupKeyFailsClearly) {
 
 TEST(AnglerTest, MissingStartupScriptFailsClearly) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec spec;
-    spec.writeStartup = false;
-    LauncherPackage::Write(dir.Join("pkg"), spec);
+    LauncherPackageSpec layout;
+    layout.writeStartup = false;
+    LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10");
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("startup script \"launch\" is missing"), std::string::npos) << r.output;
@@ -100,10 +100,10 @@ TEST(AnglerTest, UsageErrors) {
 
 TEST(AnglerTest, WindowsRulesReadTheAppConfigArgument) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec spec;
+    LauncherPackageSpec layout;
     // "AppConfig:" + Base64 of {"a":1} + one trailing character (the Windows player form).
-    spec.startupSource = "print('cmd=' .. CommandLine)";
-    LauncherPackage::Write(dir.Join("pkg"), spec);
+    layout.startupSource = "print('cmd=' .. CommandLine)";
+    LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") +
                             " --frames 2 --platform windows 'AppConfig:eyJhIjoxfQ==\"'");
     EXPECT_EQ(r.code, 0) << r.output;

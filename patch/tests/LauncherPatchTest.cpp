@@ -47,10 +47,10 @@ TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     list.BundleInfoDict.TryAdd("vmx/config.bytes", test::MakeEntry("vmx/config.bytes", 0));
     list.BundleInfoDict.TryAdd("fish01/res/a.bundle", test::MakeEntry("fish01/res/a.bundle", 1));
     const auto bytes = list.ToBytes_V0();
-    LauncherPackageSpec spec;
-    spec.startupSource = "CS.Launcher.Instance:StartRun()";
-    spec.streamingFiles["src/ResourceList.bytes"] = std::string(bytes.begin(), bytes.end());
-    spec.streamingFiles["src/updater/res/video/bg.mp4"] = "video";
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:StartRun()";
+    layout.streamingFiles["src/ResourceList.bytes"] = std::string(bytes.begin(), bytes.end());
+    layout.streamingFiles["src/updater/res/video/bg.mp4"] = "video";
 
     InstallDovAssetServices();
     int seenAtUpdater = -2;
@@ -61,7 +61,7 @@ TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     };
 
     const std::string dir = sp.folder().Join("pkg");
-    LauncherPackage::Write(dir, spec);
+    LauncherPackage::Write(dir, layout);
     auto load = LauncherPackage::Install(dir);
     ASSERT_TRUE(load.ok) << load.error;
     engine::Application::SetStreamingAssetsPath(load.streamingPath);

@@ -58,15 +58,15 @@ protected:
 };
 
 TEST_F(ResourceLoaderStagesTest, BothFacadesServeTheirStagesAndASoftRestartReleasesEverything) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "CS.Launcher.Instance:StartRun()";
-    spec.dirsTxt = "vmx\nupdater\nwlt\n";
-    spec.streamingFiles["src/updater/config.bytes"] = Packed({{"script.main", B(R"(
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:StartRun()";
+    layout.dirsTxt = "vmx\nupdater\nwlt\n";
+    layout.streamingFiles["src/updater/config.bytes"] = Packed({{"script.main", B(R"(
 function main(flag)
     updaterText = CS.ResourceLoader_Lite.LoadObj(CS.TextAsset, 'wlt/res/e.txt').text
     CS.Launcher.Instance:CheckFinished()
 end)")}});
-    spec.streamingFiles["src/vmx/config.bytes"] = Packed({{"main", B(R"(
+    layout.streamingFiles["src/vmx/config.bytes"] = Packed({{"main", B(R"(
 local helper = require 'vmx.helper'
 function main()
     assert(type(Loader) == 'table', 'the Loader table')
@@ -78,7 +78,7 @@ function OnLuaUpdateSecond(t) seconds = (seconds or 0) + 1 end
                                                            {"helper", B(R"(
 return { load = function(p) return CS.ResourceLoader.LoadObj(CS.TextAsset, p).text end })")}});
     const std::string dir = player.persistentPath() + "/pkg";
-    LauncherPackage::Write(dir, spec);
+    LauncherPackage::Write(dir, layout);
     auto load = LauncherPackage::Install(dir);
     ASSERT_TRUE(load.ok) << load.error;
     engine::Application::SetStreamingAssetsPath(load.streamingPath);

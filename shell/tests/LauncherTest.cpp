@@ -87,9 +87,9 @@ protected:
     }
 
     // Lays the package out, installs it, loads the first scene and runs the first frame.
-    void Boot(LauncherPackageSpec spec) {
+    void Boot(LauncherPackageSpec layout) {
         const std::string dir = sp.folder().Join("pkg");
-        LauncherPackage::Write(dir, spec);
+        LauncherPackage::Write(dir, layout);
         load = LauncherPackage::Install(dir);
         ASSERT_TRUE(load.ok) << load.error;
         engine::Application::SetStreamingAssetsPath(load.streamingPath);
@@ -127,15 +127,15 @@ protected:
 };
 
 TEST_F(LauncherTest, StartupScriptRunsAsChunkLaunchAndStagesFollowOnTheGlobalTimer) {
-    LauncherPackageSpec spec;
-    spec.startupSource = R"(
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(
 CS.TestProbe.Hit("launch")
 if debug.getinfo(1, "S").source:find("launch", 1, true) then CS.TestProbe.Hit("chunk named launch") end
 CS.Launcher.Instance:StartRun()
 )";
     UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
     UseModules({{"vmx.main", kGameWithHooks}}, true);
-    Boot(spec);
+    Boot(layout);
     EXPECT_EQ(g_hits["launch"], 1);
     EXPECT_EQ(g_hits["chunk named launch"], 1);
     EXPECT_EQ(L().stage(), Launcher::Stage::Launch);
@@ -153,20 +153,20 @@ CS.Launcher.Instance:StartRun()
 }
 
 TEST_F(LauncherTest, UpdaterRequireFailsClearlyWithoutTheResourceLoader) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "CS.Launcher.Instance:InitFinished()";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:InitFinished()";
+    Boot(layout);
     sp.Step(5);
     EXPECT_EQ(L().stage(), Launcher::Stage::Updater);
     EXPECT_NE(L().lastError().find("updater.script.main"), std::string::npos) << L().lastError();
 }
 
 TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "CS.Launcher.Instance:InitFinished()";
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:InitFinished()";
     UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
     UseModules({{"vmx.main", kGameWithHooks}}, true);
-    Boot(spec);
+    Boot(layout);
     ASSERT_TRUE(StepUntilStage(Launcher::Stage::Game));
     // Start from a known point: let the 30 fps accumulator fire away, then read what is left.
     g_values.clear();
@@ -194,9 +194,9 @@ TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {
 }
 
 TEST_F(LauncherTest, AccumulatorsCountDownWithoutHooks) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "-- stays in the launch stage";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "-- stays in the launch stage";
+    Boot(layout);
     const float t30 = L().time30Fps();
     sp.SetDt(0.1);
     sp.Step();
@@ -257,9 +257,9 @@ TEST_F(LauncherTest, CommandLineRules) {
 TEST_F(LauncherTest, CommandLineReachesTheScriptAndOnlyItsLengthIsLogged) {
     const std::string secret = "{\"token\":\"s3cr3t-value\"}";
     engine::Application::SetCommandLineArgs({"angler", "AppConfig:eyJ0b2tlbiI6InMzY3IzdC12YWx1ZSJ9"});
-    LauncherPackageSpec spec;
-    spec.startupSource = R"(if CommandLine == '{"token":"s3cr3t-value"}' then CS.TestProbe.Hit("cmd") end)";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(if CommandLine == '{"token":"s3cr3t-value"}' then CS.TestProbe.Hit("cmd") end)";
+    Boot(layout);
     EXPECT_EQ(Launcher::CommandLine(), secret);
     EXPECT_EQ(g_hits["cmd"], 1);
     EXPECT_TRUE(Logged("jsonStr: " + std::to_string(secret.size()) + " bytes"));
@@ -269,16 +269,16 @@ TEST_F(LauncherTest, CommandLineReachesTheScriptAndOnlyItsLengthIsLogged) {
 }
 
 TEST_F(LauncherTest, GameFolderFromThePackagesDirsTxt) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "";
-    spec.dirsTxt = "vmx\r\nupdater\r\n\r\n  fish01  \r\n";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "";
+    layout.dirsTxt = "vmx\r\nupdater\r\n\r\n  fish01  \r\n";
+    Boot(layout);
     EXPECT_EQ(EnvHelper::GameName(), "fish01");
 }
 
 TEST_F(LauncherTest, RestartInTheLauncherSceneKeepsUiRootChildrenAndDestroysGrandchildren) {
-    LauncherPackageSpec spec;
-    spec.startupSource = R"(CS.TestProbe.Hit("launch"); CS.Launcher.Instance:InitFinished())";
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(CS.TestProbe.Hit("launch"); CS.Launcher.Instance:InitFinished())";
     UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
     UseModules({{"vmx.main", kGameWithHooks}}, true);
     int fullUpdates = 0, fullDestroys = 0, physic = 0, bundleResets = 0;
@@ -286,7 +286,7 @@ TEST_F(LauncherTest, RestartInTheLauncherSceneKeepsUiRootChildrenAndDestroysGran
     LauncherServices::Get().fullDestroy = [&] { ++fullDestroys; };
     LauncherServices::Get().physicDestroy = [&] { ++physic; };
     LauncherServices::Get().bundleRestDownLoadInfo = [&] { ++bundleResets; };
-    Boot(spec);
+    Boot(layout);
     ASSERT_TRUE(StepUntilStage(Launcher::Stage::Game));
     auto uiRoot = engine::GameObject::Find("UICanvas/UIRoot");
     ASSERT_TRUE(uiRoot);
@@ -314,11 +314,11 @@ TEST_F(LauncherTest, RestartInTheLauncherSceneKeepsUiRootChildrenAndDestroysGran
 }
 
 TEST_F(LauncherTest, RestartFromAnotherSceneSurvivesTheLaterInstance) {
-    LauncherPackageSpec spec;
-    spec.startupSource = R"(CS.TestProbe.Hit("launch"))";
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(CS.TestProbe.Hit("launch"))";
     int physic = 0;
     LauncherServices::Get().physicDestroy = [&] { ++physic; };
-    Boot(spec);
+    Boot(layout);
     engine::SceneManager::RegisterScene("Hall",
                                         [](engine::Scene) { engine::GameObject::Create("HallRoot"); });
     ASSERT_TRUE(engine::SceneManager::LoadScene("Hall"));
@@ -341,13 +341,13 @@ TEST_F(LauncherTest, RestartFromAnotherSceneSurvivesTheLaterInstance) {
 }
 
 TEST_F(LauncherTest, ShutDownTearsDownAndUnsubscribesTheLogHandler) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "";
+    LauncherPackageSpec layout;
+    layout.startupSource = "";
     int lite = 0, shutdown = 0, dispose = 0;
     LauncherServices::Get().liteDestroy = [&] { ++lite; };
     LauncherServices::Get().bundleShutdown = [&] { ++shutdown; };
     LauncherServices::Get().bundleDispose = [&] { ++dispose; };
-    Boot(spec);
+    Boot(layout);
     EXPECT_TRUE(Log::EngineLogHooked());
     auto helper = L().AppHelper();
     EXPECT_TRUE(helper);
@@ -373,17 +373,17 @@ TEST_F(LauncherTest, BootFailures) {
 }
 
 TEST_F(LauncherTest, ScriptErrorInTheLaunchChunkIsReported) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "error('boom in launch')";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "error('boom in launch')";
+    Boot(layout);
     EXPECT_NE(L().lastError().find("boom in launch"), std::string::npos) << L().lastError();
 }
 
 TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
-    LauncherPackageSpec spec;
-    spec.writeStartup = false;
+    LauncherPackageSpec layout;
+    layout.writeStartup = false;
     const std::string dir = sp.folder().Join("pkg");
-    LauncherPackage::Write(dir, spec);
+    LauncherPackage::Write(dir, layout);
     auto l = LauncherPackage::Install(dir);
     EXPECT_FALSE(l.ok);
     EXPECT_NE(l.error.find("startup script"), std::string::npos);
@@ -402,10 +402,10 @@ TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
 }
 
 TEST_F(LauncherTest, MalformedChannelIdDoesNotStopTheBoot) {
-    LauncherPackageSpec spec;
-    spec.channelId = "{ this is not json";
-    spec.startupSource = "CS.TestProbe.Hit('launch')";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.channelId = "{ this is not json";
+    layout.startupSource = "CS.TestProbe.Hit('launch')";
+    Boot(layout);
     EXPECT_EQ(g_hits["launch"], 1);
     EXPECT_EQ(L().stage(), Launcher::Stage::Launch);
 }
@@ -422,9 +422,9 @@ TEST_F(LauncherTest, SplashHidesSplash1ForTwoChannels) {
             return raw ? raw->GetComponent<engine::Image>() : engine::Ref<engine::Image>{};
         };
         MemoryCache::SetValue("local_channel_id", channel);
-        LauncherPackageSpec spec;
-        spec.startupSource = "";
-        Boot(spec);
+        LauncherPackageSpec layout;
+        layout.startupSource = "";
+        Boot(layout);
         auto s1 = engine::GameObject::Find("Application/SplashCanvas/splash/splash_1");
         ASSERT_TRUE(s1);
         EXPECT_EQ(s1->GetComponent<engine::Image>()->color().a, alpha) << channel;
@@ -439,11 +439,11 @@ TEST_F(LauncherTest, EditorPassesEnableUpdateToTheUpdater) {
         ResetAll();
         g_hits.clear();
         engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
-        LauncherPackageSpec spec;
-        spec.EnableUpdate = enable;
-        spec.startupSource = "CS.Launcher.Instance:InitFinished()";
+        LauncherPackageSpec layout;
+        layout.EnableUpdate = enable;
+        layout.startupSource = "CS.Launcher.Instance:InitFinished()";
         UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
-        Boot(spec);
+        Boot(layout);
         ASSERT_TRUE(StepUntilStage(Launcher::Stage::Updater));
         EXPECT_EQ(g_hits[enable ? "updater:true" : "updater:false"], 1);
         engine::Player::Reset();
@@ -451,9 +451,9 @@ TEST_F(LauncherTest, EditorPassesEnableUpdateToTheUpdater) {
 }
 
 TEST_F(LauncherTest, LaterInstanceWithoutEventSystemStaysAndRunsItsOwnStart) {
-    LauncherPackageSpec spec;
-    spec.startupSource = R"(CS.TestProbe.Hit("launch"))";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(CS.TestProbe.Hit("launch"))";
+    Boot(layout);
     MemoryCache::SetValue("unload_keep_in_mem", int32_t{1});
     int inits = 0, highs = 0;
     LauncherServices::Get().pipelineInit = [&](auto&, auto&, auto&) { ++inits; };
@@ -483,9 +483,9 @@ TEST_F(LauncherTest, StartRunWaitsForThePatchStartUpWithoutBlocking) {
         ++starts;
         pending = std::move(done);
     };
-    LauncherPackageSpec spec;
-    spec.startupSource = "CS.Launcher.Instance:StartRun()";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:StartRun()";
+    Boot(layout);
     EXPECT_EQ(starts, 1);
     sp.Step(5);
     EXPECT_EQ(L().stage(), Launcher::Stage::Launch);
@@ -495,8 +495,8 @@ TEST_F(LauncherTest, StartRunWaitsForThePatchStartUpWithoutBlocking) {
 }
 
 TEST_F(LauncherTest, ScriptFacingMembersFromTheStartupScript) {
-    LauncherPackageSpec spec;
-    spec.startupSource = R"(
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(
 local l = CS.Launcher.Instance
 l:DelayInvokeNextFrame(function() CS.TestProbe.Hit("next") end)
 l:DelayInvokeSeconds(0.05, function() CS.TestProbe.Hit("later") end)
@@ -504,7 +504,7 @@ l.AppHelper:Cmdline("from script")
 l.AppHelper.EnableUnloadUnused = true
 if CS.Launcher.EnableDovAsset then CS.TestProbe.Hit("dov") end
 )";
-    Boot(spec);
+    Boot(layout);
     EXPECT_EQ(Launcher::CommandLine(), "from script");
     EXPECT_TRUE(L().AppHelper()->EnableUnloadUnused());
     EXPECT_EQ(g_hits["dov"], 1);
@@ -516,9 +516,9 @@ if CS.Launcher.EnableDovAsset then CS.TestProbe.Hit("dov") end
 }
 
 TEST_F(LauncherTest, DelayedInvokes) {
-    LauncherPackageSpec spec;
-    spec.startupSource = "";
-    Boot(spec);
+    LauncherPackageSpec layout;
+    layout.startupSource = "";
+    Boot(layout);
     int next = 0, later = 0;
     L().DelayInvokeNextFrame([&] { ++next; });
     L().DelayInvokeSeconds(0.05f, [&] { ++later; });

@@ -113,27 +113,27 @@ int Run(const Args& args) {
         if (!recipe) InputError("bundles.txt: " + error);
     }
 
-    LauncherPackageSpec spec;
-    spec.startupName = startupName;
-    spec.startupSource = ReadText(game / "startup.lua");
-    spec.EnableUpdate = p.Has("--enable-update");
-    if (fs::is_regular_file(game / "ChannelID", ec)) spec.channelId = ReadText(game / "ChannelID");
+    LauncherPackageSpec layout;
+    layout.startupName = startupName;
+    layout.startupSource = ReadText(game / "startup.lua");
+    layout.EnableUpdate = p.Has("--enable-update");
+    if (fs::is_regular_file(game / "ChannelID", ec)) layout.channelId = ReadText(game / "ChannelID");
     if (fs::is_regular_file(game / "dirs.txt", ec)) {
-        spec.dirsTxt = ReadText(game / "dirs.txt");
+        layout.dirsTxt = ReadText(game / "dirs.txt");
     } else {
         std::string dirs;
         for (const auto& f : luaFolders) dirs += f + "\n";
         if (recipe && !recipe->game.empty() &&
             std::find(luaFolders.begin(), luaFolders.end(), recipe->game) == luaFolders.end())
             dirs += recipe->game + "\n";
-        spec.dirsTxt = dirs;
+        layout.dirsTxt = dirs;
     }
 
     // Build beside the target, then swap.
     const fs::path staging = out.parent_path() / (out.filename().string() + ".respack-" + std::to_string(std::random_device{}()));
     fs::remove_all(staging, ec);
     try {
-        LauncherPackage::Write(staging.string(), spec);
+        LauncherPackage::Write(staging.string(), layout);
         const fs::path src = staging / LauncherPackage::kStreamingFolder / "src";
         size_t modules = 0;
         for (const auto& folder : luaFolders) {
@@ -153,7 +153,7 @@ int Run(const Args& args) {
         size_t fishPaths = 0;
         if (fs::is_directory(game / "fishpaths", ec)) {
             // The game folder the player will name: the recipe's, else the one dirs.txt gives.
-            std::string gameName = recipe && !recipe->game.empty() ? recipe->game : EnvHelper::GameNameFromDirsText(spec.dirsTxt.value_or(""));
+            std::string gameName = recipe && !recipe->game.empty() ? recipe->game : EnvHelper::GameNameFromDirsText(layout.dirsTxt.value_or(""));
             std::string error;
             auto paths = FishPathBundle::Pack((game / "fishpaths").string(), gameName, &error);
             if (!paths) InputError("fishpaths: " + error);
@@ -174,8 +174,8 @@ int Run(const Args& args) {
         // The in-package resource list: the patch system's start-up copies it as the first local list,
         // so every file of the package answers load type 0 from the first frame.
         int form = 0;
-        if (spec.channelId) {
-            auto read = ReadChannelConfigJson(*spec.channelId);
+        if (layout.channelId) {
+            auto read = ReadChannelConfigJson(*layout.channelId);
             if (!read.config) InputError("ChannelID: " + read.error);
             form = static_cast<int>(read.config->GetVersionFileType());
         }
