@@ -236,7 +236,10 @@ TEST_F(DownloaderManagerTest, TrickleIsRestartedByTheWatchdogAtMostTheCapThenFai
 TEST_F(DownloaderManagerTest, WatchdogClocksStartWithThePassNotWithTheManager) {
     Serve("late", Body(30000, 'g'));
     server_->server().AddFault("/late", {.delayMs = 40});
-    player_.StepSeconds(10);  // idle long past the watchdog's 6 s before anything is queued
+    // A long check interval keeps a loaded machine's slow first bytes from looking like a stall;
+    // the idle time before the pass is longer still, so clocks started with the manager would fire.
+    DownloadDef::TASK_HYSTERESIS_CHECK_INTERVAL = 30.0f;
+    player_.StepSeconds(40);  // idle long past the watchdog's interval before anything is queued
     onFrame_ = [&] { manager_->GetCurrentDownloadSpeed(); };
     const int32_t id = manager_->AddDownload(player_.folder().Join("out/late"), server_->Url("/late"), "");
     ASSERT_TRUE(RunUntilIdle());
