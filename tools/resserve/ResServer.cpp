@@ -73,10 +73,10 @@ RangeAnswer ParseRange(const std::string& header, uint64_t size, uint64_t* first
     return RangeAnswer::Partial;
 }
 
-// Shuts down every socket of this process whose local end is `port`: the server's accepted
-// connections. The library waits out its keep-alive time-out on idle connections even after stop();
-// this ends those waits at once so that Stop returns promptly.
-void ShutdownAcceptedSockets(int port) {
+// Calls fn(fd) for every socket of this process whose local end is `port` and that has a peer: the
+// server's accepted connections.
+template <class Fn>
+void ForEachAcceptedSocket(int port, Fn fn) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
         int fd = std::atoi(entry.path().filename().c_str());
@@ -93,32 +93,19 @@ void ShutdownAcceptedSockets(int port) {
         }
         sockaddr_storage peer{};
         socklen_t peerLen = sizeof(peer);
-        if (local == port && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0)
-            ::shutdown(fd, SHUT_RDWR);
+        if (local == port && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) fn(fd);
     }
 }
 
-// The sockets of this process whose local end is `port` and that have a peer: accepted connections.
+// The library waits out its keep-alive time-out on idle connections even after stop(); shutting
+// the accepted sockets down ends those waits at once so that Stop returns promptly.
+void ShutdownAcceptedSockets(int port) {
+    ForEachAcceptedSocket(port, [](int fd) { ::shutdown(fd, SHUT_RDWR); });
+}
+
 int CountAcceptedSockets(int port) {
     int count = 0;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
-        int fd = std::atoi(entry.path().filename().c_str());
-        sockaddr_storage addr{};
-        socklen_t len = sizeof(addr);
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) continue;
-        int local = 0;
-        if (addr.ss_family == AF_INET) {
-            local = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-        } else if (addr.ss_family == AF_INET6) {
-            local = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
-        } else {
-            continue;
-        }
-        sockaddr_storage peer{};
-        socklen_t peerLen = sizeof(peer);
-        if (local == port && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) ++count;
-    }
+    ForEachAcceptedSocket(port, [&](int) { ++count; });
     return count;
 }
 
