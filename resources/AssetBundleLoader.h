@@ -73,6 +73,9 @@ public:
     engine::Routine GetAsyncEX(std::string assetName, const engine::Type& type, ObjectCallback callback);
 
     engine::Ref<engine::Object> FindLoaded(const std::string& assetName, const engine::Type& type) const;
+    // End of both async roads: keep what loaded (or warn that nothing did) and hand it on.
+    void TakeLoaded(const std::string& assetName, const engine::Ref<engine::Object>& asset,
+                    const ObjectCallback& callback);
 };
 
 class AssetBundleLoader : public Single<AssetBundleLoader> {

@@ -17,6 +17,16 @@ using RequestPtr = std::shared_ptr<AssetBundleCreateRequest>;
 
 // ---- LoadedAssetBundle ----------------------------------------------------------------------
 
+void LoadedAssetBundle::TakeLoaded(const std::string& assetName, const engine::Ref<engine::Object>& asset,
+                                   const ObjectCallback& callback) {
+    if (!asset) {
+        Log::Warn("[加载] Load {0} is null from ab {1}", assetName, AssetsBundleName);
+    } else {
+        AllObjs.push_back(asset);
+    }
+    if (callback) callback(asset);
+}
+
 engine::Task<void> LoadedAssetBundle::GetAsyncTask(std::string assetName, const engine::Type& type,
                                                    ObjectCallback callback) {
     if (auto found = FindLoaded(assetName, type)) {
@@ -29,12 +39,7 @@ engine::Task<void> LoadedAssetBundle::GetAsyncTask(std::string assetName, const 
         co_await request;
         asset = request->asset();
     }
-    if (!asset) {
-        Log::Warn("[加载] Load {0} is null from ab {1}", assetName, AssetsBundleName);
-    } else {
-        AllObjs.push_back(asset);
-    }
-    if (callback) callback(asset);
+    TakeLoaded(assetName, asset, callback);
 }
 
 engine::Task<void> LoadedAssetBundle::LoadAllAsync() {
@@ -55,12 +60,7 @@ engine::Routine LoadedAssetBundle::GetAsync(std::string assetName, const engine:
         co_await request;
         asset = request->asset();
     }
-    if (!asset) {
-        Log::Warn("[加载] Load {0} is null from ab {1}", assetName, AssetsBundleName);
-    } else {
-        AllObjs.push_back(asset);
-    }
-    if (callback) callback(asset);
+    TakeLoaded(assetName, asset, callback);
 }
 
 engine::Routine LoadedAssetBundle::GetAsyncEX(std::string assetName, const engine::Type& type, ObjectCallback callback) {
