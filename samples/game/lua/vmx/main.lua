@@ -1,13 +1,25 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); after
--- five seconds it quits.
+-- five seconds (or the AppConfig JSON's "play" seconds) it quits.
+local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
 
 local seconds = 0
 local runFor = 5
 
+local function playSeconds()
+    local text = CS.Launcher.CommandLine
+    if type(text) ~= 'string' or text == '' then return nil end
+    local config = json.decode(text)
+    if type(config) == 'table' and math.type(config.play) == 'integer' and config.play > 0 then
+        return config.play
+    end
+    return nil
+end
+
 function main()
+    runFor = playSeconds() or runFor
     print('[game] main: the ' .. lake.name .. ' opens')
     local welcome = CS.ResourceLoader.LoadObj(CS.TextAsset, 'lake/res/text/welcome.txt')
     print('[game] loaded from a bundle: welcome.txt = "' .. (welcome and welcome.text or 'nil') .. '"')

@@ -1,13 +1,15 @@
 -- The sample's updater stage: one hot-update pass through CS.DovAssetProxy, then the game stage.
 -- The server comes from the command line's AppConfig JSON ({"server": "http://HOST:PORT/",
--- "version": "0.1"}); without one the stage skips the update. Whatever the pass ends with, the
+-- "version": "0.1"}); without one the stage skips the update. Optional fields: "modules" (the
+-- modules to bring up to date, default {1}), "timeout" (seconds a download may stall) and
+-- "retries" (attempts after the first, per file and for the server list). Whatever the pass ends with, the
 -- game boots: a failed update is logged and the installed resources stay in use.
 -- Does not draw an update screen; progress goes to the log.
 local json = require 'rapidjson'
 
 local defaultVersion = '0.1'
 -- The module holding the sample's whole resource tree on the server.
-local modules = {1}
+local defaultModules = {1}
 
 local function readConfig()
     -- The stage's environment carries CommandLine; the launcher's copy is the same text.
@@ -37,6 +39,10 @@ function main(enableUpdate)
     end
     if server:sub(-1) ~= '/' then server = server .. '/' end
     local version = type(config.version) == 'string' and config.version or defaultVersion
+    local modules = defaultModules
+    if type(config.modules) == 'table' and #config.modules > 0 then modules = config.modules end
+    if math.type(config.timeout) == 'integer' then CS.DovAsset.Timeout = config.timeout end
+    if math.type(config.retries) == 'integer' then CS.DovAsset.MaxFailTryTimes = config.retries end
     print('[updater] checking ' .. server .. ' for version ' .. version)
     CS.DovAssetProxy.InitWebUrl(server, version)
 
