@@ -107,6 +107,38 @@ bool DovAsset::IsNeedUpdate() {
     return m && m->IsNeedUpdate();
 }
 
+std::shared_ptr<UpdateVersionOperation> DovAsset::UpdateServerVersionAsync(int timeout) {
+    auto& m = St().updateModeImpl;
+    return m ? m->UpdateServerVersionAsync(timeout) : nullptr;
+}
+
+std::shared_ptr<PatchDownloaderOperation> DovAsset::CreatePatchDownloader(const std::vector<int32_t>& modules,
+                                                                          int32_t downloadingMaxNumber,
+                                                                          int32_t failedTryAgain) {
+    auto& m = St().updateModeImpl;
+    return m ? m->CreatePatchDownloaderByModules(modules, downloadingMaxNumber, failedTryAgain) : nullptr;
+}
+
+void DovAsset::UpdateCacheModuleLatest(const std::vector<int32_t>& modules) {
+    if (auto& m = St().updateModeImpl)
+        for (int32_t module : modules) m->UpdateCacheModuleLatest(module);
+    if (!PatchUpdater::IsDoneSkipSaveVer) SaveLocalVersion();
+}
+
+void DovAsset::OnDownloadFileSucceed(const std::string& resourceName) {
+    if (auto& m = St().updateModeImpl) m->UpdateCacheNeedUpdate(resourceName);
+}
+
+bool DovAsset::CheckModuleNeedDownload(const std::vector<int32_t>& modules) {
+    auto& m = St().updateModeImpl;
+    return m && m->CheckModuleNeedDownload(modules);
+}
+
+int64_t DovAsset::GetDownloadModuleSize(const std::vector<int32_t>& modules) {
+    auto& m = St().updateModeImpl;
+    return m ? m->GetDownloadModuleSize(modules) : 0;
+}
+
 void DovAsset::InternalUpdate() {
     OperationSystem::Update();
     DownloadSystem::Update();

@@ -5,17 +5,21 @@
 //                   caller gets the one shared start-up task, which completes when the
 //                   initialisation has ended (a second call while it runs waits for the same end)
 //   GetLoadType     where a resource file lies, from the in-memory local list (-1: not listed)
+//   forwarders      the server-list fetch, the patch batch, per-file and per-module updates of the
+//                   local list and the module queries, on the update mode (after start-up only;
+//                   before it they answer nothing, false or 0)
 //   InternalUpdate / OnFocusChanged / InternalDestroy   the driver's frame tick, focus save, tear-down
 // DovAsset::VersionFileType and the format setting live in shell/config/VersionFileFormat.h because
 // the launcher (shell/) writes the setting and the bundle loader (resources/) reads it; this class
 // forwards to that one store.
-// Main thread only. Does not: fetch the server list or download (they grow on the update mode).
+// Main thread only. Does not: fetch or download itself (the update mode and its download sets do).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
@@ -25,6 +29,8 @@
 namespace angler {
 
 class UpdateModeImpl;
+class UpdateVersionOperation;
+class PatchDownloaderOperation;
 
 class DovAsset {
 public:
@@ -51,6 +57,17 @@ public:
     static void SaveLocalVersion();
     static void SaveLocalVersionHeader();
     static bool IsNeedUpdate();
+
+    static std::shared_ptr<UpdateVersionOperation> UpdateServerVersionAsync(int timeout);
+    static std::shared_ptr<PatchDownloaderOperation> CreatePatchDownloader(const std::vector<int32_t>& modules,
+                                                                           int32_t downloadingMaxNumber,
+                                                                           int32_t failedTryAgain);
+    // Marks each module up to date, then saves the local list unless PatchUpdater::IsDoneSkipSaveVer.
+    static void UpdateCacheModuleLatest(const std::vector<int32_t>& modules);
+    // The downloaded file enters the local list as a persistent file.
+    static void OnDownloadFileSucceed(const std::string& resourceName);
+    static bool CheckModuleNeedDownload(const std::vector<int32_t>& modules);
+    static int64_t GetDownloadModuleSize(const std::vector<int32_t>& modules);
 
     static void InternalUpdate();
     static void OnFocusChanged(bool hasFocus);

@@ -81,7 +81,7 @@ void FsmUpdateServerVersion::OnEnter() {
                                (why.empty() ? std::string(")") : "): " + why));
         return;
     }
-    std::shared_ptr<AsyncOperationBase> op = sets->UpdateServerVersionAsync(kRequestTimeout);
+    std::shared_ptr<AsyncOperationBase> op = DovAsset::UpdateServerVersionAsync(kRequestTimeout);
     WaitFor(op, [](AsyncOperationBase& done) {
         if (done.Status == EOperationStatus::Succeed) {
             FsmManager::Transition("FsmCreateDownloader");
@@ -104,8 +104,8 @@ void FsmCreateDownloader::OnEnter() {
         return;
     }
     sets->SkipByVersion = PatchUpdater::SkipByVersion;
-    PatchUpdater::Downloader = sets->CreatePatchDownloaderByModules(
-        PatchUpdater::CurDownloadModules, DovAsset::DownloadingMaxNum, DovAsset::MaxFailTryTimes);
+    PatchUpdater::Downloader = DovAsset::CreatePatchDownloader(PatchUpdater::CurDownloadModules,
+                                                              DovAsset::DownloadingMaxNum, DovAsset::MaxFailTryTimes);
     auto& d = *PatchUpdater::Downloader;
     if (d.TotalDownloadCount == 0) {
         Log::Info("{0}", "没有发现需要下载的资源");

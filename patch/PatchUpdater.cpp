@@ -32,11 +32,7 @@ struct UpdaterState {
     std::optional<engine::CompletionSource<EOperationStatus>> completion;
     std::shared_ptr<Define::DownloadProgressUpdate> pending;
     bool isPassStart = false;
-    std::function<ModuleDownloadSets*()> setsProvider;
     std::function<void()> abortHook;
-    // The default download sets, bound to the update mode's list fields (kept alive with it).
-    std::shared_ptr<UpdateModeImpl> setsOwner;
-    std::unique_ptr<ModuleDownloadSets> sets;
 };
 
 UpdaterState& S() {
@@ -85,7 +81,7 @@ void PatchDoneSteps() {
             local.SetIsDirty(true);
     }
     DovAsset::SaveLocalVersionHeader();
-    PatchUpdater::UpdateCacheModuleLatest(PatchUpdater::CurDownloadModules);
+    DovAsset::UpdateCacheModuleLatest(PatchUpdater::CurDownloadModules);
     Complete(EOperationStatus::Succeed);
 }
 
@@ -186,7 +182,7 @@ void Handle(IEventMessage& message) {
                                  FsmManager::CurrentNodeName() + "\")");
         }
     } else if (auto* ok = dynamic_cast<Define::WebFileDownloadSucceed*>(&message)) {
-        PatchUpdater::OnDownloadFileSucceed(ok->FileName);
+        DovAsset::OnDownloadFileSucceed(ok->FileName);
     } else {
         NotImplemented(typeid(message).name());
     }
@@ -307,35 +303,12 @@ void PatchUpdater::FailPass(const std::string& error) {
 }
 
 ModuleDownloadSets* PatchUpdater::DownloadSets() {
-    auto& s = S();
-    if (s.setsProvider) return s.setsProvider();
     auto mode = DovAsset::GetUpdateModeImpl();
-    if (!mode) return nullptr;
-    if (s.setsOwner != mode) {
-        s.sets.reset();
-        s.setsOwner = mode;
-        s.sets = std::make_unique<ModuleDownloadSets>(mode->LocalVersionInfo, mode->ServerVersionInfo,
-                                                      mode->FoundMajorVersion);
-    }
-    return s.sets.get();
-}
-
-void PatchUpdater::SetDownloadSetsProvider(std::function<ModuleDownloadSets*()> provider) {
-    S().setsProvider = std::move(provider);
+    return mode ? &mode->DownloadSets() : nullptr;
 }
 
 void PatchUpdater::SetAbortHook(std::function<void()> hook) {
     S().abortHook = std::move(hook);
-}
-
-void PatchUpdater::OnDownloadFileSucceed(const std::string& fileName) {
-    if (auto* sets = DownloadSets()) sets->UpdateCacheNeedUpdate(fileName);
-}
-
-void PatchUpdater::UpdateCacheModuleLatest(const std::vector<int32_t>& modules) {
-    if (auto* sets = DownloadSets())
-        for (int32_t m : modules) sets->UpdateCacheModuleLatest(m);
-    if (!IsDoneSkipSaveVer) DovAsset::SaveLocalVersion();
 }
 
 size_t PatchUpdater::StateCallbackCount() {

@@ -4,8 +4,7 @@
 // date and save the local list. It listens to the patch messages through its EventGroup and ends a
 // pass by completing the caller's completion source with Succeed, Failed (Error says why) or Abort.
 //
-// The pass works on the update mode's download sets (ModuleDownloadSets over the update mode's
-// local and server lists), reached through DownloadSets(); a pass without a local list (failed
+// The pass works on the update mode's download sets through the facade's forwarders; a pass without a local list (failed
 // start-up) or without a server list fails with a clear text instead of reporting success.
 // The go-ahead (BeginDownloadWebFiles) is honoured only while the flow waits in "FsmShowUpdateInfo".
 // Main thread only; most steps run inside the scheduler's tick, where the awaited operations end.
@@ -58,17 +57,10 @@ public:
     // Ends the running pass: Error = error, completion with Failed (nothing without a pass).
     static void FailPass(const std::string& error);
 
-    // The download sets of the current update mode, or nullptr before start-up. The default keeps one
-    // ModuleDownloadSets over DovAsset's update mode (rebuilt when the update mode changes);
-    // SetDownloadSetsProvider replaces it (an empty function restores the default).
+    // The download sets of the current update mode, or nullptr before start-up.
     static ModuleDownloadSets* DownloadSets();
-    static void SetDownloadSetsProvider(std::function<ModuleDownloadSets*()> provider);
     // Called at the end of Abort (the on-demand downloads complete the waiters the abort dropped).
     static void SetAbortHook(std::function<void()> hook);
-
-    // The facade's forwarders the flow calls (on the update mode's lists and sets).
-    static void OnDownloadFileSucceed(const std::string& fileName);
-    static void UpdateCacheModuleLatest(const std::vector<int32_t>& modules);
 
     static size_t StateCallbackCount();
     static size_t ProgressCallbackCount();

@@ -257,11 +257,8 @@ void UpdateModeInitializationOperation::Update() {
 
 // ---- UpdateModeImpl ----
 
-UpdateModeImpl::UpdateModeImpl() {
-    cacheModuleIsLatest_.reserve(32);
-    cacheNeedUpdateDict_.reserve(1024);
-    beDepDic_.reserve(9000);
-}
+UpdateModeImpl::UpdateModeImpl()
+    : sets_(std::make_unique<ModuleDownloadSets>(LocalVersionInfo, ServerVersionInfo, FoundMajorVersion)) {}
 
 std::shared_ptr<UpdateModeInitializationOperation> UpdateModeImpl::InitializeAsync(bool clearWhenDirty) {
     clearCacheWhenDirty_ = clearWhenDirty;

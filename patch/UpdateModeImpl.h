@@ -6,12 +6,13 @@
 //   LoadLocalVersion  the persistent list (LocalVersionLoader) with its fallback chain, merged with
 //                     the package list when one was loaded; a missing list is copied from the package
 //   CopyInnerVideo    the start-up video copied to the persistent folder when read from the package
-// The server-list fetch, module flags and download sets grow on this class (fields below).
+// It owns the download sets (ModuleDownloadSets over its two lists: the server-list fetch, the
+// need-update cache, module flags, download lists) and forwards the facade's calls to them.
 //
 // Damaged persistent lists: a list file that exists but cannot be read is logged and skipped; the
 // chain goes on to the next candidate and, when none is left, to the package list, so a torn or
 // hostile file never leaves the game without load types.
-// Main thread only. Does not: download resources, compare with the server.
+// Main thread only. Does not: download resources (DownloaderOperation), compare lists itself.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 
 #include "patch/AsyncOperationBase.h"
 #include "patch/PatchVersionInfo.h"
+#include "patch/UpdateVersionOperation.h"
 #include "patch/WebRequesters.h"
 
 namespace angler {
@@ -98,27 +100,42 @@ private:
 class UpdateModeImpl {
 public:
     UpdateModeImpl();
+    // The download sets refer to this object's list fields: it stays where it was made.
+    UpdateModeImpl(const UpdateModeImpl&) = delete;
+    UpdateModeImpl& operator=(const UpdateModeImpl&) = delete;
 
     std::shared_ptr<PatchVersionInfo> LocalVersionInfo;
     std::shared_ptr<PatchVersionInfo> ServerVersionInfo;
     bool FoundMajorVersion = false;
 
     bool ClearCacheWhenDirty() const { return clearCacheWhenDirty_; }
-    bool IsNeedUpdate() const { return isNeedUpdate_; }
+    bool IsNeedUpdate() const { return sets_->IsNeedUpdate(); }
 
     std::shared_ptr<UpdateModeInitializationOperation> InitializeAsync(bool clearWhenDirty);
     // Writes the local list (only when marked changed) in the current format. False for a failed write.
     bool SaveLocalVersion();
 
+    // The download sets over this mode's lists, and the forwarders the facade calls.
+    ModuleDownloadSets& DownloadSets() { return *sets_; }
+    std::shared_ptr<UpdateVersionOperation> UpdateServerVersionAsync(int timeout) {
+        return sets_->UpdateServerVersionAsync(timeout);
+    }
+    std::shared_ptr<PatchDownloaderOperation> CreatePatchDownloaderByModules(const std::vector<int32_t>& modules,
+                                                                             int32_t downloadingMaxNumber,
+                                                                             int32_t failedTryAgain) {
+        return sets_->CreatePatchDownloaderByModules(modules, downloadingMaxNumber, failedTryAgain);
+    }
+    void UpdateCacheNeedUpdate(const std::string& resName) { sets_->UpdateCacheNeedUpdate(resName); }
+    void UpdateCacheModuleLatest(int32_t module) { sets_->UpdateCacheModuleLatest(module); }
+    bool CheckModuleNeedDownload(const std::vector<int32_t>& modules) { return sets_->CheckModuleNeedDownload(modules); }
+    int64_t GetDownloadModuleSize(const std::vector<int32_t>& modules) const {
+        return sets_->GetDownloadModuleSize(modules);
+    }
+
 protected:
     friend class UpdateModeInitializationOperation;
     bool clearCacheWhenDirty_ = false;
-    std::unordered_map<int32_t, bool> cacheModuleIsLatest_;
-    std::unordered_map<std::string, BundleInfoPtr> cacheNeedUpdateDict_;
-    bool isNeedUpdate_ = true;
-    std::unordered_map<std::string, int32_t> beDepDic_;
-    bool isFixBeDep_ = false;
-    bool isSkipVersionEqual_ = false;
+    std::unique_ptr<ModuleDownloadSets> sets_;
 };
 
 }  // namespace angler
