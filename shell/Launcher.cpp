@@ -10,6 +10,7 @@
 #include "foundation/crypto/EncryptConfig.h"
 #include "foundation/crypto/Xxtea.h"
 #include "foundation/timer/Timer.h"
+#include "foundation/util/StringUtils.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/EnvHelper.h"
 #include "shell/LauncherScriptHost.h"
@@ -41,15 +42,6 @@ void Call(const LauncherServices::Action& a) {
 
 bool IsPlayerWithCommandLine(engine::RuntimePlatform p) {
     return p == engine::RuntimePlatform::Android || p == engine::RuntimePlatform::WindowsPlayer;
-}
-
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
 }
 
 engine::lua::LuaFunction HookOrNone(const engine::lua::LuaFunction& f) {
@@ -93,31 +85,9 @@ std::optional<std::string> Launcher::DecodeBase64(std::string_view text) {
     clean.reserve(text.size());
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean.push_back(c);
-    if (clean.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(clean.size() / 4 * 3);
-    for (size_t i = 0; i < clean.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = clean[i + k];
-            if (c == '=') {
-                // Padding only at the very end, in the last two places.
-                if (i + 4 != clean.size() || k < 2) return std::nullopt;
-                v[k] = 0;
-                ++pad;
-            } else {
-                if (pad) return std::nullopt;
-                v[k] = Base64Value(c);
-                if (v[k] < 0) return std::nullopt;
-            }
-        }
-        uint32_t n = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-        out.push_back(static_cast<char>((n >> 16) & 0xff));
-        if (pad < 2) out.push_back(static_cast<char>((n >> 8) & 0xff));
-        if (pad < 1) out.push_back(static_cast<char>(n & 0xff));
-    }
-    return out;
+    std::vector<uint8_t> bytes;
+    if (!Vmx::StringUtils::Base64Decode(clean, bytes)) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string Launcher::ReadCommandLine(const std::vector<std::string>& args, engine::RuntimePlatform platform,
