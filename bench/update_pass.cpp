@@ -9,8 +9,10 @@
 // unpaced (between frames only a wait of at most 1 ms for network activity). The worst frame is the
 // longest Player::Step (wall clock, and the thread's own CPU time, which leaves out preemption).
 // Counters: the wall time from the go-ahead (download_ms), frames, and the registry's running
-// downloads after each frame (mean_in_flight, max_in_flight). A what-if variant of the 2,000-file
-// pass raises the facade's starts per frame from 15 to 40 (the 60 fps loop).
+// downloads after each frame (mean_in_flight, max_in_flight). What-if variants of the 2,000-file pass
+// on the 60 fps loop raise the facade's starts per frame from 15 to 40, and/or poll the main thread's
+// web requests once more at the end of each frame (so a request made in the frame's download tick
+// goes out before the frame's sleep instead of at the start of the next frame).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
 // (N = DovAsset::DownloadingMaxNum) into a fresh folder, timed as a whole process. The curl entries
 // carry the ratio of our pass's mean wall time to curl's as counters, and a summary is printed last.
@@ -230,30 +232,41 @@ bool RunFrames(double fps, const std::function<bool()>& done, FrameStats& stats,
     return true;
 }
 
-// Mean wall seconds per case, keyed by CaseKey ("2000 files/60", "2000 files/0/40", "2000 files/curl").
+// One way of running our pass: frame pacing, the facade's starts per frame, an extra poll at the
+// end of each frame. The facade's own start cap (15) without the extra poll is the plain case.
+constexpr int kDefaultStarts = 15;
+struct Loop {
+    int fps;
+    int starts;
+    bool endPoll;
+};
+const std::vector<Loop> kLoops = {{60, kDefaultStarts, false}, {0, kDefaultStarts, false}, {60, 40, false},
+                                  {60, kDefaultStarts, true}, {60, 40, true}};
+std::string LoopName(const Loop& l) {
+    std::string name = l.fps > 0 ? std::to_string(l.fps) + " fps loop" : "unpaced loop";
+    if (l.starts != kDefaultStarts) name += ", " + std::to_string(l.starts) + " starts a frame";
+    if (l.endPoll) name += ", end-of-frame poll";
+    return name;
+}
+// Counter name of a loop's ratio on the curl entry: "ratio_fps60", "ratio_fps60_starts40_endpoll".
+std::string RatioName(const Loop& l) {
+    std::string name = "ratio_fps" + std::to_string(l.fps);
+    if (l.starts != kDefaultStarts) name += "_starts" + std::to_string(l.starts);
+    if (l.endPoll) name += "_endpoll";
+    return name;
+}
+// Mean wall seconds per case and tree ("2000 files", "200 MB").
 std::map<std::string, double>& Means() {
     static std::map<std::string, double> m;
     return m;
 }
-// The facade's own start cap (15 a frame) is the plain case; other caps are what-if variants.
-constexpr int kDefaultStarts = 15;
-std::string CaseKey(const std::string& tag, int fps, int starts) {
-    std::string key = tag + "/" + std::to_string(fps);
-    if (starts != kDefaultStarts) key += "/" + std::to_string(starts);
-    return key;
-}
-// The paced and unpaced loops with the default start cap, then the 60 fps loop with 40 starts a frame.
-const std::vector<std::pair<int, int>> kLoops = {{60, kDefaultStarts}, {0, kDefaultStarts}, {60, 40}};
-std::string LoopName(int fps, int starts) {
-    std::string name = fps > 0 ? std::to_string(fps) + " fps loop" : "unpaced loop";
-    if (starts != kDefaultStarts) name += ", " + std::to_string(starts) + " starts a frame";
-    return name;
-}
+std::string CaseKey(const Loop& l, const std::string& tag) { return tag + "/" + RatioName(l); }
 
 void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     if (!tree.error.empty()) return state.SkipWithError(tree.error.c_str());
     const double fps = static_cast<double>(state.range(0));
     const int starts = static_cast<int>(state.range(1));
+    const bool endPoll = state.range(2) != 0;
     FrameStats stats, startStats;
     double total = 0, downloadTotal = 0;
     int64_t files = 0, bytes = 0;
@@ -265,6 +278,9 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
         fs::remove_all(work, ec);
         FreshInstall(tree, persistent);
         angler::DovAsset::MaxDownloadCountPerFrame = starts;
+        if (endPoll)
+            engine::Player::Current().AddFrameHook(engine::FramePhase::EndOfFrame,
+                                                   [] { engine::WebRequestLoop::ThreadDefault().Poll(0); });
         auto start = angler::DovAsset::InitializeAsync();
         if (!RunFrames(fps, [&] { return start.IsCompleted(); }, startStats, 60) ||
             angler::DovAsset::InitializeStatus() != angler::EOperationStatus::Succeed) {
@@ -319,7 +335,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     }
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double n = static_cast<double>(state.iterations());
-    Means()[CaseKey(tag, static_cast<int>(fps), starts)] = total / n;
+    Means()[CaseKey({static_cast<int>(fps), starts, endPoll}, tag)] = total / n;
     state.counters["download_ms"] = downloadTotal / n * 1e3;
     state.counters["worst_frame_ms"] = stats.worstMs;
     state.counters["worst_frame_cpu_ms"] = stats.worstCpuMs;
@@ -367,12 +383,9 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double mean = total / static_cast<double>(state.iterations());
     Means()[tag + "/curl"] = mean;
-    for (const auto& [fps, starts] : kLoops) {
-        auto it = Means().find(CaseKey(tag, fps, starts));
-        if (it == Means().end()) continue;
-        std::string name = "ratio_fps" + std::to_string(fps);
-        if (starts != kDefaultStarts) name += "_starts" + std::to_string(starts);
-        state.counters[name] = it->second / mean;
+    for (const Loop& l : kLoops) {
+        auto it = Means().find(CaseKey(l, tag));
+        if (it != Means().end()) state.counters[RatioName(l)] = it->second / mean;
     }
     state.counters["files"] = static_cast<double>(tree.files.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
@@ -380,12 +393,14 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
 
 // Our pass first, so the curl entries can carry the ratios.
 void BM_UpdatePass2000Files(benchmark::State& state) { UpdatePass(state, SmallFiles(), "2000 files"); }
-BENCHMARK(BM_UpdatePass2000Files)->ArgNames({"fps", "starts"})->Args({60, kDefaultStarts})->Args({0, kDefaultStarts})->Args({60, 40})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdatePass2000Files)->ArgNames({"fps", "starts", "end_poll"})->Apply([](benchmark::internal::Benchmark* b) {
+    for (const Loop& l : kLoops) b->Args({l.fps, l.starts, l.endPoll ? 1 : 0});
+})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Curl2000Files(benchmark::State& state) { Curl(state, SmallFiles(), "2000 files"); }
 BENCHMARK(BM_Curl2000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_UpdatePass200MB(benchmark::State& state) { UpdatePass(state, BigFile(), "200 MB"); }
-BENCHMARK(BM_UpdatePass200MB)->ArgNames({"fps", "starts"})->Args({60, kDefaultStarts})->Args({0, kDefaultStarts})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UpdatePass200MB)->ArgNames({"fps", "starts", "end_poll"})->Args({60, kDefaultStarts, 0})->Args({0, kDefaultStarts, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_Curl200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB"); }
 BENCHMARK(BM_Curl200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -397,12 +412,11 @@ int main(int argc, char** argv) {
     for (const char* tag : {"2000 files", "200 MB"}) {
         auto curl = Means().find(std::string(tag) + "/curl");
         if (curl == Means().end()) continue;
-        for (const auto& [fps, starts] : kLoops) {
-            auto ours = Means().find(CaseKey(tag, fps, starts));
+        for (const Loop& l : kLoops) {
+            auto ours = Means().find(CaseKey(l, tag));
             if (ours == Means().end()) continue;
-            std::printf("%s, %s: pass / curl wall time %.2f (%.1f ms / %.1f ms)\n", tag,
-                        LoopName(fps, starts).c_str(), ours->second / curl->second, ours->second * 1e3,
-                        curl->second * 1e3);
+            std::printf("%s, %s: pass / curl wall time %.2f (%.1f ms / %.1f ms)\n", tag, LoopName(l).c_str(),
+                        ours->second / curl->second, ours->second * 1e3, curl->second * 1e3);
         }
     }
     benchmark::Shutdown();
