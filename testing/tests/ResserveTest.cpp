@@ -1,10 +1,11 @@
 // The loopback resource server: byte ranges (206 with Content-Range, suffix ranges, 416 past the
 // end, several ranges answered whole), paths that try to leave the root, HEAD, the echo route, fault
-// rules by request number, and the counters tests read.
+// rules by request number, and the counters (and request arrival times) tests read.
 #include "testing/Resserve.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -91,8 +92,14 @@ TEST_F(ResserveTest, FaultRulesCountRequestsPerPath) {
     EXPECT_EQ(server_->server().RequestCount("/other"), 0u);
     EXPECT_EQ(server_->server().TotalRequests(), 4u);
     EXPECT_GE(server_->server().ConnectionCount(), 1u);
+    // Arrival times, one per request, in order.
+    auto times = server_->server().RequestTimes("/ten.bin");
+    ASSERT_EQ(times.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_TRUE(server_->server().RequestTimes("/other").empty());
     server_->server().ResetCounters();
     EXPECT_EQ(server_->server().TotalRequests(), 0u);
+    EXPECT_TRUE(server_->server().RequestTimes("/ten.bin").empty());
 }
 
 TEST_F(ResserveTest, CountsRequestsInFlight) {

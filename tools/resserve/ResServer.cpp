@@ -103,11 +103,27 @@ void ShutdownAcceptedSockets(int port) {
     ForEachAcceptedSocket(port, [](int fd) { ::shutdown(fd, SHUT_RDWR); });
 }
 
-int CountAcceptedSockets(int port) {
-    int count = 0;
-    ForEachAcceptedSocket(port, [&](int) { ++count; });
-    return count;
-}
+// The library's pool, counting the connections it was handed: each task is one accepted connection,
+// served until its socket is closed. (Counting sockets through /proc on every request cost
+// milliseconds per request once a process held a few hundred sockets.)
+class CountingPool final : public httplib::ThreadPool {
+public:
+    CountingPool(size_t threads, std::function<void(int)> changed)
+        : httplib::ThreadPool(threads), changed_(std::move(changed)) {}
+    void enqueue(std::function<void()> fn) override {
+        changed_(+1);
+        httplib::ThreadPool::enqueue([fn = std::move(fn), changed = changed_] {
+            struct Closed {
+                const std::function<void(int)>& changed;
+                ~Closed() { changed(-1); }
+            } closed{changed};
+            fn();
+        });
+    }
+
+private:
+    std::function<void(int)> changed_;
+};
 
 struct FileHandle {
     int fd = -1;
@@ -146,6 +162,7 @@ struct ResServer::Impl {
     std::map<std::pair<std::string, std::string>, ResRoute> routes;
     std::vector<Rule> rules;
     std::map<std::string, uint64_t> perPath;
+    std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> arrivals;
     std::map<std::string, std::map<std::string, std::string>> lastHeaders;
     std::set<std::pair<std::string, int>> connections;
     uint64_t total = 0;
@@ -168,8 +185,10 @@ struct ResServer::Impl {
     }
     void Leave() { --inFlight; }
 
+    std::atomic<int> openConnections{0};
+
     void SampleOpenConnections() {
-        int now = CountAcceptedSockets(port.load());
+        int now = openConnections.load();
         int p = peakOpen.load();
         while (now > p && !peakOpen.compare_exchange_weak(p, now)) {
         }
@@ -183,6 +202,8 @@ struct ResServer::Impl {
         out->body = req.body;
         std::lock_guard lock(mutex);
         int number = static_cast<int>(++perPath[req.path]);
+        auto& times = arrivals[req.path];
+        if (times.size() < 1000) times.push_back(std::chrono::steady_clock::now());
         ++total;
         lastHeaders[req.path] = out->headers;
         ResFault fault;
@@ -362,7 +383,12 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
     }
     httplib::Server& s = *impl.server;
     int threads = std::max(o.threads, 2);
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+    s.new_task_queue = [threads, &impl] {
+        return new CountingPool(static_cast<size_t>(threads), [&impl](int delta) {
+            impl.openConnections += delta;
+            if (delta > 0) impl.SampleOpenConnections();
+        });
+    };
     // Headers and body go out in separate writes; without this each reply waits on a delayed ACK.
     s.set_tcp_nodelay(true);
     s.set_keep_alive_max_count(static_cast<size_t>(std::max(o.keepAliveMaxCount, 1)));
@@ -484,13 +510,19 @@ uint64_t ResServer::TotalRequests() const {
 }
 
 int ResServer::InFlight() const { return impl_->inFlight.load(); }
-int ResServer::OpenConnections() const { return impl_->port > 0 ? CountAcceptedSockets(impl_->port) : 0; }
+int ResServer::OpenConnections() const { return impl_->openConnections.load(); }
 int ResServer::PeakOpenConnections() const { return impl_->peakOpen.load(); }
 int ResServer::PeakInFlight() const { return impl_->peak.load(); }
 
 uint64_t ResServer::ConnectionCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->connections.size();
+}
+
+std::vector<std::chrono::steady_clock::time_point> ResServer::RequestTimes(const std::string& path) const {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->arrivals.find(path);
+    return it == impl_->arrivals.end() ? std::vector<std::chrono::steady_clock::time_point>{} : it->second;
 }
 
 std::map<std::string, std::string> ResServer::LastRequestHeaders(const std::string& path) const {
@@ -502,6 +534,7 @@ std::map<std::string, std::string> ResServer::LastRequestHeaders(const std::stri
 void ResServer::ResetCounters() {
     std::lock_guard lock(impl_->mutex);
     impl_->perPath.clear();
+    impl_->arrivals.clear();
     impl_->lastHeaders.clear();
     impl_->connections.clear();
     impl_->total = 0;

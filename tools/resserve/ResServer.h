@@ -4,12 +4,14 @@
 // routes from the caller, and can be told to misbehave per path and per request number (status
 // codes, late answers, a reset after N body bytes, headers then silence, a slow drip, Range ignored,
 // a wrong Content-Range, a body shorter or longer than the file, wrong bytes in the body).
-// It counts requests per path, requests in flight (and their peak), client connections seen and
-// client connections open at once (and their peak), for tests to read. The server core is used in-process by the test fixtures and by the `resserve` program.
+// It counts requests per path (and notes when each arrived), requests in flight (and their peak),
+// client connections seen and client connections open at once (and their peak), for tests to read.
+// The server core is used in-process by the test fixtures and by the `resserve` program.
 // Does not list folders, follow links out of its root, compress, or serve anything but files below
 // its root and the routes it is given.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -96,12 +98,14 @@ public:
 
     // Counters.
     uint64_t RequestCount(const std::string& path) const;
+    // When each request to `path` arrived (steady clock), oldest first; at most the first 1000.
+    std::vector<std::chrono::steady_clock::time_point> RequestTimes(const std::string& path) const;
     uint64_t TotalRequests() const;
     int InFlight() const;
     int PeakInFlight() const;
     uint64_t ConnectionCount() const;  // distinct client connections seen
-    // Client connections open right now (accepted sockets still open, idle keep-alive ones too), and
-    // the most seen open at once, sampled as each request arrives.
+    // Client connections open right now (accepted and not yet closed, idle keep-alive ones too), and
+    // the most seen open at once, sampled as each connection is accepted and each request arrives.
     int OpenConnections() const;
     int PeakOpenConnections() const;
     // The headers of the latest request to `path` (empty when none came).
