@@ -1,9 +1,10 @@
 -- The sample's updater stage: one hot-update pass through CS.DovAssetProxy, then the game stage.
 -- The server comes from the command line's AppConfig JSON ({"server": "http://HOST:PORT/",
 -- "version": "0.1"}); without one the stage skips the update. Optional fields: "modules" (the
--- modules to bring up to date, default {1}), "timeout" (seconds a download may stall) and
--- "retries" (attempts after the first, per file and for the server list). Whatever the pass ends with, the
--- game boots: a failed update is logged and the installed resources stay in use.
+-- modules to bring up to date, default {1}), "timeout" (seconds a download may stall), "retries"
+-- (attempts after the first, per file and for the server list) and "resumeSize" (files of at least
+-- this many bytes go through the resumable downloader). Whatever the pass ends with, the game boots:
+-- a failed update is logged and the installed resources stay in use.
 -- Does not draw an update screen; progress goes to the log.
 local json = require 'rapidjson'
 
@@ -43,6 +44,7 @@ function main(enableUpdate)
     if type(config.modules) == 'table' and #config.modules > 0 then modules = config.modules end
     if math.type(config.timeout) == 'integer' then CS.DovAsset.Timeout = config.timeout end
     if math.type(config.retries) == 'integer' then CS.DovAsset.MaxFailTryTimes = config.retries end
+    if math.type(config.resumeSize) == 'integer' then CS.DovAsset.BreakpointResumeFileSize = config.resumeSize end
     print('[updater] checking ' .. server .. ' for version ' .. version)
     CS.DovAssetProxy.InitWebUrl(server, version)
 
