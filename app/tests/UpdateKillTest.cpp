@@ -104,9 +104,10 @@ protected:
         return digests;
     }
 
-    static std::string Json(const std::string& base) {
+    // `play`: seconds the game runs after the pass.
+    static std::string Json(const std::string& base, int play = 1) {
         return "{\"server\":\"" + base + "\",\"version\":\"0.1\",\"modules\":[1,2],\"timeout\":10,\"retries\":2,"
-               "\"play\":1}";
+               "\"play\":" + std::to_string(play) + "}";
     }
 
     // Every generated file is dripped out, so a kill point finds transfers half written.
@@ -144,7 +145,8 @@ protected:
         if (point.fresh) Reship();
         const std::string log = dir_.Join("run" + std::to_string(run) + ".log");
         const uint64_t before = server.server().TotalRequests();
-        PlayerProcess player(test::PlayerCommand(tree_.package, Json(server.Url("/"))), log);
+        // A kill that waits for a line gets a game long enough to be caught in.
+        PlayerProcess player(test::PlayerCommand(tree_.package, Json(server.Url("/"), point.waitFor ? 3 : 1)), log);
         const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         // Wait for the share of requests (or the end of the pass, when the run needs fewer).
         std::string output;
@@ -162,6 +164,7 @@ protected:
         while (point.waitFor && player.Running() && std::chrono::steady_clock::now() < bound &&
                Slurp(log).find(point.waitFor) == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now(), bound) << "run " << run << " never reached its kill point";
         if (point.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(point.delayMs));
         r.exitedFirst = !player.Running();
         player.Kill();
