@@ -55,47 +55,7 @@ struct Rule {
     int count = -1;  // < 0: every request from `first` on
 };
 
-tools::ResFault Status(int code) {
-    tools::ResFault f;
-    f.status = code;
-    return f;
-}
-tools::ResFault ResetAfter(int64_t bytes) {
-    tools::ResFault f;
-    f.resetAfterBytes = bytes;
-    return f;
-}
-tools::ResFault Silence() {
-    tools::ResFault f;
-    f.silenceAfterHeaders = true;
-    return f;
-}
-tools::ResFault Drip(size_t bytes, int intervalMs) {
-    tools::ResFault f;
-    f.dripBytes = bytes;
-    f.dripIntervalMs = intervalMs;
-    return f;
-}
-tools::ResFault SizeDelta(int64_t delta) {
-    tools::ResFault f;
-    f.bodySizeDelta = delta;
-    return f;
-}
-tools::ResFault WrongByte(int64_t at) {
-    tools::ResFault f;
-    f.wrongByteAt = at;
-    return f;
-}
-tools::ResFault IgnoreRange() {
-    tools::ResFault f;
-    f.ignoreRange = true;
-    return f;
-}
-tools::ResFault ShiftRange(int64_t shift) {
-    tools::ResFault f;
-    f.contentRangeShift = shift;
-    return f;
-}
+using Fault = tools::ResFault;
 
 // The player as a child process with its output in a file, started with posix_spawn: the servers'
 // threads of this process allocate all the time, and a forked child that allocates before exec can
@@ -398,28 +358,28 @@ TEST_F(UpdateFaultsTest, PassingFaultsEndInSuccessAfterRetries) {
     auto once = [](tools::ResFault f) { return std::vector<Rule>{{f, 1, 1}}; };
     {
         FaultCase c = Named("status 500 twice");
-        c.rules = {{Status(500), 1, 2}};
+        c.rules = {{Fault{.status = 500}, 1, 2}};
         c.requests = 3;
         c.minGaps = {kRetry, kRetry};
         cases.push_back(c);
     }
     {
         FaultCase c = Named("status 404 once");
-        c.rules = once(Status(404));
+        c.rules = once(Fault{.status = 404});
         c.requests = 2;
         c.minGaps = {kRetry};
         cases.push_back(c);
     }
     {
         FaultCase c = Named("connection reset after 1000 bytes");
-        c.rules = once(ResetAfter(1000));
+        c.rules = once(Fault{.resetAfterBytes = 1000});
         c.requests = 2;
         c.minGaps = {kRetry};
         cases.push_back(c);
     }
     {
         FaultCase c = Named("headers, then silence");
-        c.rules = once(Silence());
+        c.rules = once(Fault{.silenceAfterHeaders = true});
         c.timeout = 2;
         c.requests = 2;
         c.minGaps = {kStallAndRetry};
@@ -427,21 +387,21 @@ TEST_F(UpdateFaultsTest, PassingFaultsEndInSuccessAfterRetries) {
     }
     {
         FaultCase c = Named("short body");
-        c.rules = once(SizeDelta(-100));
+        c.rules = once(Fault{.bodySizeDelta = -100});
         c.requests = 2;
         c.minGaps = {kRetry};
         cases.push_back(c);
     }
     {
         FaultCase c = Named("long body");
-        c.rules = once(SizeDelta(100));
+        c.rules = once(Fault{.bodySizeDelta = 100});
         c.requests = 2;
         c.minGaps = {kRetry};
         cases.push_back(c);
     }
     {
         FaultCase c = Named("one wrong byte");
-        c.rules = once(WrongByte(10));
+        c.rules = once(Fault{.wrongByteAt = 10});
         c.requests = 2;
         c.minGaps = {kRetry};
         cases.push_back(c);
@@ -449,7 +409,7 @@ TEST_F(UpdateFaultsTest, PassingFaultsEndInSuccessAfterRetries) {
     {
         // Longer than the stall time-out in all, but never silent that long: no retry.
         FaultCase c = Named("slow drip");
-        c.rules = {{Drip(2048, 200), 1, -1}};
+        c.rules = {{Fault{.dripBytes = 2048, .dripIntervalMs = 200}, 1, -1}};
         c.timeout = 2;
         c.requests = 1;
         c.minSeconds = 3.0;  // about 17 pieces 0.2 s apart
@@ -465,7 +425,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     const auto& mid = Pick(Target::Middle);
     {
         FaultCase c = Named("status 500");
-        c.rules = always(Status(500));
+        c.rules = always(Fault{.status = 500});
         c.fails = true;
         c.error = "HTTP/1.1 500";
         c.requests = 3;
@@ -474,7 +434,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     }
     {
         FaultCase c = Named("status 404, no retries");
-        c.rules = always(Status(404));
+        c.rules = always(Fault{.status = 404});
         c.retries = 0;
         c.fails = true;
         c.error = "HTTP/1.1 404";
@@ -483,7 +443,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     }
     {
         FaultCase c = Named("short body");
-        c.rules = always(SizeDelta(-100));
+        c.rules = always(Fault{.bodySizeDelta = -100});
         c.fails = true;
         c.error = "Verification failed!File size not match!(fileSize:" + std::to_string(mid.size - 100) +
                   ",checkSize:" + std::to_string(mid.size) + ")";
@@ -493,7 +453,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     }
     {
         FaultCase c = Named("one wrong byte");
-        c.rules = always(WrongByte(mid.size - 1));
+        c.rules = always(Fault{.wrongByteAt = mid.size - 1});
         c.fails = true;
         c.error = "Verification failed!File MD5 not match!";
         c.requests = 3;
@@ -502,7 +462,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     }
     {
         FaultCase c = Named("connection reset after 1000 bytes");
-        c.rules = always(ResetAfter(1000));
+        c.rules = always(Fault{.resetAfterBytes = 1000});
         c.retries = 1;
         c.fails = true;
         c.error = "Failed to receive data: transfer closed with";
@@ -512,7 +472,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     }
     {
         FaultCase c = Named("headers, then silence");
-        c.rules = always(Silence());
+        c.rules = always(Fault{.silenceAfterHeaders = true});
         c.retries = 1;
         c.timeout = 2;
         c.fails = true;
@@ -536,7 +496,7 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
     };
     {
         FaultCase c = resumable("cut, then resumed with 206");
-        c.rules = {{ResetAfter(20000), 1, 1}};
+        c.rules = {{Fault{.resetAfterBytes = 20000}, 1, 1}};
         c.requests = 2;
         c.minGaps = {kRetry};
         c.lastRange = "bytes=20000-";
@@ -544,7 +504,7 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
     }
     {
         FaultCase c = resumable("cut, then the range ignored (200): from zero");
-        c.rules = {{ResetAfter(20000), 1, 1}, {IgnoreRange(), 2, 1}};
+        c.rules = {{Fault{.resetAfterBytes = 20000}, 1, 1}, {Fault{.ignoreRange = true}, 2, 1}};
         c.requests = 2;
         c.minGaps = {kRetry};
         c.lastRange = "bytes=20000-";
@@ -553,7 +513,7 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
     {
         // The mislabelled 206 is dropped and the whole file asked for in the same attempt.
         FaultCase c = resumable("cut, then a 206 for another range: from zero");
-        c.rules = {{ResetAfter(20000), 1, 1}, {ShiftRange(5), 2, 1}};
+        c.rules = {{Fault{.resetAfterBytes = 20000}, 1, 1}, {Fault{.contentRangeShift = 5}, 2, 1}};
         c.requests = 3;
         c.minGaps = {kRetry, 0.0};
         c.lastRange = "";
@@ -562,7 +522,7 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
     {
         // The resumed file fails its MD5 check: the partial file goes, the next attempt starts at zero.
         FaultCase c = resumable("cut, then a wrong byte in the resumed part");
-        c.rules = {{ResetAfter(20000), 1, 1}, {WrongByte(100), 2, 1}};
+        c.rules = {{Fault{.resetAfterBytes = 20000}, 1, 1}, {Fault{.wrongByteAt = 100}, 2, 1}};
         c.requests = 3;
         c.minGaps = {kRetry, kRetry};
         c.lastRange = "";
@@ -577,7 +537,7 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
     }
     {
         FaultCase c = resumable("status 500 on every attempt");
-        c.rules = {{Status(500), 1, -1}};
+        c.rules = {{Fault{.status = 500}, 1, -1}};
         c.fails = true;
         c.error = "HTTP/1.1 500";
         c.requests = 3;
@@ -620,12 +580,10 @@ TEST_F(UpdateFaultsTest, AFailedUpdateLeavesTheInstalledCopiesWhole) {
     const std::string d = largest.name;
     std::set<std::string> faulted = {a, b, c, d};
     test::Resserve server(next.server);
-    tools::ResFault late = WrongByte(5);
-    late.delayMs = 1000;
-    tools::ResFault cut = ResetAfter(20000);
-    cut.delayMs = 1000;
-    server.server().AddFault(UrlPath("1.1", a), Status(404));
-    server.server().AddFault(UrlPath("1.1", b), Silence());
+    const Fault late{.delayMs = 1000, .wrongByteAt = 5};
+    const Fault cut{.delayMs = 1000, .resetAfterBytes = 20000};
+    server.server().AddFault(UrlPath("1.1", a), Fault{.status = 404});
+    server.server().AddFault(UrlPath("1.1", b), Fault{.silenceAfterHeaders = true});
     server.server().AddFault(UrlPath("1.1", c), late);
     server.server().AddFault(UrlPath("1.1", d), cut);
     std::string out = run(server, "1.1", ",\"retries\":1,\"timeout\":2", "update.txt");
