@@ -72,28 +72,34 @@ public:
         if (posix_spawn(&pid_, "/bin/sh", &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
-    ~Player() {
-        if (pid_ > 0) Wait(0);
-    }
+    ~Player() { Kill(); }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
+    bool Running() {
+        int status = 0;
+        if (pid_ <= 0) return false;
+        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+        pid_ = -1;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        code_ = -1;
+    }
     // Waits up to `seconds`; the exit code, or -1 when it did not end (then it is killed).
     int Wait(double seconds) {
         if (pid_ <= 0) return code_;
         auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > until) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                pid_ = -1;
-                return code_ = -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (Running()) {
+            if (Clock::now() > until) Kill();
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        pid_ = -1;
-        return code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code_;
     }
     std::string Output() const {
         std::ifstream in(outputFile_, std::ios::binary);
@@ -127,6 +133,9 @@ struct FaultCase {
     double maxExtraGap = 3.0;         // and at most this much more (retries are about 1 s apart)
     double minSeconds = 0;            // the pass took at least this long (slow but steady transfers)
     const char* lastRange = nullptr;  // the Range header of the last request ("" none; null: unchecked)
+    // Killed once the game stage runs after the failure line: the list must be saved by then, not
+    // only by the tear-down at the end.
+    bool killInGame = false;
 };
 
 FaultCase Named(const char* what) {
@@ -257,7 +266,18 @@ void UpdateFaultsTest::RunCases(const std::vector<FaultCase>& cases) {
             test::PlayerCommand(l.tree.package, Json(l.server->Url("/"), "0.1", extra)), l.dir->Join("out.txt"));
     }
     for (Lane& l : lanes) {
-        l.code = l.player->Wait(45.0 - std::chrono::duration<double>(Clock::now() - l.started).count());
+        const auto until = l.started + std::chrono::seconds(45);
+        if (l.c->killInGame) {
+            auto inGame = [&] {
+                const std::string out = l.player->Output();
+                const size_t failed = out.find(kFailed);
+                return failed != std::string::npos && out.find("[game] ", failed) != std::string::npos;
+            };
+            while (!inGame() && l.player->Running() && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            l.player->Kill();
+        }
+        l.code = l.player->Wait(std::chrono::duration<double>(until - Clock::now()).count());
         l.seconds = std::chrono::duration<double>(Clock::now() - l.started).count();
     }
     for (Lane& l : lanes) Check(l);
@@ -269,8 +289,12 @@ void UpdateFaultsTest::Check(Lane& l) {
     const std::string out = l.player->Output();
     const std::string path = UrlPath("0.1", l.file);
     tools::ResServer& server = l.server->server();
-    ASSERT_EQ(l.code, 0) << out;
-    EXPECT_NE(out.find(kBooted), std::string::npos) << out;
+    if (c.killInGame) {
+        ASSERT_EQ(l.code, -1) << "ended before it was killed:\n" << out;
+    } else {
+        ASSERT_EQ(l.code, 0) << out;
+        EXPECT_NE(out.find(kBooted), std::string::npos) << out;
+    }
 
     // The target: requests, their spacing, the range of the last one.
     EXPECT_EQ(server.RequestCount(path), c.requests) << out;
@@ -425,6 +449,7 @@ TEST_F(UpdateFaultsTest, LastingFaultsFailThePassWithTheFirstFailureText) {
     const auto& mid = Pick(Target::Middle);
     {
         FaultCase c = Named("status 500");
+        c.killInGame = true;
         c.rules = always(Fault{.status = 500});
         c.fails = true;
         c.error = "HTTP/1.1 500";
@@ -526,6 +551,16 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
         c.requests = 3;
         c.minGaps = {kRetry, kRetry};
         c.lastRange = "";
+        cases.push_back(c);
+    }
+    {
+        // One piece, then silence past the time-out: the next attempt continues after that piece.
+        FaultCase c = resumable("a stall mid-transfer, then resumed");
+        c.rules = {{Fault{.dripBytes = 4096, .dripIntervalMs = 10000}, 1, 1}};
+        c.timeout = 2;
+        c.requests = 2;
+        c.minGaps = {kStallAndRetry};
+        c.lastRange = "bytes=4096-";
         cases.push_back(c);
     }
     {
