@@ -59,7 +59,8 @@ using Fault = tools::ResFault;
 
 // The player as a child process with its output in a file, started with posix_spawn: the servers'
 // threads of this process allocate all the time, and a forked child that allocates before exec can
-// hang on an allocator lock held by one of them. Killed when the object goes.
+// hang on an allocator lock held by one of them. It inherits only its standard streams. Killed when
+// the object goes.
 class Player {
 public:
     Player(const std::string& command, const std::string& outputFile) : outputFile_(outputFile) {
@@ -67,6 +68,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Nor does it keep copies of the servers' sockets: a connection a server closes must close.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         const std::string line = "exec " + command;
         char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
         if (posix_spawn(&pid_, "/bin/sh", &actions, nullptr, argv, environ) != 0) pid_ = -1;
