@@ -7,9 +7,11 @@
 
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
+#include "patch/DovAsset.h"
 #include "patch/DownloaderOperation.h"
 #include "patch/PatchEventDispatcher.h"
 #include "patch/PatchUpdater.h"
+#include "patch/UpdateModeImpl.h"
 #include "patch/UpdateVersionOperation.h"
 #include "resources/AssetBundleDependence.h"
 #include "resources/AssetBundleLoader.h"
@@ -106,6 +108,22 @@ engine::Task<void> Download(std::vector<BundleInfoPtr> list, AssetUpdater::Progr
         *lastTime = now;
     };
     batch.OnDownloadFileSucceedCallback = &PatchEventDispatcher::SendWebFileDownloadSucceedMsg;
+    // Installed files about to be overwritten leave the saved list first (see MarkReplaced).
+    std::vector<std::string> replaced;
+    ModuleDownloadSets* sets = PatchUpdater::DownloadSets();
+    if (sets && batch.RemainingList()) {
+        replaced = sets->MarkReplaced(*batch.RemainingList());
+        auto mode = DovAsset::GetUpdateModeImpl();
+        if (!replaced.empty() && (!mode || !mode->SaveLocalVersion())) {
+            sets->SettleReplaced(replaced);
+            batch.OnDownloadProgressCallback = nullptr;
+            batch.OnDownloadFileSucceedCallback = nullptr;
+            if (onError)
+                onError("本地资源列表保存失败，无法替换已安装的资源 (the local resource list could not be saved "
+                        "before replacing installed files)");
+            co_return;
+        }
+    }
     batch.BeginDownload();
     S().pending.push_back(p);
     std::weak_ptr<Pending> weak = p;
@@ -122,6 +140,7 @@ engine::Task<void> Download(std::vector<BundleInfoPtr> list, AssetUpdater::Progr
     batch.RemoveCompleted(id);
     batch.OnDownloadProgressCallback = nullptr;
     batch.OnDownloadFileSucceedCallback = nullptr;
+    if (ModuleDownloadSets* now = PatchUpdater::DownloadSets()) now->SettleReplaced(replaced);
     if (p->wakeError.empty() && batch.Status == EOperationStatus::Succeed) {
         if (onFinish) onFinish();
     } else if (onError) {

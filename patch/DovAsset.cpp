@@ -165,6 +165,7 @@ void DovAsset::InternalDestroy() {
         s.initializeOperation.reset();
         s.completedId = 0;
     }
+    if (auto& m = s.updateModeImpl) m->DownloadSets().SettleAllReplaced();
     OperationSystem::DestroyAll();
     DownloadSystem::DestroyAll();
     SaveLocalVersion();

@@ -128,10 +128,24 @@ void FsmDownloadWebFiles::OnEnter() {
             "no download batch (the download list was not built)");
         return;
     }
+    // Installed files about to be overwritten leave the saved list first (see MarkReplaced).
+    std::vector<std::string> replaced;
+    if (ModuleDownloadSets* sets = PatchUpdater::DownloadSets(); sets && batch->RemainingList()) {
+        replaced = sets->MarkReplaced(*batch->RemainingList());
+        auto mode = DovAsset::GetUpdateModeImpl();
+        if (!replaced.empty() && (!mode || !mode->SaveLocalVersion())) {
+            sets->SettleReplaced(replaced);
+            PatchEventDispatcher::SendWebFileDownloadFailedMsg(
+                "本地资源列表保存失败，无法替换已安装的资源 (the local resource list could not be saved before "
+                "replacing installed files)");
+            return;
+        }
+    }
     batch->OnDownloadProgressCallback = &PatchEventDispatcher::SendDownloadProgressUpdateMsg;
     batch->OnDownloadFileSucceedCallback = &PatchEventDispatcher::SendWebFileDownloadSucceedMsg;
     batch->BeginDownload();
-    WaitFor(batch, [](AsyncOperationBase& done) {
+    WaitFor(batch, [replaced = std::move(replaced)](AsyncOperationBase& done) {
+        if (ModuleDownloadSets* sets = PatchUpdater::DownloadSets()) sets->SettleReplaced(replaced);
         if (done.Status == EOperationStatus::Succeed) {
             FsmManager::Transition("FsmPatchDone");
             return;

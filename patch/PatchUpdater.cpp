@@ -226,6 +226,8 @@ void PatchUpdater::Run(engine::CompletionSource<EOperationStatus> completionSour
 
 void PatchUpdater::Abort() {
     Log::Info("{0}", "Abort Download!");
+    // Before the registry forgets what it verified: files replaced by the dropped batches.
+    if (ModuleDownloadSets* sets = DownloadSets()) sets->SettleAllReplaced();
     OperationSystem::Clear();
     DownloadSystem::Clear();
     Complete(EOperationStatus::Abort);

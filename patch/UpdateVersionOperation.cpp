@@ -170,6 +170,53 @@ void ModuleDownloadSets::UpdateCacheNeedUpdate(const std::string& resName) {
     if (_cacheNeedUpdateDict.empty()) _isNeedUpdate = false;
 }
 
+std::vector<std::string> ModuleDownloadSets::MarkReplaced(const std::vector<BundleInfoPtr>& downloads) {
+    std::vector<std::string> names;
+    if (!_local) return names;
+    for (const auto& e : downloads) {
+        if (!e) continue;
+        BundleInfoPtr local = _local->BundleInfoDict.Find(e->ResourceName);
+        if (!local || local == e || local->LoadType == 0) continue;
+        if (local->IsDone) {
+            local->IsDone = false;
+            _local->SetIsDirty(true);
+        }
+        ++_replacing[e->ResourceName];
+        names.push_back(e->ResourceName);
+    }
+    return names;
+}
+
+void ModuleDownloadSets::SettleOne(const std::string& name) {
+    BundleInfoPtr fetched = _cacheNeedUpdateDict.Find(name);
+    if (fetched && DownloadSystem::ContainsVerifyFile(*fetched)) {
+        // Replaced and verified, but its success was not counted before the batch ended.
+        UpdateCacheNeedUpdate(name);
+        return;
+    }
+    BundleInfoPtr local = _local ? _local->BundleInfoDict.Find(name) : nullptr;
+    if (local && !local->IsDone) {
+        local->IsDone = true;
+        _local->SetIsDirty(true);
+    }
+}
+
+void ModuleDownloadSets::SettleReplaced(const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        auto it = _replacing.find(name);
+        if (it == _replacing.end()) continue;  // settled by SettleAllReplaced
+        if (--it->second > 0) continue;        // another batch still fetches it
+        _replacing.erase(it);
+        SettleOne(name);
+    }
+}
+
+void ModuleDownloadSets::SettleAllReplaced() {
+    auto replacing = std::move(_replacing);
+    _replacing.clear();
+    for (const auto& [name, count] : replacing) SettleOne(name);
+}
+
 void ModuleDownloadSets::UpdateCacheModuleLatest(int32_t module) {
     if (_isSkipVersionEqual) return;
     _cacheModuleIsLatest[module] = true;

@@ -87,6 +87,19 @@ public:
     // Two entries are equal by IntMd5 (V1, V2) or Md5 text (Default), by the current list format.
     static bool SameContent(const BundleInfo& a, const BundleInfo& b);
 
+    // Replacing installed files. Before a batch overwrites files that the local list describes as
+    // installed (persistent load type), MarkReplaced marks those entries not done (IsDone false:
+    // after a restart they are read from the package) and answers their names; the caller saves
+    // the local list before the batch starts, so a kill between a file's replacement and the next
+    // save never leaves the saved list describing other bytes than those on disk. When the batch
+    // ends, SettleReplaced gives each marked entry the new entry when its file was verified this
+    // session, or makes it installed again (its file was not touched). SettleAllReplaced settles
+    // every batch's marks (abort, tear-down).
+    std::vector<std::string> MarkReplaced(const std::vector<BundleInfoPtr>& downloads);
+    void SettleReplaced(const std::vector<std::string>& names);
+    void SettleAllReplaced();
+    size_t ReplacingCount() const { return _replacing.size(); }
+
     // The server list just fetched (UpdateVersionOperation): becomes ServerVersionInfo.
     void AcceptServerList(std::shared_ptr<PatchVersionInfo> list);
     const std::shared_ptr<PatchVersionInfo>& ServerList() const { return _server; }
@@ -98,6 +111,7 @@ private:
     void FixDependPackageNum(BundleInfo& entry, int depth);
     bool InModules(const BundleInfo& entry, const std::vector<int32_t>& modules) const;
     bool LeftOut(const BundleInfo& cached) const;
+    void SettleOne(const std::string& name);
 
     std::shared_ptr<PatchVersionInfo>& _local;
     std::shared_ptr<PatchVersionInfo>& _server;
@@ -109,6 +123,7 @@ private:
     bool _isFixBeDep = false;
     DependsFn _resDepend;
     bool _isSkipVersionEqual = false;
+    std::map<std::string, int> _replacing;  // name -> batches that marked it
 };
 
 // Fetches the server list of the current format for a patch pass, or reuses the held one when its

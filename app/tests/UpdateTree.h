@@ -147,13 +147,14 @@ inline std::shared_ptr<PatchVersionInfo> ReadSavedList(const std::string& path) 
 }
 
 // Problems with the installed set: every entry of the saved local list with a persistent load type
-// (not 0) must be a file under LocalSrc with its listed size and MD5. Empty when consistent.
+// (not 0) that is done (an entry being replaced is marked not done and read from the package after
+// a restart) must be a file under LocalSrc with its listed size and MD5. Empty when consistent.
 inline std::vector<std::string> InstalledSetProblems(const UpdateTree& tree) {
     std::vector<std::string> problems;
     auto list = ReadSavedList(tree.LocalList());
     if (!list) return {"the local list " + tree.LocalList() + " is missing or does not parse"};
     list->BundleInfoDict.ForEach([&](const std::string& name, const BundleInfoPtr& e) {
-        if (e->LoadType == 0) return;
+        if (e->LoadType == 0 || !e->IsDone) return;
         const std::string path = tree.LocalSrc() + "/" + name;
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);

@@ -1,6 +1,9 @@
 // Patch flow: the state machine's rules, whole passes against the loopback server (files fetched,
 // header and modules recorded, second pass idle), server-list retries, the go-ahead only where it is
-// awaited, passes without lists, abort, coalesced progress and the found-size log line.
+// awaited, passes without lists, abort, coalesced progress and the found-size log line, and the saved
+// list while installed files are replaced (never describing bytes that are not on disk).
+#include <fstream>
+
 #include "patch/FsmNodes.h"
 #include "patch/OperationSystem.h"
 #include "patch/PatchEventDispatcher.h"
@@ -301,6 +304,61 @@ TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
     PatchUpdater::RemoveCallback(states_, progress_);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 0u);
     EXPECT_EQ(PatchUpdater::ProgressCallbackCount(), 0u);
+}
+
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Installed files that a pass replaces leave the saved list (marked not done) before the first byte
+// is written; when the pass ends the replaced ones carry the new entry and the untouched ones are
+// installed again. Seen at the moments a kill could come: while the batch runs, and after it failed.
+TEST_F(PatchUpdaterTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
+    WritePackage();
+    ServeList(1, 1, {{"game/a.bundle", "A-one", 1}, {"game/b.bundle", "B-one", 1}, {"game/c.bundle", "C-one", 1}});
+    StartFacade();
+    DownloadSystem::SetServerUrl(BaseUrl(), "1.1");
+    StartPass();
+    ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
+    PatchEventDispatcher::SendBeginWebFileDownloadMsg();
+    ASSERT_TRUE(WaitStatus());
+    ASSERT_EQ(*status_, EOperationStatus::Succeed) << PatchUpdater::Error;
+
+    // Version 2 changes a and b; b's file stalls, then fails for good; c stays as it is.
+    ServeList(2, 1, {{"game/a.bundle", "A-two", 1}, {"game/b.bundle", "B-two", 1}, {"game/c.bundle", "C-one", 1}});
+    tools::ResFault slow;
+    slow.delayMs = 400;
+    slow.status = 404;
+    server_->server().AddFault("/2.1/game/b.bundle", slow);
+    DovAsset::MaxFailTryTimes = 0;
+    DownloadSystem::SetServerUrl(BaseUrl(), "2.1");
+    StartPass();
+    ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
+    PatchEventDispatcher::SendBeginWebFileDownloadMsg();
+    ASSERT_TRUE(StepUntil([&] { return Read(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
+    ASSERT_FALSE(status_);
+    // A kill now: a's file is new, b's still old; the saved list claims neither as installed.
+    auto during = SavedList();
+    ASSERT_TRUE(during);
+    EXPECT_FALSE(during->BundleInfoDict.Find("game/a.bundle")->IsDone);
+    EXPECT_FALSE(during->BundleInfoDict.Find("game/b.bundle")->IsDone);
+    EXPECT_TRUE(during->BundleInfoDict.Find("game/c.bundle")->IsDone);
+
+    ASSERT_TRUE(WaitStatus());
+    EXPECT_EQ(*status_, EOperationStatus::Failed);
+    EXPECT_EQ(PatchUpdater::DownloadSets()->ReplacingCount(), 0u);
+    DovAsset::SaveLocalVersion();
+    auto after = SavedList();
+    ASSERT_TRUE(after);
+    const auto& a = *after->BundleInfoDict.Find("game/a.bundle");
+    EXPECT_TRUE(a.IsDone);
+    EXPECT_EQ(a.Md5, MD5Helper::ComputeStringMD5("A-two"));
+    const auto& b = *after->BundleInfoDict.Find("game/b.bundle");
+    EXPECT_TRUE(b.IsDone);  // untouched: installed again with its old entry
+    EXPECT_EQ(b.Md5, MD5Helper::ComputeStringMD5("B-one"));
+    EXPECT_EQ(Read(folders_->Local("game/b.bundle")), "B-one");
 }
 
 }  // namespace
