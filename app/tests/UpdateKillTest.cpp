@@ -328,9 +328,10 @@ INSTANTIATE_TEST_SUITE_P(Pass, UpdateKillStretchTest, ::testing::ValuesIn(Stretc
                          [](const ::testing::TestParamInfo<KillStretch>& p) { return p.param.name; });
 
 // An installed version whose files all change: each run downloads over files the saved list
-// describes. A kill between a file's move into place and the closing list save leaves that file
-// with bytes the list does not name, so this stays off until a pass records replacements as it goes.
-TEST_F(UpdateKillTest, DISABLED_KillsWhileReplacingInstalledFilesLeaveATrueInstalledSet) {
+// describes. The pass marks those entries not done in the saved list before it writes, so a kill
+// between a file's move into place and the closing list save never leaves the list naming other
+// bytes than those on disk.
+TEST_F(UpdateKillTest, KillsWhileReplacingInstalledFilesLeaveATrueInstalledSet) {
     {
         test::Resserve first(tree_.server);
         PlayerProcess install(test::PlayerCommand(tree_.package, Json(first.Url("/"))), dir_.Join("install.log"));
