@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -134,7 +135,7 @@ struct FaultCase {
     uint64_t requests = 1;            // requests the server saw for the target
     std::vector<double> minGaps;      // seconds at least between request i and i + 1
     double maxExtraGap = 3.0;         // and at most this much more (retries are about 1 s apart)
-    double minSeconds = 0;            // the pass took at least this long (slow but steady transfers)
+    double minTransfer = 0;           // seconds at least from its start to its check (slow but steady)
     const char* lastRange = nullptr;  // the Range header of the last request ("" none; null: unchecked)
     // Killed once the game stage runs after the failure line: the list must be saved by then, not
     // only by the tear-down at the end.
@@ -156,7 +157,6 @@ struct Lane {
     std::unique_ptr<test::Resserve> server;
     std::unique_ptr<Player> player;
     Clock::time_point started;
-    double seconds = 0;
     int code = -1;
 };
 
@@ -193,6 +193,19 @@ std::vector<std::string> LeftoverDownloads(const std::string& folder) {
         if (p.find(".download") != std::string::npos) found.push_back(p);
     }
     return found;
+}
+
+// Seconds of the day at which the first log line containing `text` was written ("[... HH:MM:SS.cc] text"),
+// or -1.
+double LoggedAt(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    if (at == std::string::npos) return -1;
+    const size_t close = output.rfind(']', at), open = output.rfind('[', at);
+    if (close == std::string::npos || open == std::string::npos || close < open || close - open < 12) return -1;
+    int h = 0, m = 0;
+    double sec = 0;
+    if (std::sscanf(output.substr(close - 11, 11).c_str(), "%d:%d:%lf", &h, &m, &sec) != 3) return -1;
+    return h * 3600.0 + m * 60.0 + sec;
 }
 
 std::string Md5Of(const std::string& path) { return MD5Helper::ComputeFileMD5(path, true); }
@@ -281,7 +294,6 @@ void UpdateFaultsTest::RunCases(const std::vector<FaultCase>& cases) {
             l.player->Kill();
         }
         l.code = l.player->Wait(std::chrono::duration<double>(until - Clock::now()).count());
-        l.seconds = std::chrono::duration<double>(Clock::now() - l.started).count();
     }
     for (Lane& l : lanes) Check(l);
 }
@@ -312,7 +324,10 @@ void UpdateFaultsTest::Check(Lane& l) {
         auto it = headers.find("Range");
         EXPECT_EQ(it == headers.end() ? std::string() : it->second, c.lastRange);
     }
-    EXPECT_GE(l.seconds, c.minSeconds);
+    if (c.minTransfer > 0) {
+        EXPECT_GE(LoggedAt(out, "Cache verify file : " + l.file) - LoggedAt(out, "Beginning to download file : " + l.file),
+                  c.minTransfer);
+    }
     // The other files: at most one request each (none again after a success).
     for (const auto& f : l.tree.files) {
         if (f.name != l.file) {
@@ -439,7 +454,7 @@ TEST_F(UpdateFaultsTest, PassingFaultsEndInSuccessAfterRetries) {
         c.rules = {{Fault{.dripBytes = 2048, .dripIntervalMs = 200}, 1, -1}};
         c.timeout = 2;
         c.requests = 1;
-        c.minSeconds = 3.0;  // about 17 pieces 0.2 s apart
+        c.minTransfer = 3.0;  // about 17 pieces 0.2 s apart
         cases.push_back(c);
     }
     RunCases(cases);
