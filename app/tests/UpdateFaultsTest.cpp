@@ -2,7 +2,8 @@
 // modules, served by the in-process loopback server with fault rules on chosen files. A clean pass
 // installs everything with one request per file and a second run finds nothing to do; each fault
 // (error status, a cut connection, headers then silence, a slow drip, a short, long or wrong body,
-// and for the resumable downloader a resumed, refused or mislabelled range and a stale partial file)
+// and for the resumable downloader a cut or stalled transfer resumed, a refused or mislabelled range,
+// an error reply between attempts and a stale partial file)
 // either ends in success after retries one second apart or, when it never goes away, fails the pass
 // with that file's text in the updater's error line after exactly 1 + retries requests. Either way
 // the saved local list describes exactly what is on disk, a failed file is neither installed nor
@@ -585,6 +586,26 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
         FaultCase c = resumable("a partial file not tied to the entry is not resumed");
         c.stalePartial = true;
         c.requests = 1;
+        c.lastRange = "";
+        cases.push_back(c);
+    }
+    {
+        // An error reply is no content: the partial file stays for the attempt after it.
+        FaultCase c = resumable("cut, then status 404, then resumed");
+        c.rules = {{Fault{.resetAfterBytes = 20000}, 1, 1}, {Fault{.status = 404}, 2, 1}};
+        c.requests = 3;
+        c.minGaps = {kRetry, kRetry};
+        c.lastRange = "bytes=20000-";
+        cases.push_back(c);
+    }
+    {
+        FaultCase c = resumable("a wrong byte on every attempt");
+        c.rules = {{Fault{.wrongByteAt = 7}, 1, -1}};
+        c.retries = 1;
+        c.fails = true;
+        c.error = "Verify download content failed : " + Pick(Target::Largest).name + ", errorInfo:File MD5 not match!";
+        c.requests = 2;
+        c.minGaps = {kRetry};
         c.lastRange = "";
         cases.push_back(c);
     }
