@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -59,65 +58,7 @@ struct Rule {
 
 using Fault = tools::ResFault;
 
-// The player as a child process with its output in a file, started with posix_spawn: the servers'
-// threads of this process allocate all the time, and a forked child that allocates before exec can
-// hang on an allocator lock held by one of them. It inherits only its standard streams. Killed when
-// the object goes.
-class Player {
-public:
-    Player(const std::string& command, const std::string& outputFile) : outputFile_(outputFile) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        // Nor does it keep copies of the servers' sockets: a connection a server closes must close.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        const std::string line = "exec " + command;
-        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
-        if (posix_spawn(&pid_, "/bin/sh", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Player() { Kill(); }
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
-
-    bool Running() {
-        int status = 0;
-        if (pid_ <= 0) return false;
-        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-        pid_ = -1;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return false;
-    }
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        code_ = -1;
-    }
-    // Waits up to `seconds`; the exit code, or -1 when it did not end (then it is killed).
-    int Wait(double seconds) {
-        if (pid_ <= 0) return code_;
-        auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Running()) {
-            if (Clock::now() > until) Kill();
-            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return code_;
-    }
-    std::string Output() const {
-        std::ifstream in(outputFile_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string outputFile_;
-    pid_t pid_ = -1;
-    int code_ = -1;
-};
+using Player = test::PlayerProcess;
 
 // Which generated file a case hits.
 enum class Target { Middle, Largest };

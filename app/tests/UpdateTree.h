@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,23 +64,23 @@ inline std::string PlayerCommand(const std::string& package, const std::string& 
 }
 
 // A child process running a shell command with its output in a file; killed on destruction.
+// Started with posix_spawn: the loopback servers' threads in this process allocate all the time,
+// and a forked child that allocates before exec can hang on an allocator lock one of them holds.
+// It inherits only its standard streams (no copies of the servers' sockets, so a connection a
+// server closes does close).
 class PlayerProcess {
 public:
     PlayerProcess(const std::string& command, const std::string& outputFile) : outputFile_(outputFile) {
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-                close(fd);
-            }
-            // Its own process group, so a kill reaches the player and not only the shell.
-            setpgid(0, 0);
-            execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        const std::string line = "exec " + command;
+        char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(line.c_str()), nullptr};
+        const int failed = posix_spawn(&pid_, "/bin/sh", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) throw std::runtime_error("posix_spawn failed");
     }
     ~PlayerProcess() {
         if (pid_ > 0 && !reaped_) {
