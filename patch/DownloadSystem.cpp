@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -146,7 +147,8 @@ void DownloadSystem::ClearCache() {
 }
 
 ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, const std::string& filePath,
-                                                         const ContentExpectation& expected) {
+                                                         const ContentExpectation& expected,
+                                                         const std::string* knownMd5) {
     try {
         std::error_code ec;
         if (!fs::is_regular_file(filePath, ec)) return {false, "File not exists!"};
@@ -155,8 +157,14 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
         if (length != expected.size)
             return {false, "File size not match!(fileSize:" + std::to_string(length) +
                                ",checkSize:" + std::to_string(expected.size) + ")"};
-        std::string md5 = MD5Helper::ComputeFileMD5(filePath);
+        std::string md5 = knownMd5 ? *knownMd5 : MD5Helper::ComputeFileMD5(filePath);
         if (md5.empty()) return {false, "File MD5 could not be computed!"};
+        std::string upper = md5, lower = md5;
+        for (size_t i = 0; i < md5.size(); ++i) {
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(md5[i])));
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(md5[i])));
+        }
+        md5 = upper;
         bool md5Ok;
         std::string shownExpected;
         if (!expected.md5.empty()) {
@@ -164,8 +172,7 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
             shownExpected = expected.md5;
         } else {
             // V1 and V2 lists carry only the hash of the MD5 text; its case is the list writer's.
-            std::string lower = MD5Helper::ComputeFileMD5(filePath, true);
-            md5Ok = StringHash(md5) == expected.intMd5 || StringHash(lower) == expected.intMd5;
+            md5Ok = StringHash(upper) == expected.intMd5 || StringHash(lower) == expected.intMd5;
             shownExpected = std::to_string(expected.intMd5);
         }
         if (!md5Ok) return {false, "File MD5 not match!(fileMD5:" + md5 + ",checkMD5:" + shownExpected + ")"};

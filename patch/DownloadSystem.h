@@ -69,12 +69,14 @@ public:
     static void CacheVerifyFile(const BundleInfo& bundleInfo);
     static void ClearCache();
 
-    // Size, then MD5, then (level High) CRC-32 of the file at `filePath`.
+    // Size, then MD5, then (level High) CRC-32 of the file at `filePath`. `knownMd5` is the file's
+    // MD5 (hex, either case) when the caller digested the bytes as it wrote them; else the file is read.
     static ContentCheckResult CheckContentIntegrity(EVerifyLevel level, const std::string& filePath,
-                                                    const ContentExpectation& expected);
-    static ContentCheckResult CheckContentIntegrity(const std::string& filePath,
-                                                    const ContentExpectation& expected) {
-        return CheckContentIntegrity(VerifyLevel(), filePath, expected);
+                                                    const ContentExpectation& expected,
+                                                    const std::string* knownMd5 = nullptr);
+    static ContentCheckResult CheckContentIntegrity(const std::string& filePath, const ContentExpectation& expected,
+                                                    const std::string* knownMd5 = nullptr) {
+        return CheckContentIntegrity(VerifyLevel(), filePath, expected, knownMd5);
     }
 
     static void Update();

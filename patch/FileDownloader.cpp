@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/MD5Helper.h"
 #include "patch/DownloadSystem.h"
 #include "patch/HttpDownloader.h"
 
@@ -64,6 +65,9 @@ void FileDownloader::StartRequest() {
     auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
     handler->removeFileOnAbort = true;
     handler->removeFileOnFailure = true;
+    // Digested as it is written: the check then needs no second read of the whole file.
+    _md5 = std::make_shared<MD5Stream>();
+    handler->onWritten = [md5 = _md5](const uint8_t* data, size_t size) { md5->Update({data, size}); };
     _request->SetDownloadHandler(std::move(handler));
     _request->SendWebRequest();
     _steps = ESteps::CheckDownload;
@@ -101,8 +105,8 @@ void FileDownloader::CheckRequest() {
     std::string temp = DownloadSystem::TempPathOf(target);
     bool ok = false;
     if (_request->result() == engine::WebRequest::Result::Success) {
-        ContentCheckResult check =
-            DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo));
+        const std::string md5 = _md5->FinalHex();
+        ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
             std::error_code ec;
             fs::rename(temp, target, ec);

@@ -1,5 +1,5 @@
 // FileDownloader: fetches one file with the engine's web request into "<target>.download", checks
-// size and MD5 there and only then renames it over the target, so a failed, stalled or aborted
+// size and MD5 there (the MD5 digested as the body is written) and only then renames it over the target, so a failed, stalled or aborted
 // attempt never touches the file the local list describes. A transfer silent for longer than the
 // time-out (real time since start-up) is dropped and retried.
 // Main thread only. Does not: resume partial files (HttpDownloader does).
@@ -15,6 +15,8 @@ class WebRequest;
 
 namespace angler {
 
+class MD5Stream;
+
 class FileDownloader final : public DownloaderBase {
 public:
     FileDownloader() = default;
@@ -29,6 +31,7 @@ private:
     void DisposeRequest();
 
     std::shared_ptr<engine::WebRequest> _request;
+    std::shared_ptr<MD5Stream> _md5;  // digest of the body as the handler writes it
     bool _isAbort = false;
     uint64_t _latestDownloadBytes = 0;
     double _latestDownloadRealtime = 0.0;

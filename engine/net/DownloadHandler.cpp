@@ -61,6 +61,7 @@ bool DownloadHandlerFile::OnData(const uint8_t* data, size_t size) {
         SetError("Cannot write the file " + path_ + ": " + std::strerror(errno));
         return false;
     }
+    if (onWritten) onWritten(data, size);
     return true;
 }
 

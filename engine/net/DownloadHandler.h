@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -88,6 +89,9 @@ public:
 
     bool removeFileOnAbort = true;
     bool removeFileOnFailure = false;
+    // Called with each piece once it is written (on the thread that polls the request), so a caller
+    // can digest the body as it arrives instead of reading the file back.
+    std::function<void(const uint8_t* data, size_t size)> onWritten;
 
     const std::string& path() const { return path_; }
     bool OnData(const uint8_t* data, size_t size) override;

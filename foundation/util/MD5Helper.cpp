@@ -66,6 +66,23 @@ bool OfFile(const EVP_MD* md, std::string_view path, size_t block, std::string& 
 }
 }  // namespace
 
+struct MD5Stream::Impl {
+    Digest digest{EVP_md5()};
+};
+
+MD5Stream::MD5Stream() : impl_(std::make_unique<Impl>()) {}
+MD5Stream::~MD5Stream() = default;
+
+void MD5Stream::Update(std::span<const uint8_t> bytes) {
+    impl_->digest.Update(bytes.data(), bytes.size());
+}
+
+std::string MD5Stream::FinalHex(bool lowerCase) {
+    std::string hex = MD5Helper::ByteArrayToHexString(impl_->digest.Final(), lowerCase);
+    impl_ = std::make_unique<Impl>();
+    return hex;
+}
+
 std::string MD5Helper::ComputeStringMD5(std::string_view text) { return OfText(EVP_md5(), text); }
 std::string MD5Helper::ComputeStringSha1(std::string_view text) { return OfText(EVP_sha1(), text); }
 

@@ -348,6 +348,14 @@ TEST_F(FileHelpers, DigestsOfFiles) {
     EXPECT_EQ(lower, upper);
     EXPECT_EQ(MD5Helper::ComputeFileSha1(f), MD5Helper::ComputeStringSha1(big));
 
+    // The same digest from uneven pieces; after FinalHex the stream starts again.
+    MD5Stream stream;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(big.data());
+    for (size_t at = 0, piece = 1; at < big.size(); at += piece, piece = piece * 3 + 1)
+        stream.Update({bytes + at, std::min(piece, big.size() - at)});
+    EXPECT_EQ(stream.FinalHex(true), lower);
+    EXPECT_EQ(stream.FinalHex(), "D41D8CD98F00B204E9800998ECF8427E");
+
     recorder->lines.clear();
     EXPECT_EQ(MD5Helper::ComputeFileMD5(dir.Join("md5/none")), "");
     EXPECT_EQ(MD5Helper::ComputeFileSha1(dir.Join("md5/none")), "");
