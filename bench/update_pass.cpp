@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchNet.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Player.h"
@@ -84,8 +85,7 @@ struct GeneratedFile {
 struct Tree {
     fs::path root;
     std::vector<GeneratedFile> files;
-    pid_t server = -1;
-    int port = 0;
+    angler::bench::ResserveChild server;
     std::string error;
 
     Tree(const std::string& tag, const std::string& options) {
@@ -102,43 +102,18 @@ struct Tree {
         GeneratedFile f;
         int module = 0;
         while (in >> f.name >> f.size >> module) files.push_back(f);
-        StartServer();
-        if (port == 0) error = "resserve did not start";
+        server.Start(Program("ANGLER_RESSERVE", ANGLER_RESSERVE, "resserve"), (root / "server").string(), 96);
+        if (server.port() == 0) error = "resserve did not start";
     }
     ~Tree() {
-        if (server > 0) {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-        }
+        server.Stop();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
 
-    void StartServer() {
-        const std::string program = Program("ANGLER_RESSERVE", ANGLER_RESSERVE, "resserve");
-        int out[2];
-        if (::pipe(out) != 0) return;
-        server = ::fork();
-        if (server == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const std::string rootArg = (root / "server").string();
-            ::execl(program.c_str(), "resserve", "--root", rootArg.c_str(), "--port", "0", "--threads", "96",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* in = ::fdopen(out[0], "r");
-        char line[256];
-        if (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
-            const char* colon = std::strrchr(line, ':');
-            if (colon != nullptr) port = std::atoi(colon + 1);
-        }
-        if (in != nullptr) std::fclose(in);
-    }
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/"; }
     std::string FileUrl(const std::string& name) const { return BaseUrl() + kVersion + "/" + name; }
     // Every generated file under `folder` with its listed size; empty when so, else the first problem.
     std::string Missing(const fs::path& folder) const {
@@ -161,11 +136,7 @@ Tree& BigFile() {
     return t;
 }
 
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using angler::bench::ThreadCpuMs;
 
 // The process state of a fresh install: the package's streaming folder, an empty persistent folder,
 // a new player on the system clock and the patch system as before its start-up.
@@ -353,11 +324,9 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     const int parallel = angler::DovAsset::DownloadingMaxNum;
     const fs::path config = tree.root / "curl.cfg";
     const fs::path out = tree.root / "curl";
-    {
-        std::ofstream cfg(config);
-        for (const auto& f : tree.files)
-            cfg << "url = \"" << tree.FileUrl(f.name) << "\"\noutput = \"" << (out / f.name).string() << "\"\n";
-    }
+    std::vector<std::pair<std::string, std::string>> fetches;
+    for (const auto& f : tree.files) fetches.emplace_back(tree.FileUrl(f.name), (out / f.name).string());
+    angler::bench::WriteCurlConfig(config.string(), fetches);
     const std::string cmd = "curl --parallel --parallel-max " + std::to_string(parallel) +
                             " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "'";
     double total = 0;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchNet.h"
 #include "engine/core/Player.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
@@ -41,8 +42,7 @@ struct Fixture {
     fs::path root;
     std::vector<std::string> names;
     std::vector<std::string> md5s;
-    pid_t server = -1;
-    int port = 0;
+    angler::bench::ResserveChild server;
 
     Fixture() {
         root = fs::temp_directory_path() / ("vmx-bench-" + std::to_string(::getpid()));
@@ -52,46 +52,22 @@ struct Fixture {
         for (int i = 0; i < kFiles; ++i) {
             std::string body(static_cast<size_t>(size(rng)), '\0');
             for (auto& c : body) c = static_cast<char>(rng());
-            const std::string name = "f" + std::to_string(i) + ".bin";
+            const std::string name = std::to_string(i).insert(0, "f") + ".bin";
             std::ofstream(root / "www" / name, std::ios::binary) << body;
             names.push_back(name);
             md5s.push_back(DownloadDef::GetMD5HashFromBytes(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
         }
-        StartServer();
+        fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "resserve";
+        if (const char* env = std::getenv("ANGLER_RESSERVE")) program = env;
+        server.Start(program.string(), (root / "www").string(), 64);
     }
     ~Fixture() {
-        if (server > 0) {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-        }
+        server.Stop();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    void StartServer() {
-        const fs::path self = fs::read_symlink("/proc/self/exe");
-        fs::path program = self.parent_path().parent_path() / "tools" / "resserve";
-        if (const char* env = std::getenv("ANGLER_RESSERVE")) program = env;
-        int out[2];
-        if (::pipe(out) != 0) return;
-        server = ::fork();
-        if (server == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const std::string rootArg = (root / "www").string();
-            ::execl(program.c_str(), "resserve", "--root", rootArg.c_str(), "--port", "0", "--threads", "64",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* in = ::fdopen(out[0], "r");
-        char line[256];
-        if (in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
-            const char* colon = std::strrchr(line, ':');
-            if (colon != nullptr) port = std::atoi(colon + 1);
-        }
-    }
     std::string Url(const std::string& name) const {
-        return "http://127.0.0.1:" + std::to_string(port) + "/" + name;
+        return "http://127.0.0.1:" + std::to_string(server.port()) + "/" + name;
     }
 };
 
@@ -102,16 +78,11 @@ Fixture& Files() {
 
 double g_ours = 0, g_curl = 0;
 
-// This thread's CPU time: a frame's own work, without the time the scheduler took away.
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using angler::bench::ThreadCpuMs;
 
 void BM_DownloaderManager2000WithMd5(benchmark::State& state) {
     auto& f = Files();
-    if (f.port == 0) return state.SkipWithError("resserve did not start");
+    if (f.server.port() == 0) return state.SkipWithError("resserve did not start");
     double worstFrameMs = 0, worstFrameCpuMs = 0, total = 0;
     int64_t failures = 0, frames = 0;
     for (auto _ : state) {
@@ -154,13 +125,12 @@ BENCHMARK(BM_DownloaderManager2000WithMd5)->UseManualTime()->Unit(benchmark::kMi
 
 void BM_CurlParallel20(benchmark::State& state) {
     auto& f = Files();
-    if (f.port == 0) return state.SkipWithError("resserve did not start");
+    if (f.server.port() == 0) return state.SkipWithError("resserve did not start");
     const fs::path config = f.root / "curl.cfg";
     const fs::path out = f.root / "curl";
-    {
-        std::ofstream cfg(config);
-        for (const auto& name : f.names) cfg << "url = \"" << f.Url(name) << "\"\noutput = \"" << (out / name).string() << "\"\n";
-    }
+    std::vector<std::pair<std::string, std::string>> fetches;
+    for (const auto& name : f.names) fetches.emplace_back(f.Url(name), (out / name).string());
+    angler::bench::WriteCurlConfig(config.string(), fetches);
     double total = 0;
     int status = 0;
     for (auto _ : state) {
