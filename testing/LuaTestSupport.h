@@ -1,7 +1,8 @@
 // LuaTestSupport: the base fixture of the tests that drive script bindings through a real Lua
-// state: the state itself (lua_) and the two ways those tests run script, Exec and Eval. A fixture
-// adds its bindings to the global registry, then makes the state; it drops the state first in
-// TearDown, before resetting what the bindings touched. Header-only; does not register anything.
+// state: the state itself (lua_) and the two ways those tests run script, Exec and Eval (EvalLua for
+// fixtures with another base). A fixture adds its bindings to the global registry, then makes the
+// state; it drops the state first in TearDown, before resetting what the bindings touched.
+// Header-only; does not register anything.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,17 +14,19 @@
 
 namespace angler::test {
 
+// Runs a chunk that returns one value and gives it as text (tostring in Lua).
+inline std::string EvalLua(engine::lua::LuaState& lua, const std::string& chunk) {
+    auto results = lua.DoString("return tostring((function() " + chunk + " end)())", "test");
+    if (results.empty()) return "<none>";
+    results[0].Push(lua.L());
+    std::string out = lua_tostring(lua.L(), -1);
+    lua_pop(lua.L(), 1);
+    return out;
+}
+
 class LuaTest : public ::testing::Test {
 protected:
-    // Runs a chunk that returns one value and gives it as text (tostring in Lua).
-    std::string Eval(const std::string& chunk) {
-        auto results = lua_->DoString("return tostring((function() " + chunk + " end)())", "test");
-        if (results.empty()) return "<none>";
-        results[0].Push(lua_->L());
-        std::string out = lua_tostring(lua_->L(), -1);
-        lua_pop(lua_->L(), 1);
-        return out;
-    }
+    std::string Eval(const std::string& chunk) { return EvalLua(*lua_, chunk); }
     void Exec(const std::string& chunk) { lua_->DoString(chunk, "test"); }
 
     std::unique_ptr<engine::lua::LuaState> lua_;

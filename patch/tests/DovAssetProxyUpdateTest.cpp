@@ -16,29 +16,8 @@ void RegisterDovAssetProxyLua(engine::lua::Registry& r);  // DovAssetProxyLua.cp
 
 namespace {
 
-class DovAssetProxyUpdateTest : public test::PatchFlowFixture {
+class DovAssetProxyUpdateTest : public test::PatchScriptFixture {
 protected:
-    void SetUp() override {
-        PatchFlowFixture::SetUp();
-        DovAssetProxy::ResetUpdateStateForTests();
-        InstallDovAssetServices();
-        lua_ = std::make_unique<engine::lua::LuaState>();
-    }
-    void TearDown() override {
-        lua_.reset();
-        DovAssetProxy::ResetUpdateStateForTests();
-        PatchFlowFixture::TearDown();
-    }
-    std::string Eval(const std::string& chunk) {
-        auto results = lua_->DoString("return tostring((function() " + chunk + " end)())", "test");
-        if (results.empty()) return "<none>";
-        results[0].Push(lua_->L());
-        std::string out = lua_tostring(lua_->L(), -1);
-        lua_pop(lua_->L(), 1);
-        return out;
-    }
-    void Exec(const std::string& chunk) { lua_->DoString(chunk, "test"); }
-
     // The updater script's calls: records every callback in the global table `rec`.
     void ScriptCheckUpdate(const std::string& version) {
         Exec(R"(
@@ -56,8 +35,6 @@ protected:
     }
     bool ScriptDone() { return Eval("return rec.finish + #rec.errors") != "0"; }
     std::string States() { return Eval("return table.concat(rec.states, ',')"); }
-
-    std::unique_ptr<engine::lua::LuaState> lua_;
 };
 
 TEST_F(DovAssetProxyUpdateTest, ScriptPassDownloadsRecordsAndThenFindsNothing) {

@@ -1,7 +1,8 @@
 // Shared fixture of the patch-flow tests: a stepped player, the package and persistent folders, a
 // loopback server whose tree holds "{version}.{branch}/Version.bytes" and the files, the facade
 // started on a package list, and log capture. Frames pause briefly so loopback replies arrive;
-// request time-outs are raised because stepped time runs far ahead of real time.
+// request time-outs are raised because stepped time runs far ahead of real time. PatchScriptFixture
+// adds the patch system's script face on a Lua state (the proxy's update state reset around it).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,11 +18,13 @@
 #include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/util/MD5Helper.h"
 #include "patch/DovAsset.h"
+#include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
 #include "patch/FsmManager.h"
 #include "patch/PatchUpdater.h"
 #include "patch/UpdateModeImpl.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
 
@@ -108,6 +111,25 @@ protected:
     std::unique_ptr<PatchFolders> folders_ = std::make_unique<PatchFolders>();
     std::unique_ptr<Resserve> server_;
     CaptureLog log_;
+};
+
+class PatchScriptFixture : public PatchFlowFixture {
+protected:
+    void SetUp() override {
+        PatchFlowFixture::SetUp();
+        DovAssetProxy::ResetUpdateStateForTests();
+        InstallDovAssetServices();
+        lua_ = std::make_unique<engine::lua::LuaState>();
+    }
+    void TearDown() override {
+        lua_.reset();
+        DovAssetProxy::ResetUpdateStateForTests();
+        PatchFlowFixture::TearDown();
+    }
+    std::string Eval(const std::string& chunk) { return EvalLua(*lua_, chunk); }
+    void Exec(const std::string& chunk) { lua_->DoString(chunk, "test"); }
+
+    std::unique_ptr<engine::lua::LuaState> lua_;
 };
 
 }  // namespace angler::test

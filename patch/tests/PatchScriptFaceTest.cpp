@@ -12,31 +12,7 @@
 namespace angler {
 namespace {
 
-class PatchScriptFaceTest : public test::PatchFlowFixture {
-protected:
-    void SetUp() override {
-        PatchFlowFixture::SetUp();
-        DovAssetProxy::ResetUpdateStateForTests();
-        InstallDovAssetServices();
-        lua_ = std::make_unique<engine::lua::LuaState>();
-    }
-    void TearDown() override {
-        lua_.reset();
-        DovAssetProxy::ResetUpdateStateForTests();
-        PatchFlowFixture::TearDown();
-    }
-    std::string Eval(const std::string& chunk) {
-        auto results = lua_->DoString("return tostring((function() " + chunk + " end)())", "test");
-        if (results.empty()) return "<none>";
-        results[0].Push(lua_->L());
-        std::string out = lua_tostring(lua_->L(), -1);
-        lua_pop(lua_->L(), 1);
-        return out;
-    }
-    void Exec(const std::string& chunk) { lua_->DoString(chunk, "test"); }
-
-    std::unique_ptr<engine::lua::LuaState> lua_;
-};
+using PatchScriptFaceTest = test::PatchScriptFixture;
 
 TEST_F(PatchScriptFaceTest, AScriptRunsAPassFromTheForwarders) {
     WritePackage({"updater/main.lua"});
