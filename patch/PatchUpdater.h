@@ -4,8 +4,10 @@
 // date and save the local list. It listens to the patch messages through its EventGroup and ends a
 // pass by completing the caller's completion source with Succeed, Failed (Error says why) or Abort.
 //
-// The pass works on the update mode's download sets through the facade's forwarders; a pass without a local list (failed
-// start-up) or without a server list fails with a clear text instead of reporting success.
+// The pass works on the update mode's download sets through the facade's forwarders; a pass
+// without a local list (failed start-up) or without a server list fails with a clear text instead
+// of reporting success. Installed files the batch overwrites leave the saved list before it starts
+// (ModuleDownloadSets::MarkReplaced) and are settled when it ends or is aborted.
 // The go-ahead (BeginDownloadWebFiles) is honoured only while the flow waits in "FsmShowUpdateInfo".
 // Main thread only; most steps run inside the scheduler's tick, where the awaited operations end.
 // Does not: compute download lists (ModuleDownloadSets), download (DownloaderOperation).
