@@ -110,19 +110,11 @@ engine::Task<void> Download(std::vector<BundleInfoPtr> list, AssetUpdater::Progr
     batch.OnDownloadFileSucceedCallback = &PatchEventDispatcher::SendWebFileDownloadSucceedMsg;
     // Installed files about to be overwritten leave the saved list first (see MarkReplaced).
     std::vector<std::string> replaced;
-    ModuleDownloadSets* sets = PatchUpdater::DownloadSets();
-    if (sets && batch.RemainingList()) {
-        replaced = sets->MarkReplaced(*batch.RemainingList());
-        auto mode = DovAsset::GetUpdateModeImpl();
-        if (!replaced.empty() && (!mode || !mode->SaveLocalVersion())) {
-            sets->SettleReplaced(replaced);
-            batch.OnDownloadProgressCallback = nullptr;
-            batch.OnDownloadFileSucceedCallback = nullptr;
-            if (onError)
-                onError("本地资源列表保存失败，无法替换已安装的资源 (the local resource list could not be saved "
-                        "before replacing installed files)");
-            co_return;
-        }
+    if (auto mode = DovAsset::GetUpdateModeImpl(); mode && !mode->BeginReplacing(batch.RemainingList(), replaced)) {
+        batch.OnDownloadProgressCallback = nullptr;
+        batch.OnDownloadFileSucceedCallback = nullptr;
+        if (onError) onError(UpdateModeImpl::kReplaceSaveFailed);
+        co_return;
     }
     batch.BeginDownload();
     S().pending.push_back(p);

@@ -130,16 +130,9 @@ void FsmDownloadWebFiles::OnEnter() {
     }
     // Installed files about to be overwritten leave the saved list first (see MarkReplaced).
     std::vector<std::string> replaced;
-    if (ModuleDownloadSets* sets = PatchUpdater::DownloadSets(); sets && batch->RemainingList()) {
-        replaced = sets->MarkReplaced(*batch->RemainingList());
-        auto mode = DovAsset::GetUpdateModeImpl();
-        if (!replaced.empty() && (!mode || !mode->SaveLocalVersion())) {
-            sets->SettleReplaced(replaced);
-            PatchEventDispatcher::SendWebFileDownloadFailedMsg(
-                "本地资源列表保存失败，无法替换已安装的资源 (the local resource list could not be saved before "
-                "replacing installed files)");
-            return;
-        }
+    if (auto mode = DovAsset::GetUpdateModeImpl(); mode && !mode->BeginReplacing(batch->RemainingList(), replaced)) {
+        PatchEventDispatcher::SendWebFileDownloadFailedMsg(UpdateModeImpl::kReplaceSaveFailed);
+        return;
     }
     batch->OnDownloadProgressCallback = &PatchEventDispatcher::SendDownloadProgressUpdateMsg;
     batch->OnDownloadFileSucceedCallback = &PatchEventDispatcher::SendWebFileDownloadSucceedMsg;

@@ -267,6 +267,17 @@ std::shared_ptr<UpdateModeInitializationOperation> UpdateModeImpl::InitializeAsy
     return op;
 }
 
+bool UpdateModeImpl::BeginReplacing(const std::shared_ptr<std::vector<BundleInfoPtr>>& downloads,
+                                    std::vector<std::string>& replaced) {
+    replaced.clear();
+    if (!downloads) return true;
+    replaced = sets_->MarkReplaced(*downloads);
+    if (replaced.empty() || SaveLocalVersion()) return true;
+    sets_->SettleReplaced(replaced);
+    replaced.clear();
+    return false;
+}
+
 bool UpdateModeImpl::SaveLocalVersion() {
     if (!LocalVersionInfo) return true;
     const std::string path = UpdateModePaths::PersistentListFolder() + UpdateModePaths::ResourceListName();

@@ -115,6 +115,15 @@ public:
     // Writes the local list (only when marked changed) in the current format. False for a failed write.
     bool SaveLocalVersion();
 
+    // Before a batch writes: marks the installed files it will overwrite (MarkReplaced) and, when
+    // any were marked, saves the local list. False when that save failed (the marks are settled
+    // again, and the batch must not start); `replaced` gets the names to settle when it ends.
+    bool BeginReplacing(const std::shared_ptr<std::vector<BundleInfoPtr>>& downloads,
+                        std::vector<std::string>& replaced);
+    static constexpr const char* kReplaceSaveFailed =
+        "本地资源列表保存失败，无法替换已安装的资源 (the local resource list could not be saved before replacing "
+        "installed files)";
+
     // The download sets over this mode's lists, and the forwarders the facade calls.
     ModuleDownloadSets& DownloadSets() { return *sets_; }
     std::shared_ptr<UpdateVersionOperation> UpdateServerVersionAsync(int timeout) {

@@ -315,16 +315,27 @@ std::string Read(const std::string& path) {
 // Installed files that a pass replaces leave the saved list (marked not done) before the first byte
 // is written; when the pass ends the replaced ones carry the new entry and the untouched ones are
 // installed again. Seen at the moments a kill could come: while the batch runs, and after it failed.
-TEST_F(PatchUpdaterTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
-    WritePackage();
-    ServeList(1, 1, {{"game/a.bundle", "A-one", 1}, {"game/b.bundle", "B-one", 1}, {"game/c.bundle", "C-one", 1}});
-    StartFacade();
-    DownloadSystem::SetServerUrl(BaseUrl(), "1.1");
-    StartPass();
-    ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
-    PatchEventDispatcher::SendBeginWebFileDownloadMsg();
-    ASSERT_TRUE(WaitStatus());
-    ASSERT_EQ(*status_, EOperationStatus::Succeed) << PatchUpdater::Error;
+class ReplacingTest : public PatchUpdaterTest {
+protected:
+    // Version 1.1 of a, b and c, installed by a whole pass.
+    void InstallVersionOne() {
+        WritePackage();
+        ServeList(1, 1, {{"game/a.bundle", "A-one", 1}, {"game/b.bundle", "B-one", 1}, {"game/c.bundle", "C-one", 1}});
+        StartFacade();
+        RunPass("1.1");
+        ASSERT_EQ(*status_, EOperationStatus::Succeed) << PatchUpdater::Error;
+    }
+    void RunPass(const std::string& version) {
+        DownloadSystem::SetServerUrl(BaseUrl(), version);
+        StartPass();
+        ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
+        PatchEventDispatcher::SendBeginWebFileDownloadMsg();
+        ASSERT_TRUE(WaitStatus());
+    }
+};
+
+TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
+    ASSERT_NO_FATAL_FAILURE(InstallVersionOne());
 
     // Version 2 changes a and b; b's file stalls, then fails for good; c stays as it is.
     ServeList(2, 1, {{"game/a.bundle", "A-two", 1}, {"game/b.bundle", "B-two", 1}, {"game/c.bundle", "C-one", 1}});
@@ -359,6 +370,24 @@ TEST_F(PatchUpdaterTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     EXPECT_TRUE(b.IsDone);  // untouched: installed again with its old entry
     EXPECT_EQ(b.Md5, MD5Helper::ComputeStringMD5("B-one"));
     EXPECT_EQ(Read(folders_->Local("game/b.bundle")), "B-one");
+}
+
+
+// When the list cannot be saved first, nothing installed is overwritten: the pass fails at once.
+TEST_F(ReplacingTest, AListThatCannotBeSavedFirstStopsThePass) {
+    ASSERT_NO_FATAL_FAILURE(InstallVersionOne());
+    ServeList(2, 1, {{"game/a.bundle", "A-two", 1}, {"game/b.bundle", "B-one", 1}, {"game/c.bundle", "C-one", 1}});
+    const std::string list = folders_->Local("ResourceList.bytes");
+    std::filesystem::remove(list);
+    std::filesystem::create_directories(list + "/blocked");  // a folder where the file must go
+    ASSERT_NO_FATAL_FAILURE(RunPass("2.1"));
+    EXPECT_EQ(*status_, EOperationStatus::Failed);
+    EXPECT_NE(PatchUpdater::Error.find("could not be saved before replacing"), std::string::npos) << PatchUpdater::Error;
+    EXPECT_EQ(Read(folders_->Local("game/a.bundle")), "A-one");
+    EXPECT_EQ(server_->server().RequestCount("/2.1/game/a.bundle"), 0u);
+    const auto& a = *DovAsset::GetUpdateModeImpl()->LocalVersionInfo->BundleInfoDict.Find("game/a.bundle");
+    EXPECT_TRUE(a.IsDone);  // settled again: still installed
+    EXPECT_EQ(a.Md5, MD5Helper::ComputeStringMD5("A-one"));
 }
 
 }  // namespace
