@@ -1,6 +1,6 @@
 // On-demand downloads: nothing before a pass, the size report and the download of exactly that
-// list, dependency walks with a cycle, entries reaching the local list, cancel and abort waking the
-// waiters with an error.
+// list, dependency walks with a cycle, entries reaching the local list, an installed file replaced
+// only after the saved list stopped describing it, cancel and abort waking the waiters with an error.
 #include <map>
 
 #include "engine/lua/Lua.h"
@@ -131,6 +131,30 @@ TEST_F(AssetUpdaterTest, SizeFirstThenExactlyThatListIsFetched) {
     ASSERT_TRUE(rest);
     ASSERT_EQ(rest->size(), 1u);
     EXPECT_EQ((*rest)[0]->ResourceName, "game/b.bundle");
+}
+
+TEST_F(AssetUpdaterTest, AnInstalledFileLeavesTheSavedListBeforeItIsReplaced) {
+    ASSERT_NO_FATAL_FAILURE(PassOverModuleOne());
+    // An older a.bundle is installed and listed.
+    auto old = test::MakeEntry("game/a.bundle", 1, 0, MD5Helper::ComputeStringMD5("A-old"));
+    old->SizeBytes = 5;
+    auto& local = *DovAsset::GetUpdateModeImpl()->LocalVersionInfo;
+    local.BundleInfoDict.Set("game/a.bundle", old);
+    local.SetIsDirty(true);
+    test::PatchFolders::Write(folders_->Local("game/a.bundle"), "A-old");
+    DovAsset::SaveLocalVersion();
+    server_->server().AddFault("/1.2/game/a.bundle", tools::ResFault{.delayMs = 300});
+    Calls calls;
+    Check({"Assets/x.prefab"}, calls, false);
+    player_.Step(2);
+    auto during = SavedList();
+    ASSERT_TRUE(during);
+    EXPECT_FALSE(during->BundleInfoDict.Find("game/a.bundle")->IsDone);
+    ASSERT_TRUE(StepUntil([&] { return calls.finish == 1 || !calls.errors.empty(); }));
+    EXPECT_EQ(calls.finish, 1) << (calls.errors.empty() ? "" : calls.errors[0]);
+    const auto& now = *local.BundleInfoDict.Find("game/a.bundle");
+    EXPECT_TRUE(now.IsDone);
+    EXPECT_EQ(now.Md5, MD5Helper::ComputeStringMD5("AAAA"));
 }
 
 TEST_F(AssetUpdaterTest, CancelAllAndAbortWakeEveryWaiterWithAnError) {
