@@ -5,9 +5,10 @@
 // InitCallback/RemoveCallback, UpdateProgress) and CS.EPatchStates (the state numbers). A state
 // callback receives {CurrentStates = n}, a progress callback {TotalDownloadCount = ...,
 // CurrentDownloadCount = ..., TotalDownloadSizeBytes = ..., CurrentDownloadSizeBytes = ...};
-// RemoveCallback removes the pair added with the same two functions. Script callbacks are held as Lua function holders: once their Lua state is
-// disposed (soft restart, shut-down) they are inert and a pass that outlives the state calls nothing.
-// A script error inside a callback is logged by the holder and does not end the pass's clean-up.
+// RemoveCallback removes the pair added with the same two functions. Script callbacks are held as
+// Lua function holders: once their Lua state is disposed (soft restart, shut-down) they are inert
+// and a pass that outlives the state calls nothing. A script error inside a callback is logged by
+// the holder and does not end the pass's clean-up.
 #include <map>
 #include <memory>
 

@@ -2,8 +2,8 @@
 #include "patch/DownloadSystem.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,12 +159,7 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
                                ",checkSize:" + std::to_string(expected.size) + ")"};
         std::string md5 = knownMd5 ? *knownMd5 : MD5Helper::ComputeFileMD5(filePath);
         if (md5.empty()) return {false, "File MD5 could not be computed!"};
-        std::string upper = md5, lower = md5;
-        for (size_t i = 0; i < md5.size(); ++i) {
-            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(md5[i])));
-            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(md5[i])));
-        }
-        md5 = upper;
+        for (char& c : md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         bool md5Ok;
         std::string shownExpected;
         if (!expected.md5.empty()) {
@@ -172,7 +167,9 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
             shownExpected = expected.md5;
         } else {
             // V1 and V2 lists carry only the hash of the MD5 text; its case is the list writer's.
-            md5Ok = StringHash(upper) == expected.intMd5 || StringHash(lower) == expected.intMd5;
+            std::string lower = md5;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            md5Ok = StringHash(md5) == expected.intMd5 || StringHash(lower) == expected.intMd5;
             shownExpected = std::to_string(expected.intMd5);
         }
         if (!md5Ok) return {false, "File MD5 not match!(fileMD5:" + md5 + ",checkMD5:" + shownExpected + ")"};

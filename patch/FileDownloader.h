@@ -1,7 +1,7 @@
 // FileDownloader: fetches one file with the engine's web request into "<target>.download", checks
-// size and MD5 there (the MD5 digested as the body is written) and only then renames it over the target, so a failed, stalled or aborted
-// attempt never touches the file the local list describes. A transfer silent for longer than the
-// time-out (real time since start-up) is dropped and retried.
+// size and MD5 there (the MD5 digested as the body is written) and only then renames it over the
+// target, so a failed, stalled or aborted attempt never touches the file the local list describes.
+// A transfer silent for longer than the time-out (real time since start-up) is dropped and retried.
 // Main thread only. Does not: resume partial files (HttpDownloader does).
 #pragma once
 
