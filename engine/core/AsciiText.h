@@ -7,7 +7,8 @@
 // Thread rule: pure functions over their arguments; any thread may call them.
 // Does not: know Unicode white space or case (U+3000, U+00A0, accented letters stay as they are),
 // allocate except where a new text is returned, or split or parse.
-// A caller whose format defines a narrower set of blanks passes it to the Trim functions.
+// A caller whose format defines a narrower set of blanks passes it to the Trim functions. Header
+// only, so code that links nothing of ours (the resserve core) uses it too.
 #pragma once
 
 #include <string>
@@ -22,7 +23,8 @@ constexpr bool IsAsciiSpace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-constexpr std::string_view TrimAsciiStart(std::string_view s, std::string_view spaces = kAsciiSpaces) noexcept {
+constexpr std::string_view TrimAsciiStart(std::string_view s,
+                                          std::string_view spaces = kAsciiSpaces) noexcept {
     const size_t b = s.find_first_not_of(spaces);
     return b == std::string_view::npos ? s.substr(s.size()) : s.substr(b);
 }
@@ -37,8 +39,12 @@ constexpr std::string_view TrimAscii(std::string_view s, std::string_view spaces
     return TrimAsciiEnd(TrimAsciiStart(s, spaces), spaces);
 }
 
-constexpr char ToLowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr char ToUpperAscii(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char ToLowerAscii(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char ToUpperAscii(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 inline std::string ToLowerAscii(std::string_view s) {
     std::string out(s);

@@ -131,7 +131,8 @@ enum class AddressKind { Http, File, Unsupported };
 
 // Sorts an address and, for files, finds the path it names.
 AddressKind Classify(const std::string& url, std::string* path) {
-    if (StartsWithIgnoreCaseAscii(url, "http://") || StartsWithIgnoreCaseAscii(url, "https://")) return AddressKind::Http;
+    if (StartsWithIgnoreCaseAscii(url, "http://") || StartsWithIgnoreCaseAscii(url, "https://"))
+        return AddressKind::Http;
     if (StartsWithIgnoreCaseAscii(url, "file://")) {
         std::string_view rest = std::string_view(url).substr(7);
         if (StartsWithIgnoreCaseAscii(rest, "localhost/")) rest.remove_prefix(9);
@@ -726,7 +727,9 @@ long WebRequest::responseCode() const { return impl_->responseCode; }
 uint64_t WebRequest::downloadedBytes() const { return impl_->bytes; }
 float WebRequest::downloadProgress() const { return impl_->Progress(); }
 
-std::string WebRequest::GetResponseHeader(std::string_view name) const { return impl_->response.Header(ToLowerAscii(name)); }
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+    return impl_->response.Header(ToLowerAscii(name));
+}
 const std::map<std::string, std::string>& WebRequest::GetResponseHeaders() const { return impl_->response.headers; }
 
 const char* ToString(WebRequest::Result result) {

@@ -91,8 +91,8 @@ TEST(AsciiText, CaseBlindCompareTable) {
         {"abcd", "ABC", 1},
         {"", "a", -1},
         {"\xC3\x89", "\xC3\xA9", -1},  // É and é differ: no Unicode folding
-        {"\x80", "a", 1},             // high bytes order as unsigned
-        {"[", "a", -1},               // '[' (0x5B) sits between the cases: compared after folding
+        {"\x80", "a", 1},              // high bytes order as unsigned
+        {"[", "a", -1},                // '[' (0x5B) sits between the cases: compared after folding
         {"@", "`", -1},
     };
     for (const auto& c : cases) {
