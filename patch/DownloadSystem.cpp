@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/asset/AssetBundleFormat.h"
+#include "engine/core/AsciiText.h"
 #include "foundation/log/Log.h"
 #include "foundation/pool/ReferencePool.h"
 #include "foundation/util/MD5Helper.h"
@@ -38,15 +39,6 @@ std::map<std::string, VerifiedFile> g_verified;
 
 bool SameContent(const ContentExpectation& a, const ContentExpectation& b) {
     return a.size == b.size && a.md5 == b.md5 && a.intMd5 == b.intMd5 && a.crc == b.crc;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 void ReturnToPool(const std::shared_ptr<DownloaderBase>& d) {
@@ -159,16 +151,15 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
                                ",checkSize:" + std::to_string(expected.size) + ")"};
         std::string md5 = knownMd5 ? *knownMd5 : MD5Helper::ComputeFileMD5(filePath);
         if (md5.empty()) return {false, "File MD5 could not be computed!"};
-        for (char& c : md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : md5) c = engine::ToUpperAscii(c);
         bool md5Ok;
         std::string shownExpected;
         if (!expected.md5.empty()) {
-            md5Ok = EqualsIgnoreCase(md5, expected.md5);
+            md5Ok = engine::EqualsIgnoreCaseAscii(md5, expected.md5);
             shownExpected = expected.md5;
         } else {
             // V1 and V2 lists carry only the hash of the MD5 text; its case is the list writer's.
-            std::string lower = md5;
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string lower = engine::ToLowerAscii(md5);
             md5Ok = StringHash(md5) == expected.intMd5 || StringHash(lower) == expected.intMd5;
             shownExpected = std::to_string(expected.intMd5);
         }
@@ -179,7 +170,7 @@ ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, con
                                        std::istreambuf_iterator<char>());
             char text[16];
             std::snprintf(text, sizeof(text), "%08x", engine::AssetBundleFormat::Crc32(bytes));
-            if (!EqualsIgnoreCase(text, expected.crc))
+            if (!engine::EqualsIgnoreCaseAscii(text, expected.crc))
                 return {false, std::string("File CRC not match!(fileCRC:") + text +
                                    ",checkCRC:" + expected.crc + ")"};
         }

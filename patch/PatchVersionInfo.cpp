@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/binary/Random.h"
@@ -29,10 +30,6 @@ constexpr uint64_t kMaxListTextBytes = uint64_t{64} << 20;
 constexpr const char* kSaved = "本地版本最新信息已保存到文件";
 constexpr const char* kSaveFailed = "保存版本信息失败：";
 constexpr const char* kBinaryFailed = "[PatchVersionInfo.ParseBytes] Decompress error:{0}!!!";
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // ---- UTF-8 to UTF-16 code units, as the hash sees the text ----
 template <class Fn>
@@ -185,11 +182,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 }  // namespace
 
-std::string_view TrimView(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view TrimView(std::string_view text) { return engine::TrimAscii(text); }
 
 int32_t StringHash(std::string_view utf8) {
     uint32_t h1 = 5381, h2 = 5381;

@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Debug.h"
 #include "foundation/binary/BinaryErrors.h"
 #include "foundation/log/Log.h"
 
 namespace angler {
-
-std::string ToLowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::pair<std::shared_ptr<AssetEntity>, std::string> AssetEntity::Read(BinaryReader& reader) {
     try {
@@ -66,9 +59,7 @@ std::shared_ptr<AssetEntity> AssetBundleMap::GetEntity(std::string_view path) co
     // Lower-cased into a reused buffer: a lookup allocates nothing once the buffer has grown.
     thread_local std::string key;
     key.assign(path);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : key) c = engine::ToLowerAscii(c);
     auto it = dict_.find(key);
     return it == dict_.end() ? nullptr : it->second;
 }

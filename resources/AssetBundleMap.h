@@ -53,6 +53,4 @@ private:
     Dict dict_;
 };
 
-std::string ToLowerAscii(std::string_view text);
-
 }  // namespace angler

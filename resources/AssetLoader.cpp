@@ -1,6 +1,7 @@
 // The asset loaders and their load counters (see AssetLoader.h).
 #include "resources/AssetLoader.h"
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
 #include "foundation/log/Log.h"
@@ -31,7 +32,7 @@ bool AssetLoader::CheckAssetExist(const std::string& path) {
 }
 
 AssetCounter& AssetLoader::IncreaseCounter(const std::string& path, const std::string& bundleName) {
-    const std::string key = ToLowerAscii(path);
+    const std::string key = engine::ToLowerAscii(path);
     auto it = m_allAssets.find(key);
     if (it == m_allAssets.end()) {
         AssetCounter c;
@@ -66,13 +67,13 @@ std::shared_ptr<AsyncResultBase> AssetLoader::LoadAssetAsync(const std::string& 
     IncreaseCounter(path, entity->AssetBundleName);
     auto result = LoadAsyncClassify(*entity, type, std::move(finishAction), false);
     // The load may have called back (and the callback unloaded the path) already: look again.
-    auto it = m_allAssets.find(ToLowerAscii(path));
+    auto it = m_allAssets.find(engine::ToLowerAscii(path));
     if (it != m_allAssets.end()) it->second.async = result;
     return result;
 }
 
 void AssetLoader::UnloadAsset(const std::string& path) {
-    const std::string key = ToLowerAscii(path);
+    const std::string key = engine::ToLowerAscii(path);
     std::string bundle;
     auto it = m_allAssets.find(key);
     if (it != m_allAssets.end()) {
@@ -152,7 +153,7 @@ bool AssetLoader_Editor::IsLuaFileExist(std::string& fileName) {
 std::string AssetLoader_Lite::BundleNameOf(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos) return {};
-    return ToLowerAscii(path.substr(0, dot)) + ".bundle";
+    return engine::ToLowerAscii(path.substr(0, dot)) + ".bundle";
 }
 
 engine::Ref<engine::Object> AssetLoader_Runtime_Lite::LoadClassify(const std::string& bundlePath,

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/AsciiText.h"
 #include "foundation/crypto/Envelope.h"
 #include "shell/config/ResourcesIni.h"
 
@@ -85,7 +86,7 @@ std::optional<ResourceRecipe> ResourceWriters::ParseRecipe(const std::string& te
     };
     auto addRow = [&](const std::string& path, const std::string& asset) {
         auto e = std::make_shared<AssetEntity>();
-        e->Path = ToLowerAscii(path);
+        e->Path = engine::ToLowerAscii(path);
         e->AssetName = asset;
         e->AssetBundleName = current->name;
         return r.assetMap.AddAssetEntity(e, e->Path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/AsciiText.h"
 #include "foundation/net/WebRequestUtility.h"
 #include "shell/LauncherState.h"
 #include "shell/ShellLog.h"
@@ -27,14 +28,6 @@ EnvState& E() {
 
 bool Excluded(std::string_view name) {
     return name == "vmx" || name == "platform_zkt" || name == "updater";
-}
-
-std::string_view Trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -95,7 +88,7 @@ std::string EnvHelper::GameNameFromDirsText(std::string_view text) {
         size_t nl = text.find('\n', start);
         std::string_view line =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        line = Trim(line);
+        line = engine::TrimAscii(line);
         if (!line.empty() && !Excluded(line)) return std::string(line);
         if (nl == std::string_view::npos) break;
         start = nl + 1;

@@ -83,8 +83,10 @@ void Launcher::SetCommandLine(std::string text) {
 std::optional<std::string> Launcher::DecodeBase64(std::string_view text) {
     std::string clean;
     clean.reserve(text.size());
+    // Base64 text may be broken only by space, tab, CR and LF; a \v or \f is a bad character.
+    constexpr std::string_view kBase64Blanks = " \t\r\n";
     for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') clean.push_back(c);
+        if (kBase64Blanks.find(c) == std::string_view::npos) clean.push_back(c);
     std::vector<uint8_t> bytes;
     if (!Vmx::StringUtils::Base64Decode(clean, bytes)) return std::nullopt;
     return std::string(bytes.begin(), bytes.end());

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
@@ -77,12 +78,7 @@ std::string EntryLine(const VersionUpdateInfo& e, bool ninth) {
 
 }  // namespace
 
-std::string TrimVersionText(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    return std::string(text.substr(b, e - b));
-}
+std::string TrimVersionText(std::string_view text) { return std::string(engine::TrimAscii(text)); }
 
 std::vector<std::string> SplitVersionLines(std::string_view text) {
     std::vector<std::string> lines;

@@ -4,13 +4,13 @@
 #include "engine/net/WebRequest.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/AsciiText.h"
 #include "engine/core/Player.h"
 
 #include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -40,28 +40,8 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    }
-    return true;
-}
+// HTTP's blanks are space and tab, and header lines end in CR LF; a \v or \f belongs to the value.
+std::string_view Trim(std::string_view s) { return TrimAscii(s, " \t\r\n"); }
 
 const char* ReasonPhrase(long code) {
     switch (code) {
@@ -88,7 +68,7 @@ std::string ProtocolErrorText(long code, const std::string& statusLine) {
     // Keep the server's own status line when it carries a reason; HTTP/2 lines never do.
     std::string_view line = Trim(statusLine);
     size_t spaces = std::count(line.begin(), line.end(), ' ');
-    if (StartsWithNoCase(line, "HTTP/") && spaces >= 2) return std::string(line);
+    if (StartsWithIgnoreCaseAscii(line, "HTTP/") && spaces >= 2) return std::string(line);
     std::string text = "HTTP/1.1 " + std::to_string(code);
     const char* reason = ReasonPhrase(code);
     if (*reason) text += std::string(" ") + reason;
@@ -151,10 +131,11 @@ enum class AddressKind { Http, File, Unsupported };
 
 // Sorts an address and, for files, finds the path it names.
 AddressKind Classify(const std::string& url, std::string* path) {
-    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return AddressKind::Http;
-    if (StartsWithNoCase(url, "file://")) {
+    if (StartsWithIgnoreCaseAscii(url, "http://") || StartsWithIgnoreCaseAscii(url, "https://"))
+        return AddressKind::Http;
+    if (StartsWithIgnoreCaseAscii(url, "file://")) {
         std::string_view rest = std::string_view(url).substr(7);
-        if (StartsWithNoCase(rest, "localhost/")) rest.remove_prefix(9);
+        if (StartsWithIgnoreCaseAscii(rest, "localhost/")) rest.remove_prefix(9);
         // "file://" + a relative path is read relative to the working folder.
         *path = PercentDecode(rest);
         return path->empty() ? AddressKind::Unsupported : AddressKind::File;
@@ -167,7 +148,7 @@ AddressKind Classify(const std::string& url, std::string* path) {
 // "bytes=N-" or "bytes=N-M" (a single range); false for anything else.
 bool ParseRange(std::string_view value, uint64_t* first, uint64_t* last, bool* hasLast) {
     value = Trim(value);
-    if (!StartsWithNoCase(value, "bytes=")) return false;
+    if (!StartsWithIgnoreCaseAscii(value, "bytes=")) return false;
     value.remove_prefix(6);
     size_t dash = value.find('-');
     if (dash == std::string_view::npos || dash == 0 || value.find(',') != std::string_view::npos) return false;
@@ -368,7 +349,7 @@ struct WebRequest::Impl {
         if (impl->abortPending) return 0;
         std::string_view line(buffer, n);
         if (impl->responseDelivered) return n;  // trailers
-        if (StartsWithNoCase(line, "HTTP/")) {
+        if (StartsWithIgnoreCaseAscii(line, "HTTP/")) {
             impl->block = WebResponseInfo{};
             impl->blockStatusLine = std::string(Trim(line));
             size_t sp = line.find(' ');
@@ -398,7 +379,7 @@ struct WebRequest::Impl {
         }
         size_t colon = t.find(':');
         if (colon == std::string_view::npos) return n;
-        std::string name = Lower(Trim(t.substr(0, colon)));
+        std::string name = ToLowerAscii(Trim(t.substr(0, colon)));
         std::string value(Trim(t.substr(colon + 1)));
         auto [it, fresh] = impl->block.headers.emplace(name, value);
         if (!fresh) it->second += ", " + value;
@@ -469,7 +450,7 @@ struct WebRequest::Impl {
         }
         bool hasContentType = false;
         for (const auto& [name, value] : requestHeaders) {
-            if (Lower(name) == "content-type") hasContentType = true;
+            if (EqualsIgnoreCaseAscii(name, "content-type")) hasContentType = true;
             headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
         }
         if (hasUpload && !hasContentType && !uploadType.empty())
@@ -533,7 +514,7 @@ struct WebRequest::Impl {
         long status = 200;
         std::string range;
         for (const auto& [name, value] : requestHeaders) {
-            if (Lower(name) == "range") range = value;
+            if (EqualsIgnoreCaseAscii(name, "range")) range = value;
         }
         if (!range.empty() && ParseRange(range, &first, &last, &hasLast)) {
             if (first >= size) {
@@ -663,7 +644,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
     if (name.empty() || bad(name) || bad(value) || name.find(':') != std::string::npos)
         throw std::invalid_argument("invalid request header: " + name);
     for (auto& [n, v] : impl_->requestHeaders) {
-        if (Lower(n) == Lower(name)) {
+        if (EqualsIgnoreCaseAscii(n, name)) {
             v = std::move(value);
             return;
         }
@@ -672,9 +653,8 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 }
 
 std::string WebRequest::GetRequestHeader(std::string_view name) const {
-    std::string want = Lower(name);
     for (const auto& [n, v] : impl_->requestHeaders) {
-        if (Lower(n) == want) return v;
+        if (EqualsIgnoreCaseAscii(n, name)) return v;
     }
     return {};
 }
@@ -747,7 +727,9 @@ long WebRequest::responseCode() const { return impl_->responseCode; }
 uint64_t WebRequest::downloadedBytes() const { return impl_->bytes; }
 float WebRequest::downloadProgress() const { return impl_->Progress(); }
 
-std::string WebRequest::GetResponseHeader(std::string_view name) const { return impl_->response.Header(Lower(name)); }
+std::string WebRequest::GetResponseHeader(std::string_view name) const {
+    return impl_->response.Header(ToLowerAscii(name));
+}
 const std::map<std::string, std::string>& WebRequest::GetResponseHeaders() const { return impl_->response.headers; }
 
 const char* ToString(WebRequest::Result result) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include <typeindex>
 
 #include "engine/core/Application.h"
+#include "engine/core/AsciiText.h"
 #include "foundation/log/ConsoleAppender.h"
 #include "foundation/log/EngineConsoleAppender.h"
 #include "foundation/log/FileAppender.h"
@@ -121,12 +121,10 @@ void Log::RemoveAppender(const std::shared_ptr<ILogAppender>& appender) {
 void Log::AddConsoleAppender() { AddAppender(std::make_shared<ConsoleAppender>()); }
 
 LogMessageType Log::ParseLogMessageType(std::string_view text) {
-    std::string lower(text);
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = engine::ToLowerAscii(text);
     if (lower.empty()) return LogMessageType::MSG_NONE;
     for (int32_t i = 0; i < kLogMessageTypeCount; ++i) {
-        std::string name(LogMessageTypeName(static_cast<LogMessageType>(i)));
-        for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string name = engine::ToLowerAscii(LogMessageTypeName(static_cast<LogMessageType>(i)));
         if (name.find(lower) != std::string::npos) {
             // "msg" is in every name; the first one (MSG_NONE) answers, as it should.
             return static_cast<LogMessageType>(i);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Debug.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Time.h"
@@ -73,13 +74,6 @@ std::string DecodeUtf8(const Bytes& b) {
         }
     }
     return out;
-}
-
-std::string TrimAscii(std::string_view s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-    while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-    return std::string(s);
 }
 
 // A fresh name beside the target, on the same file system so that the final rename is atomic.
@@ -427,7 +421,7 @@ public:
                 text = "response is empty";
             } else {
                 status = "succ";
-                text = TrimAscii(reply);
+                text = std::string(engine::TrimAscii(reply));
             }
         } else if (!request_->error().empty()) {
             text = " " + request_->error();

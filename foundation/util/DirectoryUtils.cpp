@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/core/AsciiText.h"
 #include "engine/win32/Shell.h"
 #include "foundation/log/Log.h"
 
@@ -247,18 +247,13 @@ bool DirectoryUtils::FileExistsWithDifferentCase(std::string_view filePath) {
     if (!fs::is_regular_file(p, ec)) return false;
     fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
     std::string name = p.filename().string();
-    auto lower = [](std::string s) {
-        for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    const std::string want = lower(name);
     auto reduce = [](std::string s) {
         size_t at;
         while ((at = s.find("//")) != std::string::npos) s.erase(at, 1);
         return s;
     };
     for (const auto& e : fs::directory_iterator(dir, ec)) {
-        if (lower(e.path().filename().string()) != want) continue;
+        if (!engine::EqualsIgnoreCaseAscii(e.path().filename().string(), name)) continue;
         fs::path listed = p.parent_path().empty() ? e.path().filename() : p.parent_path() / e.path().filename();
         // The listing writes no doubled separators; the given path is compared the same way.
         return reduce(UniformPath(listed.string())) == reduce(UniformPath(filePath));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/AsciiText.h"
+
 namespace angler {
 
 namespace {
@@ -15,14 +17,6 @@ std::string& CacheBuilder() {
         return s;
     }();
     return builder;
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 int32_t ToInt32Checked(int64_t v) {
@@ -47,7 +41,7 @@ std::vector<std::string> StringUtility::StringToStringList(std::string_view text
     while (start <= text.size()) {
         size_t end = text.find(separator, start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view piece = Trim(text.substr(start, end - start));
+        std::string_view piece = engine::TrimAscii(text.substr(start, end - start));
         if (!piece.empty()) out.emplace_back(piece);
         start = end + 1;
     }
@@ -78,7 +72,7 @@ bool StringUtility::StringToBool(const FormatArg& value) {
         }
         case FormatArg::Kind::Char: v = static_cast<int32_t>(value.AsChar()); break;
         case FormatArg::Kind::Text: {
-            std::string_view s = Trim(value.AsText());
+            std::string_view s = engine::TrimAscii(value.AsText());
             if (!s.empty() && s.front() == '+') s.remove_prefix(1);
             int64_t parsed = 0;
             auto r = std::from_chars(s.data(), s.data() + s.size(), parsed);

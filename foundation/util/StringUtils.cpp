@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/ColorUtils.h"
@@ -34,14 +35,6 @@ bool MatchesBase64Pattern(std::string_view s) {
         ++pads;
     }
     return i == s.size() && pads <= 3;
-}
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 // Code points of a UTF-8 text as byte offsets (plus the end offset).
@@ -79,7 +72,7 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
 
 template <class T>
 bool ParseInteger(std::string_view s, T& out, int base = 10) {
-    s = Trim(s);
+    s = engine::TrimAscii(s);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     auto r = std::from_chars(s.data(), s.data() + s.size(), out, base);
@@ -223,7 +216,7 @@ int32_t StringUtils::ToInt32(std::string_view s, int fromBase) {
         if (!ParseInteger(s, v)) throw std::invalid_argument("Could not find any recognizable digits.");
         return v;
     }
-    std::string_view t = Trim(s);
+    std::string_view t = engine::TrimAscii(s);
     if (fromBase == 16 && t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
     uint64_t v = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v, fromBase);
@@ -246,7 +239,7 @@ int64_t StringUtils::ToInt64(std::string_view s) {
 
 double StringUtils::ToDouble(std::string_view s) {
     if (s.empty()) return 0;
-    std::string_view t = Trim(s);
+    std::string_view t = engine::TrimAscii(s);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     double v = 0;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);
@@ -264,13 +257,7 @@ float StringUtils::ToFloat(std::string_view s) { return static_cast<float>(ToDou
 bool StringUtils::ToBool(std::string_view s, bool v) {
     if (s.empty()) return v;
     if (s == "1") return true;
-    std::string_view t = Trim(s);
-    if (t.size() != 4) return false;
-    const char* want = "true";
-    for (size_t i = 0; i < 4; ++i) {
-        if (std::tolower(static_cast<unsigned char>(t[i])) != want[i]) return false;
-    }
-    return true;
+    return engine::EqualsIgnoreCaseAscii(engine::TrimAscii(s), "true");
 }
 
 // --- rich text ----------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Math.h"
 #include "foundation/util/EnumUtils.h"
 
@@ -95,9 +96,7 @@ E StringUtils::GetEnum(std::string_view s, E d) {
     while (start <= s.size()) {
         size_t end = s.find(',', start);
         if (end == std::string_view::npos) end = s.size();
-        std::string_view piece = s.substr(start, end - start);
-        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
-        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        std::string_view piece = engine::TrimAscii(s.substr(start, end - start));
         bool found = false;
         for (const auto& entry : EnumNames<E>::Entries()) {
             if (entry.name == piece) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
 #include "shell/EnvHelper.h"
@@ -41,13 +42,6 @@ std::function<engine::Vector2()>& ScreenSlot() {
 engine::Vector2 ScreenSize() {
     auto& s = ScreenSlot();
     return s ? s() : engine::Vector2(1920.0f, 1080.0f);
-}
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return std::string(s.substr(b, e - b));
 }
 
 }  // namespace
@@ -112,8 +106,8 @@ std::vector<float> FishingRuntime::ConvertStringToFloat(const std::string& text)
     size_t begin = 0;
     while (true) {
         size_t comma = text.find(',', begin);
-        std::string piece = Trim(std::string_view(text).substr(begin, comma == std::string::npos ? std::string::npos
-                                                                                                 : comma - begin));
+        std::string_view piece = engine::TrimAscii(
+            std::string_view(text).substr(begin, comma == std::string::npos ? std::string::npos : comma - begin));
         float v = 0.0f;
         const char* first = piece.data();
         const char* last = piece.data() + piece.size();

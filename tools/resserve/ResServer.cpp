@@ -22,19 +22,16 @@
 #include <set>
 #include <thread>
 
+#include "engine/core/AsciiText.h"
+
 namespace angler::tools {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::string ContentTypeOf(const fs::path& p) {
-    std::string ext = Lower(p.extension().string());
+    std::string ext = engine::ToLowerAscii(p.extension().string());
     if (ext == ".txt" || ext == ".lua") return "text/plain";
     if (ext == ".json") return "application/json";
     if (ext == ".png") return "image/png";
@@ -47,8 +44,8 @@ enum class RangeAnswer { None, Partial, Unsatisfiable };
 
 RangeAnswer ParseRange(const std::string& header, uint64_t size, uint64_t* first, uint64_t* last) {
     std::string v = header;
-    v.erase(std::remove_if(v.begin(), v.end(), [](unsigned char c) { return std::isspace(c); }), v.end());
-    if (Lower(v).rfind("bytes=", 0) != 0) return RangeAnswer::None;
+    v.erase(std::remove_if(v.begin(), v.end(), engine::IsAsciiSpace), v.end());
+    if (!engine::StartsWithIgnoreCaseAscii(v, "bytes=")) return RangeAnswer::None;
     v = v.substr(6);
     if (v.find(',') != std::string::npos) return RangeAnswer::None;  // several ranges: whole file
     size_t dash = v.find('-');
@@ -135,9 +132,8 @@ struct FileHandle {
 }  // namespace
 
 std::string ResRequest::Header(const std::string& name) const {
-    std::string want = Lower(name);
     for (const auto& [k, v] : headers) {
-        if (Lower(k) == want) return v;
+        if (engine::EqualsIgnoreCaseAscii(k, name)) return v;
     }
     return {};
 }

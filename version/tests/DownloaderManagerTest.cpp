@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "testing/Resserve.h"
@@ -194,9 +195,7 @@ TEST_F(DownloaderManagerTest, ServerFaultsBecomeFailures) {
     for (const auto& c : cases) {
         Serve(c.name, body);
         server_->server().AddFault(std::string("/") + c.name, c.fault);
-        std::string md5 = c.md5 == "UPPER" ? Md5(body) : c.md5;
-        if (c.md5 == "UPPER")
-            for (auto& ch : md5) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const std::string md5 = c.md5 == "UPPER" ? engine::ToUpperAscii(Md5(body)) : c.md5;
         ids[manager_->AddDownload(player_.folder().Join(std::string("out/") + c.name), server_->Url(std::string("/") + c.name), md5)] = &c;
     }
     ASSERT_TRUE(RunUntilIdle());

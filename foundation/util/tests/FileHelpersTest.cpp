@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/AsciiText.h"
 #include "engine/win32/Shell.h"
 #include "foundation/log/ILogAppender.h"
 #include "foundation/log/Log.h"
@@ -344,8 +345,7 @@ TEST_F(FileHelpers, DigestsOfFiles) {
     EXPECT_EQ(upper, MD5Helper::ComputeStringMD5(big));
     EXPECT_EQ(MD5Helper::GetMD5HashFromFile(f), upper);
     std::string lower = MD5Helper::ComputeFileMD5(f, true);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    EXPECT_EQ(lower, upper);
+    EXPECT_EQ(lower, engine::ToLowerAscii(upper));
     EXPECT_EQ(MD5Helper::ComputeFileSha1(f), MD5Helper::ComputeStringSha1(big));
 
     // The same digest from uneven pieces; after FinalHex the stream starts again.

@@ -186,6 +186,7 @@ TEST(StringUtils, GetEnum) {
     EXPECT_EQ(StringUtils::GetEnum("Pike", Fish::Carp), Fish::Pike);
     EXPECT_EQ(StringUtils::GetEnum("4", Fish::Carp), Fish::Eel);
     EXPECT_EQ(static_cast<int>(StringUtils::GetEnum("Carp, Eel", Fish::Pike)), 5);
+    EXPECT_EQ(static_cast<int>(StringUtils::GetEnum("\tCarp,\r\nEel\v", Fish::Pike)), 5);  // any ASCII blank
     EXPECT_EQ(StringUtils::GetEnum("", Fish::Pike), Fish::Pike);
     EXPECT_EQ(StringUtils::GetEnum("pike", Fish::Carp), Fish::Carp);  // letter case counts
     EXPECT_TRUE(log.Contains("pike"));

@@ -462,6 +462,8 @@ TEST_F(FishingRuntimeTest, ConvertStringToFloat) {
     EXPECT_TRUE(FishingRuntime::ConvertStringToFloat("").empty());
     EXPECT_EQ(FishingRuntime::ConvertStringToFloat("0,180,0"), (std::vector<float>{0, 180, 0}));
     EXPECT_EQ(FishingRuntime::ConvertStringToFloat(" -1.5 , +2"), (std::vector<float>{-1.5f, 2}));
+    // Pieces lose any ASCII blank around them, as a number parse allows.
+    EXPECT_EQ(FishingRuntime::ConvertStringToFloat("\t1\r\n,\v2\f"), (std::vector<float>{1, 2}));
     EXPECT_EQ(FishingRuntime::ConvertStringToFloat("1,2,3,4").size(), 4u);
     LogCapture log;
     EXPECT_TRUE(FishingRuntime::ConvertStringToFloat("1,x").empty());
