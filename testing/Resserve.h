@@ -38,7 +38,7 @@ private:
 
 class ResserveProcess {
 public:
-    // `program` is the resserve executable (ANGLER_BINARY_DIR "/tools/resserve" in tests). Throws
+    // `program` is the resserve executable (ANGLER_RESSERVE in the tools' tests). Throws
     // std::runtime_error when it does not announce itself within `startSeconds`.
     ResserveProcess(const std::string& program, const std::string& root, double startSeconds = 10.0);
     ~ResserveProcess();

@@ -1,6 +1,5 @@
 // respack's lzma and envelope subcommands end to end: files it writes open with the library's
 // readers and the other way round; bad input exits non-zero with a message and writes nothing.
-// Skipped when the respack program has not been built in this build folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,8 +27,8 @@ struct Result {
 class RespackCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        tool_ = fs::path(ANGLER_BINARY_DIR) / "tools" / "respack";
-        if (!fs::is_regular_file(tool_)) GTEST_SKIP() << "respack not built";
+        tool_ = ANGLER_RESPACK;
+        ASSERT_TRUE(fs::is_regular_file(tool_)) << "respack is not built at " << tool_;
         std::string tmpl = (fs::temp_directory_path() / "angler_respack_XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
     }
