@@ -5,6 +5,8 @@
 //    --port 0; its "listening on" line is read within a bounded wait; killed by its pid on destruction.
 // TestCertificates makes a throw-away CA and a server certificate for 127.0.0.1 with the openssl
 // command (for the HTTPS tests).
+// Thread rule: each object belongs to the test thread that made it (the server core's own rules
+// apply to server()).
 // Does not send anything anywhere but 127.0.0.1.
 #pragma once
 

@@ -2,6 +2,8 @@
 // comparisons renumber shared bundles unless a test changes one), the download sets over them, and a
 // dependence table the test fills (name -> the names it depends on), on the download fixture's
 // stepped player and loopback server.
+// Thread rule: the test's main thread, like the sets themselves.
+// Does not: fetch anything by itself or save any list.
 #pragma once
 
 #include <map>

@@ -449,6 +449,11 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
         httplib::default_socket_options(sock);
         *listenFd = sock;
     });
+    if (o.port < 0 || o.port > 65535) {
+        if (error) *error = "port " + std::to_string(o.port) + " is not a TCP port (0 to 65535)";
+        impl.server.reset();
+        return false;
+    }
     int port = o.port;
     if (port == 0) {
         port = s.bind_to_any_port(o.host);
@@ -460,7 +465,16 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
         impl.server.reset();
         return false;
     }
-    if (*listenFd >= 0) ::listen(*listenFd, SOMAXCONN);
+    if (*listenFd >= 0) {
+        ::listen(*listenFd, SOMAXCONN);
+        // The port reported is the one the socket is bound to, whatever was asked for.
+        sockaddr_storage addr{};
+        socklen_t len = sizeof(addr);
+        if (::getsockname(*listenFd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            if (addr.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+            if (addr.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+        }
+    }
     impl.port = port;
     return true;
 }
