@@ -10,11 +10,16 @@
 // file is in the package, else -1) until an update path answers them; without it they answer -1.
 // Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
 // the Windows player). Exit codes: 0 normal end, 1 the package cannot boot (missing or broken
-// package, no startup script, undecipherable or failing startup script), 2 bad usage.
+// package, no startup script, undecipherable or failing startup script), 2 bad usage. Option values
+// are read whole and in range (a bad one is one line on stderr); the package is checked before its
+// persistent and data folders are made, so a folder that cannot boot is left as it was.
 // Does not: lay out packages (tools/respack does), serve resources.
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -53,10 +58,19 @@ struct Options {
     std::vector<std::string> extra;
 };
 
+// The whole text as a decimal number (no leading space or "+", no hex form); range checks are the
+// caller's.
 bool ParseNumber(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && !text.empty();
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && text[0] != '+' && ec == std::errc() && at == end;
+}
+
+// The whole text as a decimal count in [0, INT_MAX] (so "1e10", "nan" and "2147483648" are refused).
+bool ParseCount(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && at == end && out >= 0;
 }
 
 // Returns an empty text on success, else the usage error.
@@ -73,9 +87,8 @@ std::string Parse(int argc, char** argv, Options& o) {
         if (a == "--package") {
             if (!value(o.package)) return "--package needs a folder";
         } else if (a == "--frames") {
-            if (!value(v) || !ParseNumber(v, n) || n < 0 || n != static_cast<int>(n))
-                return "--frames needs a whole number";
-            o.frames = static_cast<int>(n);
+            if (!value(v) || !ParseCount(v, o.frames))
+                return "--frames needs a whole number from 0 to " + std::to_string(INT_MAX);
         } else if (a == "--dt") {
             if (!value(v) || !ParseNumber(v, n) || !(n > 0) || n > 10) return "--dt needs seconds in (0, 10]";
             o.dt = n;
@@ -131,7 +144,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "angler: %s\n%s", err.c_str(), kUsage);
+        std::fprintf(stderr, "angler: %s (usage: 'angler --help')\n", err.c_str());
         return 2;
     }
     namespace fs = std::filesystem;
@@ -139,6 +152,12 @@ int main(int argc, char** argv) {
     const fs::path package = fs::absolute(o.package, ec);
     if (!fs::is_directory(package, ec)) {
         std::fprintf(stderr, "angler: cannot boot %s: package folder not found\n", package.string().c_str());
+        return 1;
+    }
+    // The package is read before anything is created: a folder that is not a package stays as it was.
+    angler::LauncherPackageLoad load = angler::LauncherPackage::Install(package.string());
+    if (!load.ok) {
+        std::fprintf(stderr, "angler: cannot boot %s: %s\n", package.string().c_str(), load.error.c_str());
         return 1;
     }
     if (o.persistent.empty()) o.persistent = (package / "persistent").string();
@@ -154,11 +173,6 @@ int main(int argc, char** argv) {
     engine::Application::SetPersistentDataPath(o.persistent);
     engine::Application::SetDataPath(o.data);
 
-    angler::LauncherPackageLoad load = angler::LauncherPackage::Install(package.string());
-    if (!load.ok) {
-        std::fprintf(stderr, "angler: cannot boot %s: %s\n", package.string().c_str(), load.error.c_str());
-        return 1;
-    }
     engine::Application::SetStreamingAssetsPath(load.streamingPath);
     angler::ResourceLoaderConfig::Reset();
 

@@ -45,3 +45,24 @@ function(angler_link_test_fixtures)
     endif()
   endforeach()
 endfunction()
+
+# angler_tool_tests(<tool> LIBS <targets...>)
+# Makes the program angler_<tool>_tests from tools/<tool>/tests/*.cpp when tests are on. The tests run
+# the tool program itself, found through the build: its file is ANGLER_<TOOL> (ANGLER_RESPACK,
+# ANGLER_RESSERVE), and the program is built before its tests. LIBS are the libraries the tests read
+# the tool's output with (or the tool's own core).
+function(angler_tool_tests tool)
+  cmake_parse_arguments(AT "" "" "LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/${tool}/tests/*.cpp")
+  if(NOT ANGLER_TESTS OR NOT test_sources OR NOT TARGET ${tool})
+    return()
+  endif()
+  set(t angler_${tool}_tests)
+  add_executable(${t} ${test_sources})
+  target_link_libraries(${t} PRIVATE ${AT_LIBS} angler_testing GTest::gmock GTest::gtest_main)
+  add_dependencies(${t} ${tool})
+  string(TOUPPER "${tool}" TOOL)
+  target_compile_definitions(${t} PRIVATE ANGLER_${TOOL}="$<TARGET_FILE:${tool}>"
+    ANGLER_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ANGLER_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${t} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+endfunction()

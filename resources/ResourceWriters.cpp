@@ -79,6 +79,8 @@ std::optional<ResourceRecipe> ResourceWriters::ParseRecipe(const std::string& te
     };
     auto readFile = [&](const std::string& rel, std::vector<uint8_t>& out) -> bool {
         if (!SafeRelative(rel)) return false;
+        std::error_code ec;
+        if (fs::is_directory(fs::path(assetFolder) / rel, ec)) return false;  // reading one would throw
         std::ifstream f(fs::path(assetFolder) / rel, std::ios::binary);
         if (!f) return false;
         out.assign(std::istreambuf_iterator<char>(f), {});

@@ -5,6 +5,8 @@
 //    --port 0; its "listening on" line is read within a bounded wait; killed by its pid on destruction.
 // TestCertificates makes a throw-away CA and a server certificate for 127.0.0.1 with the openssl
 // command (for the HTTPS tests).
+// Thread rule: each object belongs to the test thread that made it (the server core's own rules
+// apply to server()).
 // Does not send anything anywhere but 127.0.0.1.
 #pragma once
 
@@ -38,7 +40,7 @@ private:
 
 class ResserveProcess {
 public:
-    // `program` is the resserve executable (ANGLER_BINARY_DIR "/tools/resserve" in tests). Throws
+    // `program` is the resserve executable (ANGLER_RESSERVE in the tools' tests). Throws
     // std::runtime_error when it does not announce itself within `startSeconds`.
     ResserveProcess(const std::string& program, const std::string& root, double startSeconds = 10.0);
     ~ResserveProcess();

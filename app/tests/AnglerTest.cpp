@@ -1,5 +1,6 @@
 // Runs the angler program on packages laid out in the test: a good package boots to the launch
-// stage and exits 0; a wrong startup key or a missing startup script exits non-zero with a message.
+// stage and exits 0; a wrong startup key or a missing startup script exits non-zero with a message;
+// a bad command line or a folder that is not a package is one line on stderr and creates nothing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -7,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "shell/LauncherPackage.h"
 #include "app/tests/ProcessRun.h"
 #include "testing/TempDir.h"
+#include "tools/tests/ToolRun.h"
 
 namespace angler {
 namespace {
@@ -96,6 +99,55 @@ TEST(AnglerTest, UsageErrors) {
     RunResult missing = RunPlayer("--package /nonexistent/angler/pkg --frames 1");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.output.find("package folder not found"), std::string::npos);
+}
+
+TEST(AnglerTest, BadCommandLinesAndNonPackagesCreateNothing) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec layout;
+    LauncherPackage::Write(dir.Join("pkg"), layout);
+    dir.WriteFile("notpkg/readme.txt", "just a folder");
+    dir.WriteFile("afile", "not a folder");
+    const std::string pkg = " --package " + test::ShellWord(dir.Join("pkg"));
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;  // a part of the stderr line
+    } cases[] = {
+        {"--frames 1e10" + pkg, 2, "--frames needs a whole number from 0 to 2147483647"},
+        {"--frames nan" + pkg, 2, "--frames needs a whole number"},
+        {"--frames inf" + pkg, 2, "--frames needs a whole number"},
+        {"--frames 2147483648" + pkg, 2, "--frames needs a whole number"},
+        {"--frames -1" + pkg, 2, "--frames needs a whole number"},
+        {"--frames 1.5" + pkg, 2, "--frames needs a whole number"},
+        {"--frames ' 5'" + pkg, 2, "--frames needs a whole number"},
+        {"--frames" + pkg, 2, "--frames needs a whole number"},
+        {"--dt nan" + pkg, 2, "--dt needs seconds in (0, 10]"},
+        {"--dt inf" + pkg, 2, "--dt needs seconds"},
+        {"--dt 1e-400" + pkg, 2, "--dt needs seconds"},
+        {"--dt 0x1p-3" + pkg, 2, "--dt needs seconds"},
+        {"--fps -inf" + pkg, 2, "--fps needs a rate in (0, 1000]"},
+        {"--fps 1e400" + pkg, 2, "--fps needs a rate"},
+        {"--platform ios" + pkg, 2, "unknown platform 'ios'"},
+        {"--bogus" + pkg, 2, "unknown option --bogus"},
+        {"--frames 1", 2, "--package DIR is required"},
+        {"--frames 1 --package " + test::ShellWord(dir.Join("notpkg")), 1, "package has no launcher.json"},
+        {"--frames 1 --package " + test::ShellWord(dir.Join("afile")), 1, "package folder not found"},
+        {"--frames 1 --package " + test::ShellWord(dir.Join("missing")), 1, "package folder not found"},
+    };
+    auto listing = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) names.insert(e.path().string());
+        return names;
+    };
+    const auto before = listing();
+    for (const auto& c : cases) {
+        test::ToolRun r = test::RunTool(std::string(ANGLER_PLAYER) + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(test::LineCount(r.err), 1u) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("angler: ", 0), 0u) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(listing(), before) << c.args;
+    }
 }
 
 TEST(AnglerTest, WindowsRulesReadTheAppConfigArgument) {

@@ -43,17 +43,7 @@ const std::string kTreeHelp = Join("usage: respack tree RECIPE OUTROOT\n"
                                    kRecipeHelp);
 
 std::array<uint8_t, 4> ParseKey(const std::optional<std::string>& hex) {
-    if (!hex) return ResourceWriters::kDefaultPackKey;
-    if (hex->size() != 8) UsageError("--key takes 8 hex digits");
-    std::array<uint8_t, 4> key{};
-    for (size_t i = 0; i < 4; ++i) {
-        try {
-            key[i] = static_cast<uint8_t>(std::stoul(hex->substr(i * 2, 2), nullptr, 16));
-        } catch (const std::exception&) {
-            UsageError("--key takes 8 hex digits");
-        }
-    }
-    return key;
+    return ParseHexKey(hex, ResourceWriters::kDefaultPackKey);
 }
 
 enum class What { Bundles, Packs, Catalogues, Tree };
@@ -67,13 +57,13 @@ int RunWith(const Args& args, What what, const std::string& help) {
     if (p.positional().size() != 2) UsageError("expected RECIPE OUTROOT");
     const std::string& recipePath = p.positional()[0];
     const std::string& out = p.positional()[1];
+    const auto key = ParseKey(p.Value("--key"));  // a usage error comes before any input is read
     auto bytes = ReadWholeFile(recipePath);
     std::string folder = p.Value("--assets").value_or(std::filesystem::path(recipePath).parent_path().string());
     if (folder.empty()) folder = ".";
     std::string error;
     auto recipe = ResourceWriters::ParseRecipe(std::string(bytes.begin(), bytes.end()), folder, &error);
     if (!recipe) InputError(error);
-    const auto key = ParseKey(p.Value("--key"));
     bool ok = false;
     switch (what) {
         case What::Bundles: ok = ResourceWriters::WriteBundles(*recipe, out, &error); break;

@@ -1,3 +1,5 @@
+// respack's shared helpers: the command registry, option parsing, whole-file reads and writes, the
+// printable form of error texts.
 #include "tools/respack/Command.h"
 
 #include <algorithm>
@@ -54,7 +56,68 @@ std::optional<std::string> ParsedArgs::Value(const std::string& option) const {
     return std::nullopt;
 }
 
+std::string Printable(std::string_view text) {
+    std::string out;
+    auto hex = [&out](unsigned char c) {
+        static const char* digits = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence (shortest form, no surrogates, up to U+10FFFF) is kept.
+        size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        bool whole = n > 0 && i + n <= text.size();
+        for (size_t k = 1; whole && k < n; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        if (whole && n >= 3) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 >= 0xa0) || (c == 0xf0 && c1 < 0x90) ||
+                (c == 0xf4 && c1 >= 0x90))
+                whole = false;
+        }
+        if (!whole) {
+            hex(c);
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::array<uint8_t, 4> ParseHexKey(const std::optional<std::string>& hex, const std::array<uint8_t, 4>& fallback) {
+    if (!hex) return fallback;
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::array<uint8_t, 4> key{};
+    if (hex->size() != 8) UsageError("--key takes 8 hex digits");
+    for (size_t i = 0; i < 4; ++i) {
+        const int hi = value((*hex)[i * 2]), lo = value((*hex)[i * 2 + 1]);
+        if (hi < 0 || lo < 0) UsageError("--key takes 8 hex digits");
+        key[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    return key;
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+    std::error_code dirError;
+    if (std::filesystem::is_directory(path, dirError)) InputError("cannot read " + path + ": it is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) InputError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -81,7 +144,9 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     std::error_code ec;
     fs::rename(tmp, target, ec);
     if (ec) {
-        fs::remove(tmp, ec);
+        // The clean-up has its own error code: the reason reported is the rename's.
+        std::error_code cleanup;
+        fs::remove(tmp, cleanup);
         throw CommandError(kExitBadInput, "cannot replace " + path + ": " + ec.message());
     }
 }

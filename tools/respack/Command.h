@@ -1,13 +1,17 @@
 // respack's subcommand registry and the small helpers every subcommand shares (argument parsing,
 // whole-file reads, atomic writes, error exits). Each subcommand lives in its own file and
 // registers itself with RESPACK_COMMAND; main.cpp only dispatches. Exit codes: 0 done, 1 bad input
-// (damaged file, wrong key), 2 wrong usage.
+// (damaged file, wrong key, a folder where a file belongs), 2 wrong usage.
+// Thread rule: the program's one thread (registration runs before main).
+// Does not print: failures are thrown as CommandError and main.cpp prints them, one line each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace angler::tools {
@@ -56,6 +60,15 @@ private:
     bool help_ = false;
 };
 
+// `text` fit for one line on a terminal: control bytes and bytes that are not part of valid UTF-8
+// become \xHH (UTF-8 text, Chinese included, stays as it is).
+std::string Printable(std::string_view text);
+
+// The 4-byte key of `--key HEX` (exactly 8 hex digits); absent: `fallback`. Anything else is a
+// usage error.
+std::array<uint8_t, 4> ParseHexKey(const std::optional<std::string>& hex, const std::array<uint8_t, 4>& fallback);
+
+// A folder, or a file that cannot be read, is an input error naming the path.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // Writes through a temporary file beside the target and renames it, so a failed run never leaves
 // a half-written output.

@@ -60,6 +60,8 @@ struct Recipe {
 
 Recipe ReadRecipe(const std::string& path) {
     Recipe r;
+    std::error_code dirError;
+    if (std::filesystem::is_directory(path, dirError)) InputError("cannot read recipe " + path + ": it is a folder, not a file");
     std::ifstream in(path);
     if (!in) InputError("cannot read recipe " + path);
     std::string line;

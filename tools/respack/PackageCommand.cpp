@@ -56,17 +56,7 @@ std::string ReadText(const fs::path& p) {
 }
 
 std::array<uint8_t, 4> ParseKey(const std::optional<std::string>& hex) {
-    if (!hex) return ResourceWriters::kDefaultPackKey;
-    std::array<uint8_t, 4> key{};
-    if (hex->size() != 8) UsageError("--key takes 8 hex digits");
-    for (size_t i = 0; i < 4; ++i) {
-        char* end = nullptr;
-        const std::string part = hex->substr(i * 2, 2);
-        const unsigned long v = std::strtoul(part.c_str(), &end, 16);
-        if (!end || *end != '\0') UsageError("--key takes 8 hex digits");
-        key[i] = static_cast<uint8_t>(v);
-    }
-    return key;
+    return ParseHexKey(hex, ResourceWriters::kDefaultPackKey);
 }
 
 bool IsReplaceable(const fs::path& out) {

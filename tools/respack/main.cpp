@@ -1,6 +1,8 @@
 // respack: the resource packer. Makes and reads the system's resource files from the command line
 // with the same code the game's readers use. Each subcommand is a file of its own beside this one;
-// this file only lists and dispatches them.
+// this file only lists and dispatches them. Every failure is one line on stderr (control bytes and
+// bytes that are not UTF-8 escaped, so a damaged input cannot garble the terminal) and a non-zero
+// exit: 1 bad input, 2 wrong usage.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -19,9 +21,14 @@ void PrintOverview() {
 
 int main(int argc, char** argv) {
     using namespace angler::tools;
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+    if (argc < 2) {
+        std::fputs("respack: a command is needed (usage: respack COMMAND [ARGS...]; 'respack --help' lists the commands)\n",
+                   stderr);
+        return kExitUsage;
+    }
+    if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         PrintOverview();
-        return argc < 2 ? kExitUsage : kExitOk;
+        return kExitOk;
     }
     const std::string name = argv[1];
     Args args(argv + 2, argv + argc);
@@ -30,15 +37,16 @@ int main(int argc, char** argv) {
         try {
             return c.run(args);
         } catch (const CommandError& e) {
-            std::fprintf(stderr, "respack %s: %s\n", c.name, e.what());
-            if (e.exitCode == kExitUsage) std::fprintf(stderr, "try 'respack %s --help'\n", c.name);
+            std::string line = Printable(e.what());
+            if (e.exitCode == kExitUsage) line += std::string(" (try 'respack ") + c.name + " --help')";
+            std::fprintf(stderr, "respack %s: %s\n", c.name, line.c_str());
             return e.exitCode;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "respack %s: %s\n", c.name, e.what());
+            std::fprintf(stderr, "respack %s: %s\n", c.name, Printable(e.what()).c_str());
             return kExitBadInput;
         }
     }
-    std::fprintf(stderr, "respack: unknown command '%s'\n", name.c_str());
-    PrintOverview();
+    std::fprintf(stderr, "respack: unknown command '%s' ('respack --help' lists the commands)\n",
+                 Printable(name).c_str());
     return kExitUsage;
 }

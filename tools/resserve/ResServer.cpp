@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -230,29 +231,56 @@ struct ResServer::Impl {
         return full;
     }
 
+    // A request goes through three steps, each the one place for its kind of fault:
+    //   Admit   counts it and finds the fault rule that applies (above);
+    //   Answer  decides status and headers: the delay, a status fault, routes, the echo, the file
+    //           and its range (Range ignored, a shifted Content-Range, a shorter or longer length);
+    //           when the body comes from a file it hands back what Body is to send;
+    //   Body    sends a file body under the body faults (silence, a reset, a drip, a wrong byte,
+    //           the filler of a long body).
     void Handle(const httplib::Request& req, httplib::Response& res) {
         Enter();
         SampleOpenConnections();
-        bool handedToProvider = false;
+        // Leaves here unless the body is handed to the library, which then calls Leave when done.
+        struct LeaveGuard {
+            Impl* impl;
+            bool handed = false;
+            ~LeaveGuard() {
+                if (!handed) impl->Leave();
+            }
+        } guard{this};
         ResRequest request;
         ResFault fault = Admit(req, &request);
         if (options.logRequests) std::fprintf(stderr, "resserve: %s %s\n", req.method.c_str(), req.path.c_str());
-        struct LeaveGuard {
-            Impl* impl;
-            bool* handed;
-            ~LeaveGuard() {
-                if (!*handed) impl->Leave();
-            }
-        } guard{this, &handedToProvider};
+        std::optional<FileBody> body = Answer(req, request, fault, res);
+        if (!body) return;
+        guard.handed = true;
+        const uint64_t length = body->length;
+        std::string type = body->contentType;
+        res.set_content_provider(static_cast<size_t>(length), type, Body{this, std::move(*body), fault},
+                                 [this](bool) { Leave(); });
+    }
 
+    // The part of a file a reply's body carries.
+    struct FileBody {
+        std::shared_ptr<FileHandle> handle;
+        uint64_t first = 0;   // file offset of the body's first byte
+        uint64_t length = 0;  // body length (the fault's size delta included), > 0
+        std::string contentType;
+    };
+
+    // Sets the reply's status, headers and (except for a file body) content; a file body to send
+    // comes back instead of being set.
+    std::optional<FileBody> Answer(const httplib::Request& req, const ResRequest& request, const ResFault& fault,
+                                   httplib::Response& res) {
         if (fault.delayMs > 0 && !Wait(fault.delayMs)) {
             res.status = 503;
-            return;
+            return std::nullopt;
         }
         if (fault.status > 0) {
             res.status = fault.status;
             res.set_content("status " + std::to_string(fault.status) + "\n", "text/plain");
-            return;
+            return std::nullopt;
         }
         ResRoute route;
         {
@@ -266,18 +294,18 @@ struct ResServer::Impl {
             res.status = reply.status;
             for (const auto& [k, v] : reply.headers) res.set_header(k, v);
             res.set_content(reply.body, reply.contentType);
-            return;
+            return std::nullopt;
         }
         if (req.method == "POST" && req.path == "/echo") {
             std::string type = req.get_header_value("Content-Type");
             res.status = 200;
             res.set_content(req.body, type.empty() ? "application/octet-stream" : type);
-            return;
+            return std::nullopt;
         }
         if (req.method != "GET" && req.method != "HEAD") {
             res.status = 405;
             res.set_content("method not allowed\n", "text/plain");
-            return;
+            return std::nullopt;
         }
         fs::path file = Resolve(req.path);
         auto handle = std::make_shared<FileHandle>();
@@ -285,7 +313,7 @@ struct ResServer::Impl {
         if (handle->fd < 0) {
             res.status = 404;
             res.set_content("not found\n", "text/plain");
-            return;
+            return std::nullopt;
         }
         std::error_code ec;
         uint64_t size = fs::file_size(file, ec);
@@ -297,7 +325,7 @@ struct ResServer::Impl {
             res.status = 416;
             res.set_header("Content-Range", "bytes */" + std::to_string(size));
             res.set_content("range not satisfiable\n", "text/plain");
-            return;
+            return std::nullopt;
         }
         uint64_t length = size;
         if (range == RangeAnswer::Partial) {
@@ -316,41 +344,47 @@ struct ResServer::Impl {
         res.set_header("Accept-Ranges", "bytes");
         if (length == 0) {
             res.set_content("", ContentTypeOf(file));
-            return;
+            return std::nullopt;
         }
-        auto sent = std::make_shared<uint64_t>(0);
-        handedToProvider = true;
-        res.set_content_provider(
-            static_cast<size_t>(length), ContentTypeOf(file),
-            [this, handle, first, fault, sent](size_t offset, size_t len, httplib::DataSink& sink) {
-                if (fault.silenceAfterHeaders) {
-                    while (Wait(50)) {
-                    }
-                    return false;
-                }
-                size_t chunk = std::min<size_t>(len, 64 * 1024);
-                if (fault.dripBytes > 0) chunk = std::min(chunk, fault.dripBytes);
-                if (fault.resetAfterBytes >= 0) {
-                    uint64_t limit = static_cast<uint64_t>(fault.resetAfterBytes);
-                    if (*sent >= limit) return false;  // the connection is closed mid-body
-                    chunk = static_cast<size_t>(std::min<uint64_t>(chunk, limit - *sent));
-                }
-                std::vector<char> buffer(chunk, 'X');
-                ssize_t got = ::pread(handle->fd, buffer.data(), chunk, static_cast<off_t>(first + offset));
-                if (got < 0) return false;
-                if (got == 0 && fault.bodySizeDelta <= 0) return false;
-                // A long body goes on past the file's end with the 'X' filler.
-                if (fault.bodySizeDelta > 0) got = static_cast<ssize_t>(chunk);
-                if (fault.wrongByteAt >= 0 && static_cast<uint64_t>(fault.wrongByteAt) >= offset &&
-                    static_cast<uint64_t>(fault.wrongByteAt) < offset + static_cast<uint64_t>(got))
-                    buffer[static_cast<size_t>(fault.wrongByteAt) - offset] ^= static_cast<char>(0xFF);
-                if (!sink.write(buffer.data(), static_cast<size_t>(got))) return false;
-                *sent += static_cast<uint64_t>(got);
-                if (fault.dripBytes > 0 && fault.dripIntervalMs > 0 && !Wait(fault.dripIntervalMs)) return false;
-                return true;
-            },
-            [this](bool) { Leave(); });
+        return FileBody{std::move(handle), first, length, ContentTypeOf(file)};
     }
+
+    // The library's content provider for a file body: called with the offset and length still to
+    // send, it writes the next chunk; false ends the reply (and, mid-body, closes the connection).
+    struct Body {
+        Impl* impl;
+        FileBody file;
+        ResFault fault;
+        std::shared_ptr<uint64_t> sent = std::make_shared<uint64_t>(0);  // the provider is copied
+
+        bool operator()(size_t offset, size_t len, httplib::DataSink& sink) const {
+            if (fault.silenceAfterHeaders) {
+                while (impl->Wait(50)) {
+                }
+                return false;
+            }
+            size_t chunk = std::min<size_t>(len, 64 * 1024);
+            if (fault.dripBytes > 0) chunk = std::min(chunk, fault.dripBytes);
+            if (fault.resetAfterBytes >= 0) {
+                uint64_t limit = static_cast<uint64_t>(fault.resetAfterBytes);
+                if (*sent >= limit) return false;  // the connection is closed mid-body
+                chunk = static_cast<size_t>(std::min<uint64_t>(chunk, limit - *sent));
+            }
+            std::vector<char> buffer(chunk, 'X');
+            ssize_t got = ::pread(file.handle->fd, buffer.data(), chunk, static_cast<off_t>(file.first + offset));
+            if (got < 0) return false;
+            if (got == 0 && fault.bodySizeDelta <= 0) return false;
+            // A long body goes on past the file's end with the 'X' filler.
+            if (fault.bodySizeDelta > 0) got = static_cast<ssize_t>(chunk);
+            if (fault.wrongByteAt >= 0 && static_cast<uint64_t>(fault.wrongByteAt) >= offset &&
+                static_cast<uint64_t>(fault.wrongByteAt) < offset + static_cast<uint64_t>(got))
+                buffer[static_cast<size_t>(fault.wrongByteAt) - offset] ^= static_cast<char>(0xFF);
+            if (!sink.write(buffer.data(), static_cast<size_t>(got))) return false;
+            *sent += static_cast<uint64_t>(got);
+            if (fault.dripBytes > 0 && fault.dripIntervalMs > 0 && !impl->Wait(fault.dripIntervalMs)) return false;
+            return true;
+        }
+    };
 };
 
 ResServer::ResServer(ResServerOptions options) : impl_(std::make_unique<Impl>()) {
@@ -411,6 +445,11 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
         httplib::default_socket_options(sock);
         *listenFd = sock;
     });
+    if (o.port < 0 || o.port > 65535) {
+        if (error) *error = "port " + std::to_string(o.port) + " is not a TCP port (0 to 65535)";
+        impl.server.reset();
+        return false;
+    }
     int port = o.port;
     if (port == 0) {
         port = s.bind_to_any_port(o.host);
@@ -422,7 +461,16 @@ bool Bind(ResServer::Impl& impl, std::string* error) {
         impl.server.reset();
         return false;
     }
-    if (*listenFd >= 0) ::listen(*listenFd, SOMAXCONN);
+    if (*listenFd >= 0) {
+        ::listen(*listenFd, SOMAXCONN);
+        // The port reported is the one the socket is bound to, whatever was asked for.
+        sockaddr_storage addr{};
+        socklen_t len = sizeof(addr);
+        if (::getsockname(*listenFd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            if (addr.ss_family == AF_INET) port = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+            if (addr.ss_family == AF_INET6) port = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+        }
+    }
     impl.port = port;
     return true;
 }

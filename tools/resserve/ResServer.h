@@ -7,6 +7,8 @@
 // It counts requests per path (and notes when each arrived), requests in flight (and their peak),
 // client connections seen and client connections open at once (and their peak), for tests to read.
 // The server core is used in-process by the test fixtures and by the `resserve` program.
+// Thread rule: Start, Stop and Run from the owning thread; routes, fault rules and counters may be
+// set and read from any thread (routes run on the server's workers).
 // Does not list folders, follow links out of its root, compress, or serve anything but files below
 // its root and the routes it is given.
 #pragma once
@@ -25,7 +27,7 @@ namespace angler::tools {
 struct ResServerOptions {
     std::string root;                // folder served at "/"
     std::string host = "127.0.0.1";
-    int port = 0;                    // 0: a free port
+    int port = 0;                    // 0: a free port; outside 0..65535 Start fails
     int threads = 64;                // worker threads (each open connection holds one)
     int keepAliveMaxCount = 1000;    // requests per connection
     int keepAliveTimeoutSeconds = 5;

@@ -1,7 +1,7 @@
 // WebRequestUtility against an in-process resserve on 127.0.0.1 and against real files, on a
 // stepped player: reads, downloads (replacing and ranged append), POST, the sprite read, the
 // synchronous forms on worker threads, the 5 s time-out (injected request clock) and the GetBytes
-// 10 s cap (stepped real-time clock), HTTPS with a throw-away CA, and the child-process server.
+// 10 s cap (stepped real-time clock), and HTTPS with a throw-away CA.
 #include "foundation/net/WebRequestUtility.h"
 
 #include <gtest/gtest.h>
@@ -594,15 +594,6 @@ TEST(WebRequestUtilityHttpsTest, TestCertificateIsAcceptedOnlyWithTheTestCa) {
     engine::WebRequest::SetDefaultCertificateAuthorityFile("");
     EXPECT_EQ(accepted.error, std::nullopt);
     EXPECT_EQ(accepted.text, "over tls");
-}
-
-TEST(WebRequestUtilityProcessTest, ChildServerAnswersAndStops) {
-    test::SteppedPlayer player;
-    player.folder().WriteFile("www/child.txt", "from the child");
-    test::ResserveProcess child(ANGLER_BINARY_DIR "/tools/resserve", player.folder().Join("www"));
-    auto result = WebRequestUtility::GetSync(child.Url("/child.txt"));
-    EXPECT_EQ(result.text, "from the child");
-    EXPECT_EQ(child.Stop(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Tests of the Lua resource forms written by respack: packing a folder and unpacking it again
-// byte for byte, loose modules, unsafe names, and the respack program itself when it is built.
+// byte for byte, loose modules, unsafe names (the program itself: tools/respack/tests).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -112,39 +112,6 @@ TEST_F(PackedLuaFolderTest, TruncatedAndMalformedRecordsStopTheParse) {
     std::vector<uint8_t> overlong = {0x80, 0x80, 0x80, 0x80, 0x80, 0x01};
     EXPECT_EQ(PackedLuaFile::ParseRecords(overlong, [](auto, auto) { return true; }).status,
               PackedLuaFile::ParseStatus::Truncated);
-}
-
-TEST_F(PackedLuaFolderTest, RespackLuaSubcommandRoundTrip) {
-    fs::path respack = fs::path(ANGLER_BINARY_DIR) / "tools" / "respack";
-    if (!fs::exists(respack)) GTEST_SKIP() << "respack is not built in " << ANGLER_BINARY_DIR;
-    auto run = [&](const std::string& args) {
-        std::string cmd = respack.string() + " lua " + args + " > /dev/null 2>&1";
-        return std::system(cmd.c_str());
-    };
-    fs::path packed = root_ / "config.bytes";
-    ASSERT_EQ(run("pack " + src_.string() + " " + packed.string()), 0);
-    std::string bytes = ReadText(packed);
-    auto direct = PackedLuaFile::Pack(PackedLuaFolder::ReadSources(src_.string()));
-    EXPECT_EQ(bytes, std::string(direct.begin(), direct.end()));  // the same code as the readers
-    ASSERT_EQ(run("unpack " + packed.string() + " " + (root_ / "un").string()), 0);
-    EXPECT_EQ(ReadText(root_ / "un" / "ui" / "panel.lua"), ReadText(src_ / "ui" / "panel.lua.txt"));
-    WriteText(root_ / "garbage.bytes", "garbage");
-    EXPECT_NE(run("unpack " + (root_ / "garbage.bytes").string() + " " + (root_ / "g").string()), 0);
-    EXPECT_FALSE(fs::exists(root_ / "g"));
-    WriteText(root_ / "tree" / "vmx" / "main.lua", "return 1");
-    WriteText(root_ / "tree" / "game" / "ui" / "a.lua.txt", "return 2");
-    fs::create_directories(root_ / "tree" / "nolua");
-    ASSERT_EQ(run("packtree " + (root_ / "tree").string() + " " + (root_ / "packed").string()), 0);
-    EXPECT_TRUE(fs::exists(root_ / "packed" / "vmx" / "config.bytes"));
-    EXPECT_TRUE(fs::exists(root_ / "packed" / "game" / "config.bytes"));
-    EXPECT_FALSE(fs::exists(root_ / "packed" / "nolua"));
-    WriteText(root_ / "launch.lua", "print('launch')");
-    ASSERT_EQ(run("startup --name launch_key " + (root_ / "launch.lua").string() + " " + (root_ / "launch.bytes").string()), 0);
-    std::string sealed = ReadText(root_ / "launch.bytes");
-    auto opened = Envelope::Open(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size()),
-                                 "launch_key", false);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(std::string(opened->begin(), opened->end()), "print('launch')");
 }
 
 }  // namespace

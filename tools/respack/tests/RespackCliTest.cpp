@@ -1,18 +1,20 @@
 // respack's lzma and envelope subcommands end to end: files it writes open with the library's
-// readers and the other way round; bad input exits non-zero with a message and writes nothing.
-// Skipped when the respack program has not been built in this build folder.
+// readers and the other way round; bad input exits non-zero with a message and writes nothing; every
+// bad command line is one line on stderr (raw bytes of the input escaped), nothing on stdout.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
+#include "tools/tests/ToolRun.h"
 
 namespace angler {
 namespace {
@@ -28,8 +30,8 @@ struct Result {
 class RespackCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        tool_ = fs::path(ANGLER_BINARY_DIR) / "tools" / "respack";
-        if (!fs::is_regular_file(tool_)) GTEST_SKIP() << "respack not built";
+        tool_ = ANGLER_RESPACK;
+        ASSERT_TRUE(fs::is_regular_file(tool_)) << "respack is not built at " << tool_;
         std::string tmpl = (fs::temp_directory_path() / "angler_respack_XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
     }
@@ -114,6 +116,52 @@ TEST_F(RespackCli, UsageAndHelp) {
     EXPECT_EQ(Run("envelope seal " + P("x") + " " + P("y")).code, 2);  // --name missing
     EXPECT_EQ(Run("lzma pack " + P("missing") + " " + P("y")).code, 1);
     EXPECT_EQ(Run("nosuch").code, 2);
+}
+
+TEST_F(RespackCli, BadCommandLinesAreOneLineOnStderr) {
+    Write("F", {'x'});
+    fs::create_directories(dir_ / "adir");
+    fs::create_directories(dir_ / "tree");
+    const std::string raw = "\x01\xff\x1b[31m";
+    const std::string badLine = raw + " x\n";
+    Write("bad.txt", Bytes(badLine.begin(), badLine.end()));
+    Write("recipe.txt", {'#', '\n'});
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;  // a part of the stderr line
+    } cases[] = {
+        {"", 2, "usage: respack COMMAND"},
+        {"nosuch", 2, "unknown command 'nosuch'"},
+        {"lzma", 2, "expected 'pack IN OUT'"},
+        {"lzma pack " + P("F"), 2, "(try 'respack lzma --help')"},
+        {"lzma pack " + P("F") + " " + P("adir"), 1, "cannot replace " + (dir_ / "adir").string() + ": Is a directory"},
+        {"lzma pack " + P("adir") + " " + P("out"), 1, "it is a folder, not a file"},
+        {"lzma pack " + P("缺失") + " " + P("out"), 1, "缺失: No such file or directory"},  // UTF-8 stays
+        {"envelope seal --name n " + P("adir") + " " + P("out"), 1, "it is a folder, not a file"},
+        {"tree " + P("bad.txt") + " " + P("out"), 1, "recipe line 1: \\x01\\xff\\x1b[31m outside a bundle"},
+        {"tree " + P("adir") + " " + P("out"), 1, "it is a folder, not a file"},
+        {"pack --key 1z345678 " + P("recipe.txt") + " " + P("out"), 2, "--key takes 8 hex digits"},
+        {"pack --key ' 1234567' " + P("recipe.txt") + " " + P("out"), 2, "--key takes 8 hex digits"},
+        {"list --format V0 --recipe " + P("adir") + " --out " + P("out") + " " + P("tree"), 1,
+         "cannot read recipe " + (dir_ / "adir").string() + ": it is a folder, not a file"},
+        {"list --format V0 --version 1e3 --out " + P("out") + " " + P("tree"), 2, "--version needs a 32-bit number"},
+    };
+    std::set<fs::path> before;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) before.insert(e.path());
+    for (const auto& c : cases) {
+        test::ToolRun r = test::RunTool(test::ShellWord(tool_.string()) + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(test::LineCount(r.err), 1u) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("respack", 0), 0u) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        for (char ch : r.err) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << c.args;
+        EXPECT_EQ(r.err.find("Success"), std::string::npos) << c.args;
+        std::set<fs::path> after;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) after.insert(e.path());
+        EXPECT_EQ(after, before) << c.args;
+    }
 }
 
 }  // namespace

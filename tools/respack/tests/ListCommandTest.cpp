@@ -12,7 +12,7 @@ namespace angler {
 namespace {
 
 std::string Respack() {
-    return std::string(ANGLER_BINARY_DIR) + "/tools/respack";
+    return ANGLER_RESPACK;
 }
 
 int RunTool(const std::string& cmd, std::string* out = nullptr) {
@@ -29,7 +29,7 @@ int RunTool(const std::string& cmd, std::string* out = nullptr) {
 class ListInterop : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(Respack())) GTEST_SKIP() << "respack not built at " << Respack();
+        ASSERT_TRUE(std::filesystem::is_regular_file(Respack())) << "respack is not built at " << Respack();
     }
 };
 

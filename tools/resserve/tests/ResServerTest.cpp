@@ -1,6 +1,7 @@
 // The loopback resource server: byte ranges (206 with Content-Range, suffix ranges, 416 past the
 // end, several ranges answered whole), paths that try to leave the root, HEAD, the echo route, fault
-// rules by request number, and the counters (and request arrival times) tests read.
+// rules by request number, the counters (and request arrival times) tests read, and ports outside
+// the TCP range refused rather than bound to another port.
 #include "testing/Resserve.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,29 @@ TEST_F(ResserveTest, CountsRequestsInFlight) {
     while (server_->server().InFlight() != 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(server_->server().InFlight(), 0);
+}
+
+TEST(ResServerPortTest, PortsOutsideTheTcpRangeAreRefused) {
+    test::TempDir folder("angler-resserve-port");
+    for (int port : {-1, 65536, 99999}) {
+        tools::ResServerOptions options;
+        options.root = folder.path();
+        options.port = port;
+        tools::ResServer server(options);
+        std::string error;
+        EXPECT_FALSE(server.Start(&error)) << port;
+        EXPECT_EQ(error, "port " + std::to_string(port) + " is not a TCP port (0 to 65535)");
+        EXPECT_FALSE(server.running());
+    }
+    // Port 0: the port reported is the one bound, which a client reaches.
+    tools::ResServerOptions options;
+    options.root = folder.path();
+    folder.WriteFile("a.txt", "bound");
+    tools::ResServer server(options);
+    ASSERT_TRUE(server.Start());
+    EXPECT_GT(server.port(), 0);
+    EXPECT_LE(server.port(), 65535);
+    EXPECT_EQ(Fetch(server.baseUrl() + "/a.txt")->downloadHandler()->text(), "bound");
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+// Download sets: need-update cache, per-module answers, replacement marks and the renumbering of
+// shared bundles.
+#include "patch/ModuleDownloadSets.h"
+
+#include <algorithm>
+#include <set>
+
+#include "foundation/log/Log.h"
+#include "patch/DovAsset.h"
+#include "patch/DownloadSystem.h"
+#include "patch/OperationSystem.h"
+#include "patch/UpdateVersionOperation.h"
+#include "resources/AssetBundleDependence.h"
+#include "resources/AssetBundleLoader.h"
+#include "resources/ResourceLoader.h"
+#include "shell/EnvHelper.h"
+
+namespace angler {
+
+namespace {
+
+uint32_t ModuleBit(int32_t module) {
+    int32_t shift = ((module - 1) % 32 + 32) % 32;  // module 0 is bit 31
+    return 1u << shift;
+}
+
+// The resource loader's dependence table, with packs resolved through the bundle loader's pack map.
+ModuleDownloadSets::DependsFn LoadResourceDepends() {
+    std::shared_ptr<AssetBundleDependence> table = ResourceLoader::GetAssetBundleDependenceInfo();
+    if (!table) return {};
+    std::shared_ptr<AssetBundlePackMap> packMap = AssetBundleLoader::Instance()->AssetBundlePackMap;
+    return [table, packMap](const BundleInfo& entry) -> std::optional<std::vector<std::string>> {
+        if (entry.ResourceType != 1) {
+            const auto* deps = table->GetDepends(entry.ResourceName);
+            if (!deps) return std::nullopt;
+            return *deps;
+        }
+        if (!packMap) return std::nullopt;
+        const auto* names = packMap->GetAbNamesByPack(entry.ResourceName);
+        if (!names || names->empty()) return std::nullopt;
+        std::vector<std::string> out;
+        std::set<std::string> seen;
+        for (const auto& bundle : *names) {
+            const auto* deps = table->GetDepends(bundle);
+            if (!deps) continue;
+            for (const auto& dep : *deps) {
+                std::string name = dep;
+                if (const PackAbInfo* pack = packMap->GetPackAbInfo(dep))
+                    name = EnvHelper::GetGameName() + "/res/pak/" + packMap->GetAbPackName(pack->PackNo);
+                if (seen.insert(name).second) out.push_back(name);
+            }
+        }
+        return out;
+    };
+}
+
+}  // namespace
+
+ModuleDownloadSets::ModuleDownloadSets(std::shared_ptr<PatchVersionInfo>& localVersionInfo,
+                                       std::shared_ptr<PatchVersionInfo>& serverVersionInfo,
+                                       bool& foundMajorVersion)
+    : LoadDepends(LoadResourceDepends),
+      _local(localVersionInfo),
+      _server(serverVersionInfo),
+      _foundMajorVersion(foundMajorVersion) {}
+
+bool ModuleDownloadSets::SameContent(const BundleInfo& a, const BundleInfo& b) {
+    if (DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default) return a.Md5 == b.Md5;
+    return a.IntMd5 == b.IntMd5;
+}
+
+std::shared_ptr<UpdateVersionOperation> ModuleDownloadSets::UpdateServerVersionAsync(int timeout) {
+    auto op = std::make_shared<UpdateVersionOperation>(*this, timeout);
+    OperationSystem::StartOperaiton(op);
+    return op;
+}
+
+void ModuleDownloadSets::VersionDirtyClear() {
+    _isNeedUpdate = true;
+    _isFixBeDep = false;
+    _cacheModuleIsLatest.clear();
+    _cacheNeedUpdateDict.Clear();
+    DownloadSystem::ClearCache();
+}
+
+void ModuleDownloadSets::AcceptServerList(std::shared_ptr<PatchVersionInfo> list) {
+    _server = std::move(list);
+    VersionDirtyClear();
+    DownloadSystem::Major = _server->Version;
+    if (_local && _local->Version != _server->Version) {
+        _local->FoundMajorVersionLocalClear(*_server);
+        _foundMajorVersion = true;
+    }
+}
+
+bool ModuleDownloadSets::InModules(const BundleInfo& entry, const std::vector<int32_t>& modules) const {
+    return std::find(modules.begin(), modules.end(), entry.BranchPackage) != modules.end();
+}
+
+bool ModuleDownloadSets::LeftOut(const BundleInfo& cached) const {
+    if (DownloadSystem::ContainsVerifyFile(cached)) return true;
+    BundleInfoPtr local = _local ? _local->BundleInfoDict.Find(cached.ResourceName) : nullptr;
+    return local && SameContent(*local, cached);
+}
+
+std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByModules(
+    const std::vector<int32_t>& modules) {
+    _isSkipVersionEqual = false;
+    if (!_isNeedUpdate || GetIsLatestByCache(modules)) return std::nullopt;
+    // Nothing to compare before a server list was fetched, or without a local list.
+    if (!_server || !_local) return std::nullopt;
+    bool same = _server->Version == _local->Version && _server->BranchVersion == _local->BranchVersion;
+    if (SkipByVersion && same) {
+        Log::Info("{0}", "Version匹配相同跳过逐文件匹配");
+        _isSkipVersionEqual = true;
+    }
+    std::vector<BundleInfoPtr> result;
+    if (!_cacheNeedUpdateDict.empty()) {
+        bool renumbered = false;
+        if (same && !_isFixBeDep && _beDepDic.empty() && !_isSkipVersionEqual) {
+            Renumber();
+            renumbered = true;
+        }
+        _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
+            if (LeftOut(*cached)) return;
+            if (InModules(*cached, modules)) result.push_back(cached);
+        });
+        if (renumbered) {
+            _beDepDic.clear();
+            _resDepend = nullptr;
+        }
+        return result;
+    }
+    _isNeedUpdate = false;
+    _server->BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
+        if (DownloadSystem::ContainsVerifyFile(*entry)) return;
+        BundleInfoPtr local = _local->BundleInfoDict.Find(key);
+        if (local && SameContent(*local, *entry)) return;
+        _cacheNeedUpdateDict.Set(key, entry);
+        _isNeedUpdate = true;
+    });
+    if (_isNeedUpdate) {
+        if (!_isFixBeDep && same && !_isSkipVersionEqual) Renumber();
+        _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
+            if (InModules(*cached, modules)) result.push_back(cached);
+        });
+    }
+    _beDepDic.clear();
+    _resDepend = nullptr;
+    return result;
+}
+
+std::shared_ptr<PatchDownloaderOperation> ModuleDownloadSets::CreatePatchDownloaderByModules(
+    const std::vector<int32_t>& modules, int32_t downloadingMaxNumber, int32_t failedTryAgain) {
+    auto list = std::make_shared<DownloaderOperation::DownloadList>(
+        GetDownloadListByModules(modules).value_or(std::vector<BundleInfoPtr>{}));
+    return std::make_shared<PatchDownloaderOperation>(std::move(list), downloadingMaxNumber, failedTryAgain);
+}
+
+void ModuleDownloadSets::UpdateCacheNeedUpdate(const std::string& resName) {
+    BundleInfoPtr cached = _cacheNeedUpdateDict.Find(resName);
+    if (!cached) return;
+    cached->LoadType = 1;
+    if (_local) {
+        _local->BundleInfoDict.Set(resName, cached);
+        _local->SetIsDirty(true);
+    }
+    _cacheNeedUpdateDict.Remove(resName);
+    if (_cacheNeedUpdateDict.empty()) _isNeedUpdate = false;
+}
+
+std::vector<std::string> ModuleDownloadSets::MarkReplaced(const std::vector<BundleInfoPtr>& downloads) {
+    std::vector<std::string> names;
+    if (!_local) return names;
+    for (const auto& e : downloads) {
+        if (!e) continue;
+        BundleInfoPtr local = _local->BundleInfoDict.Find(e->ResourceName);
+        if (!local || local == e || local->LoadType == 0) continue;
+        if (local->IsDone) {
+            local->IsDone = false;
+            _local->SetIsDirty(true);
+        }
+        ++_replacing[e->ResourceName];
+        names.push_back(e->ResourceName);
+    }
+    return names;
+}
+
+void ModuleDownloadSets::SettleOne(const std::string& name) {
+    BundleInfoPtr fetched = _cacheNeedUpdateDict.Find(name);
+    if (fetched && DownloadSystem::ContainsVerifyFile(*fetched)) {
+        // Replaced and verified, but its success was not counted before the batch ended.
+        UpdateCacheNeedUpdate(name);
+        return;
+    }
+    BundleInfoPtr local = _local ? _local->BundleInfoDict.Find(name) : nullptr;
+    if (local && !local->IsDone) {
+        local->IsDone = true;
+        _local->SetIsDirty(true);
+    }
+}
+
+void ModuleDownloadSets::SettleReplaced(const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        auto it = _replacing.find(name);
+        if (it == _replacing.end()) continue;  // settled by SettleAllReplaced
+        if (--it->second > 0) continue;        // another batch still fetches it
+        _replacing.erase(it);
+        SettleOne(name);
+    }
+}
+
+void ModuleDownloadSets::SettleAllReplaced() {
+    auto replacing = std::move(_replacing);
+    _replacing.clear();
+    for (const auto& [name, count] : replacing) SettleOne(name);
+}
+
+void ModuleDownloadSets::UpdateCacheModuleLatest(int32_t module) {
+    if (_isSkipVersionEqual) return;
+    _cacheModuleIsLatest[module] = true;
+}
+
+bool ModuleDownloadSets::GetIsLatestByCache(const std::vector<int32_t>& modules) const {
+    if (_cacheModuleIsLatest.empty()) return false;
+    for (int32_t m : modules) {
+        auto it = _cacheModuleIsLatest.find(m);
+        if (it == _cacheModuleIsLatest.end() || !it->second) return false;
+    }
+    return true;
+}
+
+bool ModuleDownloadSets::CheckModuleNeedDownload(const std::vector<int32_t>& moduleLst) {
+    if (moduleLst.empty() || !_isNeedUpdate || GetIsLatestByCache(moduleLst)) return false;
+    if (_cacheNeedUpdateDict.empty()) {
+        auto list = GetDownloadListByModules(moduleLst);
+        return list && !list->empty();
+    }
+    bool found = false;
+    _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
+        if (found || !InModules(*cached, moduleLst)) return;
+        _cacheModuleIsLatest[cached->BranchPackage] = false;
+        found = true;
+    });
+    return found;
+}
+
+int64_t ModuleDownloadSets::GetDownloadModuleSize(const std::vector<int32_t>& modules) const {
+    if (modules.empty() || GetIsLatestByCache(modules) || _cacheNeedUpdateDict.empty()) return 0;
+    int64_t size = 0;
+    _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
+        if (InModules(*cached, modules)) size += cached->SizeBytes;
+    });
+    return size;
+}
+
+BundleInfoPtr ModuleDownloadSets::GetBundleInfo(const std::string& resName) const {
+    return _cacheNeedUpdateDict.Find(resName);
+}
+
+// ---- renumbering ----
+
+void ModuleDownloadSets::Renumber() {
+    UpdateBeDepData();
+    _cacheNeedUpdateDict.ForEach(
+        [&](const std::string&, const BundleInfoPtr& cached) { FixPackageNum(*cached); });
+}
+
+void ModuleDownloadSets::UpdateBeDepData() {
+    _beDepDic.clear();
+    _resDepend = LoadDepends ? LoadDepends() : DependsFn{};
+    if (_server) {
+        _server->BundleInfoDict.ForEach(
+            [&](const std::string&, const BundleInfoPtr& entry) { UpdateBeDepByBundle(*entry); });
+    }
+    _isFixBeDep = true;
+    // Later comparisons of this pass use the cache.
+    if (_server) _server->BundleInfoDict.Clear();
+}
+
+void ModuleDownloadSets::UpdateBeDepByBundle(const BundleInfo& entry) {
+    if (!_resDepend) return;
+    auto deps = _resDepend(entry);
+    if (!deps || deps->empty()) return;
+    uint32_t bit = ModuleBit(entry.BranchPackage);
+    for (const auto& name : *deps) {
+        auto& mask = _beDepDic[name];
+        mask = static_cast<int32_t>(static_cast<uint32_t>(mask) | bit);
+    }
+}
+
+void ModuleDownloadSets::FixPackageNum(BundleInfo& entry) {
+    if (_beDepDic.empty()) return;
+    auto it = _beDepDic.find(entry.ResourceName);
+    if (it == _beDepDic.end()) return;
+    const int32_t own = entry.BranchPackage;
+    const auto mask = static_cast<uint32_t>(it->second);
+    int32_t number = own;
+    bool decided = false;
+    int count = 0;
+    bool sawActivity = false;
+    for (int32_t m = 1; m <= PackageEnum::MaxModule && !decided; ++m) {
+        if ((mask & ModuleBit(m)) == 0) continue;
+        if (m <= 4) {
+            number = own < 4 ? own : 4;
+            decided = true;
+        } else if (m == 5) {
+            number = 5;
+            decided = true;
+        } else if (m == 14) {
+            number = own > 5 ? 14 : own;
+            decided = true;
+        } else {
+            if (m == 15) sawActivity = true;
+            ++count;
+        }
+    }
+    if (!decided) number = count > 1 ? (sawActivity ? 5 : 14) : own;
+    entry.BranchPackage = number;
+    if (number != own) FixDependPackageNum(entry, 0);
+}
+
+void ModuleDownloadSets::FixDependPackageNum(BundleInfo& entry, int depth) {
+    // Dependency cycles settle after a few rounds; the bound only guards against a hostile table.
+    if (!_resDepend || depth > 64) return;
+    auto deps = _resDepend(entry);
+    if (!deps) return;
+    const int32_t p = entry.BranchPackage;
+    for (const auto& name : *deps) {
+        BundleInfoPtr cached = _cacheNeedUpdateDict.Find(name);
+        if (!cached) continue;
+        const int32_t q = cached->BranchPackage;
+        int32_t number = p <= 5 ? std::min(q, p) : (q <= 5 ? q : p);
+        if (number == q) continue;
+        cached->BranchPackage = number;
+        FixDependPackageNum(*cached, depth + 1);
+    }
+}
+
+}  // namespace angler
