@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 #include "engine/core/Player.h"
 #include "engine/core/Time.h"
@@ -95,19 +96,6 @@ Quaternion Slerp(Quaternion a, Quaternion b, float t) {
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
 }
 
-// Runs a user callback; an exception is logged and goes no further, so a throwing callback cannot
-// leave a tween half stepped.
-template <class F, class... A>
-void Guarded(const char* what, const F& f, A&&... args) {
-    try {
-        f(std::forward<A>(args)...);
-    } catch (const std::exception& e) {
-        Debug::LogException(std::string("[Tween] ") + what + " callback: " + e.what());
-    } catch (...) {
-        Debug::LogException(std::string("[Tween] ") + what + " callback: unknown exception");
-    }
-}
-
 }  // namespace
 
 class SequenceCore;
@@ -178,7 +166,7 @@ public:
                 completed = true;
                 if (onComplete) {
                     auto cb = onComplete;  // the callback may replace or drop itself
-                    Guarded("OnComplete", cb);
+                    Guarded("[Tween] OnComplete callback", cb);
                 }
             }
         } else {
@@ -265,7 +253,7 @@ public:
                 ++lastWaypoint;
                 if (onWaypoint) {
                     auto cb = onWaypoint;
-                    Guarded("OnWaypointChange", cb, lastWaypoint);
+                    Guarded("[Tween] OnWaypointChange callback", cb, lastWaypoint);
                 }
                 if (Interrupted()) return;
             }
@@ -401,11 +389,11 @@ public:
     std::function<void(float)> setter;
     float from = 0.0f, to = 0.0f;
     void Startup() override {
-        if (getter) Guarded("getter", [&] { from = getter(); });
+        if (getter) Guarded("[Tween] getter callback", [&] { from = getter(); });
     }
     void Apply(float, float at, bool) override {
         float e = Progress(*this, at);
-        if (setter) Guarded("setter", setter, e >= 1.0f ? to : from + (to - from) * e);
+        if (setter) Guarded("[Tween] setter callback", setter, e >= 1.0f ? to : from + (to - from) * e);
     }
     void Info(TweenInfo& info) const override { info.value = Vector3(to, 0, 0); }
     void Reset() override {
@@ -423,11 +411,11 @@ public:
     std::function<void(Vector3)> setter;
     Vector3 from, to;
     void Startup() override {
-        if (getter) Guarded("getter", [&] { from = getter(); });
+        if (getter) Guarded("[Tween] getter callback", [&] { from = getter(); });
     }
     void Apply(float, float at, bool) override {
         float e = Progress(*this, at);
-        if (setter) Guarded("setter", setter, e >= 1.0f ? to : from + (to - from) * e);
+        if (setter) Guarded("[Tween] setter callback", setter, e >= 1.0f ? to : from + (to - from) * e);
     }
     void Info(TweenInfo& info) const override { info.value = to; }
     void Reset() override {
@@ -576,7 +564,7 @@ struct Manager {
         freeSlots.push_back(c->slot);
         if (callbacks && c->onKill) {
             auto cb = std::move(c->onKill);
-            Guarded("OnKill", cb);
+            Guarded("[Tween] OnKill callback", cb);
         }
     }
 
@@ -679,7 +667,7 @@ struct Manager {
                 r->playPending = false;
                 if (r->onPlay) {
                     auto cb = r->onPlay;
-                    Guarded("OnPlay", cb);
+                    Guarded("[Tween] OnPlay callback", cb);
                 }
                 if (r->killed || !r->playing) continue;
             }
