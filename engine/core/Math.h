@@ -77,6 +77,12 @@ struct Quaternion {
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     // Angle in degrees between two rotations.
     static float Angle(Quaternion a, Quaternion b);
+    // Rotation whose z axis points along `forward` and whose y axis is as close to `up` as possible
+    // (a forward along `up` still gets a valid rotation).
+    static Quaternion LookRotation(Vector3 forward, Vector3 up);
+    // Spherical interpolation by the shorter arc; t is not clamped (eases overshoot), and rotations
+    // almost alike are blended linearly.
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
     Quaternion normalized() const;
     Vector3 eulerAngles() const;
 
