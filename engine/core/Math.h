@@ -1,6 +1,7 @@
 // Math: the small value types the engine's transforms and later layers use (vectors, quaternion,
 // colour) in single precision. Euler angles are degrees, applied Z, then X, then Y (a rotation of
 // (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360).
+// Plain values without shared state: any thread.
 // Not a general linear-algebra library: only what transforms and callers need.
 #pragma once
 
