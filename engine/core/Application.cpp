@@ -80,6 +80,7 @@ void Application::DispatchLogMessage(const std::string& message, const std::stri
         try {
             cb(message, stackTrace, type);
         } catch (...) {
+            // Not logged (no Guard here): the log line would come straight back into this dispatch.
         }
     }
     S().dispatching = false;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 
 namespace engine {
 
@@ -34,13 +34,7 @@ void AsyncOperation::Complete() {
     auto callbacks = std::move(completed_);
     completed_.clear();
     for (auto& [id, cb] : callbacks) {
-        try {
-            cb(*this);
-        } catch (const std::exception& e) {
-            Debug::LogException(std::string("AsyncOperation completed callback: ") + e.what());
-        } catch (...) {
-            Debug::LogException("AsyncOperation completed callback: unknown exception");
-        }
+        Guarded("AsyncOperation completed callback", cb, *this);
     }
 }
 

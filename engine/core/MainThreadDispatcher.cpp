@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/core/Application.h"
-#include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 
 namespace engine {
 namespace {
@@ -40,13 +40,7 @@ void Finish(const std::shared_ptr<SendState>& s, bool ran) {
 }
 
 void RunGuarded(const std::function<void()>& action) {
-    try {
-        if (action) action();
-    } catch (const std::exception& e) {
-        Debug::LogException(std::string("Main-thread action: ") + e.what());
-    } catch (...) {
-        Debug::LogException("Main-thread action: unknown exception");
-    }
+    if (action) Guarded("Main-thread action", action);
 }
 
 }  // namespace

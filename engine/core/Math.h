@@ -1,6 +1,7 @@
 // Math: the small value types the engine's transforms and later layers use (vectors, quaternion,
 // colour) in single precision. Euler angles are degrees, applied Z, then X, then Y (a rotation of
 // (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360).
+// Plain values without shared state: any thread.
 // Not a general linear-algebra library: only what transforms and callers need.
 #pragma once
 
@@ -77,6 +78,12 @@ struct Quaternion {
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     // Angle in degrees between two rotations.
     static float Angle(Quaternion a, Quaternion b);
+    // Rotation whose z axis points along `forward` and whose y axis is as close to `up` as possible
+    // (a forward along `up` still gets a valid rotation).
+    static Quaternion LookRotation(Vector3 forward, Vector3 up);
+    // Spherical interpolation by the shorter arc; t is not clamped (eases overshoot), and rotations
+    // almost alike are blended linearly.
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
     Quaternion normalized() const;
     Vector3 eulerAngles() const;
 

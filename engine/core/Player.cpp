@@ -8,6 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Object.h"
 #include "engine/core/PlayerPrefs.h"
@@ -23,17 +24,6 @@ std::unique_ptr<PlayerState> g_state;
 void NewState() {
     g_state = std::make_unique<PlayerState>();
     InitScenes(g_state->scenes);
-}
-
-template <class F>
-void Guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Debug::LogException(std::string(what) + ": " + e.what());
-    } catch (...) {
-        Debug::LogException(std::string(what) + ": unknown exception");
-    }
 }
 
 void RunHooks(FramePhase phase) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/detail/PlayerState.h"
@@ -112,16 +112,12 @@ bool RoutineScheduler::Ready(RoutineEntry& e, WaitPhase phase, uint64_t phaseSer
         case WaitKind::NextFrame: return true;
         case WaitKind::Seconds: return t.timeNs >= w.target;
         case WaitKind::Realtime: return RealtimeNanos() >= w.target;
-        case WaitKind::Until:
-            try {
-                return !w.until || w.until();
-            } catch (const std::exception& ex) {
-                Debug::LogException(std::string("Routine wait predicate: ") + ex.what());
-            } catch (...) {
-                Debug::LogException("Routine wait predicate: unknown exception");
-            }
+        case WaitKind::Until: {
+            bool ready = false;
+            if (Guarded("Routine wait predicate", [&] { ready = !w.until || w.until(); })) return ready;
             Stop(e.id);
             return false;
+        }
         case WaitKind::Operation: return !w.operation || w.operation->isDone();
         case WaitKind::Routine: return w.serial < phaseSerial && !IsRunning(w.routine);
         case WaitKind::EndOfFrame:
@@ -214,13 +210,7 @@ void Routine::promise_type::unhandled_exception() {
         exception = std::current_exception();
         return;
     }
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Debug::LogException(std::string("Routine: ") + e.what());
-    } catch (...) {
-        Debug::LogException("Routine: unknown exception");
-    }
+    LogFailure("Routine", std::current_exception());
 }
 
 std::coroutine_handle<> NestedRoutineAwaiter::await_suspend(Routine::Handle parent) noexcept {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 #include "engine/core/detail/PlayerState.h"
 
@@ -34,13 +35,7 @@ template <class Map, class... Args>
 void Fire(const Map& callbacks, Args... args) {
     auto copy = callbacks;
     for (auto& [id, cb] : copy) {
-        try {
-            cb(args...);
-        } catch (const std::exception& e) {
-            Debug::LogException(std::string("Scene callback: ") + e.what());
-        } catch (...) {
-            Debug::LogException("Scene callback: unknown exception");
-        }
+        Guarded("Scene callback", cb, args...);
     }
 }
 
@@ -92,13 +87,7 @@ Scene DoLoad(const std::string& name, LoadSceneMode mode) {
     s.order.push_back(handle);
     int previousBuilding = s.buildingHandle;
     s.buildingHandle = handle;
-    try {
-        if (builder) builder(Scene{handle});
-    } catch (const std::exception& e) {
-        Debug::LogException("Scene '" + name + "' builder: " + e.what());
-    } catch (...) {
-        Debug::LogException("Scene '" + name + "' builder: unknown exception");
-    }
+    if (builder) Guarded("Scene '" + name + "' builder", builder, Scene{handle});
     s.buildingHandle = previousBuilding;
     if (detail::SceneRecord* r = Find(handle)) r->loaded = true;
     if (mode == LoadSceneMode::Single || s.activeHandle == 0) SetActive(handle);

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/Debug.h"
+#include "engine/core/Guard.h"
 #include "engine/core/detail/PlayerState.h"
 
 namespace engine {
@@ -16,15 +16,9 @@ std::function<void(std::exception_ptr)> g_sink;
 std::mutex g_framesMutex;
 std::unordered_map<detail::FrameToken*, std::shared_ptr<detail::FrameToken>> g_frames;
 
-void DefaultSink(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        Debug::LogException(std::string("Unobserved task exception: ") + ex.what());
-    } catch (...) {
-        Debug::LogException("Unobserved task exception: unknown exception");
-    }
-}
+// The unobserved-failure sink stays a sink of its own (a handler can replace it): a failure
+// nobody awaited is logged here, after the task has ended, not at a call boundary.
+void DefaultSink(std::exception_ptr e) { LogFailure("Unobserved task exception", e); }
 }  // namespace
 
 void SetUnobservedTaskExceptionHandler(std::function<void(std::exception_ptr)> handler) {
@@ -48,7 +42,8 @@ void ReportUnobservedTaskException(std::exception_ptr error) {
             DefaultSink(error);
         }
     } catch (...) {
-        // A sink that throws must not take the completing call down with it.
+        // A sink that throws must not take the completing call down with it. Not logged: the
+        // handler is the game's own reporting path, and what it throws has nowhere better to go.
     }
 }
 

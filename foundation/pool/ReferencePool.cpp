@@ -128,14 +128,29 @@ std::shared_ptr<IReference> ReferencePool::ReferenceCollection::Acquire() {
 }
 
 void ReferencePool::ReferenceCollection::Release(std::shared_ptr<IReference> reference) {
-    if (ReferencePool::EnableStrictCheck()) {
+    const bool strict = ReferencePool::EnableStrictCheck();
+    if (strict) {
+        // The check and the claim are one critical section: of two threads releasing one object,
+        // the later one finds it queued or still being cleared, and is refused.
         std::lock_guard lock(mutex_);
-        if (std::find(m_References.begin(), m_References.end(), reference) != m_References.end())
+        if (std::find(m_References.begin(), m_References.end(), reference) != m_References.end() ||
+            std::find(releasing_.begin(), releasing_.end(), reference.get()) != releasing_.end())
             throw std::logic_error("The reference has been released.");
+        releasing_.push_back(reference.get());
     }
-    reference->Clear();  // may throw: then nothing is queued and no counter moves
+    auto unclaim = [&] {
+        if (strict) releasing_.erase(std::find(releasing_.begin(), releasing_.end(), reference.get()));
+    };
+    try {
+        reference->Clear();  // may throw: then nothing is queued and no counter moves
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        unclaim();
+        throw;
+    }
     {
         std::lock_guard lock(mutex_);
+        unclaim();
         m_References.push_back(std::move(reference));
         unused_.store(static_cast<int32_t>(m_References.size()));
     }

@@ -8,7 +8,8 @@
 //
 // EnableStrictCheck (off by default): by-type operations refuse a type that is not a concrete
 // IReference class (std::invalid_argument), typed forms refuse a mismatching type, and Release
-// refuses an object that already waits in its queue (a double release) with std::logic_error.
+// refuses an object that already waits in its queue or is being released by another thread (a
+// double release) with std::logic_error.
 #pragma once
 
 #include <atomic>
@@ -85,6 +86,7 @@ public:
     private:
         std::mutex mutex_;
         std::deque<std::shared_ptr<IReference>> m_References;
+        std::vector<const IReference*> releasing_;  // strict check: released, Clear() still running
         const Type* m_ReferenceType;
         std::atomic<int32_t> m_UsingReferenceCount{0};
         std::atomic<int32_t> m_AcquireReferenceCount{0};

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 #include "engine/core/Player.h"
 #include "engine/core/Routine.h"
@@ -168,14 +169,14 @@ void AdvanceSteppedClock(int64_t ns);
 void ResetClock();
 uint64_t NextPhaseSerial();
 
+// Component hooks keep a log line of their own (Guard.h has the plain one): it names the hook,
+// the object and its type, and carries them as the stack trace, the only "where" a hook has.
 template <class F>
 void GuardedHook(Component* c, const char* hook, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        LogHookException(c, hook, e.what());
     } catch (...) {
-        LogHookException(c, hook, "unknown exception");
+        LogHookException(c, hook, ExceptionText(std::current_exception()).c_str());
     }
 }
 

@@ -77,22 +77,41 @@ TEST(BinaryExtension, ScrambledStringsMatchByteTable) {
     }
 }
 
+// Input goes on after the limit in every case, so only the length rule (not the end of the data)
+// can stop the read.
 TEST(BinaryExtension, Int32RefusesASixthByte) {
-    Bytes six = {0x80, 0x80, 0x80, 0x80, 0x80, 0x01};
-    BinaryReader r(six);
-    try {
-        BinaryExtension::Read7BitEncodedInt32(r);
-        FAIL() << "accepted six bytes";
-    } catch (const IOError& e) {
-        EXPECT_STREQ(e.what(), "The 7 bit encoded integer is too large.");
+    const Bytes cases[] = {
+        {0x80, 0x80, 0x80, 0x80, 0x80, 0x01},              // a sixth byte would end the number
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01},  // a longer run, ended later
+        {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00},
+    };
+    for (const Bytes& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        BinaryReader r(bytes);
+        try {
+            BinaryExtension::Read7BitEncodedInt32(r);
+            ADD_FAILURE() << "accepted more than five bytes";
+        } catch (const EndOfStreamError&) {
+            ADD_FAILURE() << "read past the fifth byte to the end of the data";
+        } catch (const IOError& e) {
+            EXPECT_STREQ(e.what(), "The 7 bit encoded integer is too large.");
+        }
+        EXPECT_EQ(r.Position(), 5u);
     }
-    EXPECT_EQ(r.Position(), 5u);
 }
 
 TEST(BinaryExtension, Int64StopsBeforeAnEleventhByte) {
     Bytes run(12, 0x80);
+    run.push_back(0x01);
     BinaryReader r(run);
-    EXPECT_THROW(BinaryExtension::Read7BitEncodedInt64(r), IOError);
+    try {
+        BinaryExtension::Read7BitEncodedInt64(r);
+        ADD_FAILURE() << "accepted more than ten bytes";
+    } catch (const EndOfStreamError&) {
+        ADD_FAILURE() << "read past the tenth byte to the end of the data";
+    } catch (const IOError& e) {
+        EXPECT_STREQ(e.what(), "The 7 bit encoded integer is too large.");
+    }
     EXPECT_EQ(r.Position(), 10u);
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -18,6 +21,21 @@ struct Task : IReference {
 struct SpecialTask : Task {};
 struct Exploding : IReference {
     void Clear() override { throw std::runtime_error("boom"); }
+};
+// Its Clear() holds every releasing thread until each of them has been refused or is inside Clear()
+// too, so concurrent releases of one object all overlap (no timing involved).
+struct Rendezvous : IReference {
+    static inline std::mutex mutex;
+    static inline std::condition_variable cv;
+    static inline int arrived = 0, expected = 0;
+    static void Arrive() {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        cv.notify_all();
+        // The bound only turns a lost thread into a failure instead of a hang.
+        cv.wait_for(lock, std::chrono::seconds(30), [] { return arrived >= expected; });
+    }
+    void Clear() override { Arrive(); }
 };
 struct NotDefaultConstructible : IReference {
     explicit NotDefaultConstructible(int) {}
@@ -135,6 +153,41 @@ TEST_F(ReferencePoolTest, StrictCheckRefusesADoubleRelease) {
     EXPECT_EQ(c.ReleaseReferenceCount(), 1);
     EXPECT_THROW(ReferencePool::Acquire(&Type::Get<NotDefaultConstructible>()), std::invalid_argument);
     EXPECT_EQ(C(Type::Get<NotDefaultConstructible>()).AcquireReferenceCount(), 0);
+}
+
+TEST_F(ReferencePoolTest, StrictCheckLetsOneOfManyConcurrentReleasesOfAnObjectThrough) {
+    constexpr int kThreads = 8;
+    ReferencePool::SetEnableStrictCheck(true);
+    Rendezvous::arrived = 0;
+    Rendezvous::expected = kThreads;
+    std::shared_ptr<IReference> object = ReferencePool::Acquire<Rendezvous>();
+    std::atomic<int> released{0}, refused{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            try {
+                ReferencePool::Release(object);
+                ++released;
+            } catch (const std::logic_error&) {
+                ++refused;
+                Rendezvous::Arrive();
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(released.load(), 1);
+    EXPECT_EQ(refused.load(), kThreads - 1);
+    const auto& c = C(Type::Get<Rendezvous>());
+    EXPECT_EQ(c.UnusedReferenceCount(), 1);
+    EXPECT_EQ(c.ReleaseReferenceCount(), 1);
+    EXPECT_EQ(c.UsingReferenceCount(), 0);
+    // Claimed and queued once: the object comes back, and a new one after it.
+    EXPECT_EQ(ReferencePool::Acquire<Rendezvous>(), object);
+    EXPECT_NE(ReferencePool::Acquire<Rendezvous>(), object);
+    // A Clear() that throws gives the claim up: the object is not taken for released.
+    std::shared_ptr<IReference> e = std::make_shared<Exploding>();
+    EXPECT_THROW(ReferencePool::Release(e), std::runtime_error);
+    EXPECT_THROW(ReferencePool::Release(e), std::runtime_error);
 }
 
 TEST_F(ReferencePoolTest, ClearAllForgetsEverything) {

@@ -215,6 +215,25 @@ TEST_F(TimerTest, StaleHandleAfterClearNeverReachesTheNewEvent) {
     EXPECT_EQ(runs, 1);
 }
 
+// Someone still holding the event (timerEvent()) keeps it alive past Clear, id and all: only the
+// timer's generation tells the handle that its event has left the timer.
+TEST_F(TimerTest, HandleWhoseEventOutlivesClearStaysDead) {
+    auto timer = Timer::Global();
+    auto stale = Timer::DelayDo(0.5f, count);
+    std::shared_ptr<TimerEvent> kept = stale->timerEvent();
+    timer->Clear();
+    auto fresh = Timer::DelayDo(0.5f, count);
+    ASSERT_EQ(kept->Id, fresh->Id());
+    EXPECT_FALSE(stale->Alive());
+    stale->Pause();
+    EXPECT_FALSE(kept->Paused);
+    stale->Cancel();
+    EXPECT_EQ(kept->Id, fresh->Id());  // not retired through the stale handle
+    EXPECT_TRUE(fresh->Alive());
+    player.Step(8);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(TimerTest, ClearFromACallbackStopsThePass) {
     auto timer = Timer::Global();
     Timer::DelayDo(0, [&](const std::any&) {
