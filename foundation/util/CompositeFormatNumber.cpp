@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/AsciiText.h"
 #include "foundation/util/detail/CompositeFormatDetail.h"
 
 namespace angler::format_detail {
@@ -349,9 +350,7 @@ void AppendHex(std::string& out, const FormatArg& arg, bool upper, int precision
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, bits, 16);
     std::string s(buf, r.ptr);
-    if (upper) {
-        for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
+    if (upper) s = engine::ToUpperAscii(s);
     if (precision > 0 && static_cast<int>(s.size()) < precision) out.append(precision - s.size(), '0');
     out += s;
 }
