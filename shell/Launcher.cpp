@@ -48,6 +48,13 @@ engine::lua::LuaFunction HookOrNone(const engine::lua::LuaFunction& f) {
     return f.IsValid() ? f : engine::lua::LuaFunction{};
 }
 
+// A script error keeps its Lua traceback in the log line, as the per-frame hooks' errors do: a
+// stage's main that fails deep in the game's modules is otherwise a bare message.
+std::string Describe(const std::exception& e) {
+    if (const auto* lua = dynamic_cast<const engine::lua::LuaError*>(&e)) return lua->Describe();
+    return e.what();
+}
+
 }  // namespace
 
 Launcher::Launcher(const LauncherFields& f)
@@ -255,7 +262,7 @@ void Launcher::RunLaunchStage() {
         Lua().doString(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()),
                        "launch");
     } catch (const std::exception& e) {
-        Fail(std::string("[Launcher] launch script failed: ") + e.what());
+        Fail(std::string("[Launcher] launch script failed: ") + Describe(e));
     }
 }
 
@@ -304,7 +311,7 @@ void Launcher::RunUpdaterStage() {
         auto main = Lua().get("main");
         if (main.IsValid()) main.Call<>(engine::Application::isEditor() ? EnableUpdate : true);
     } catch (const std::exception& e) {
-        Fail(std::string("[Launcher] updater stage failed: ") + e.what());
+        Fail(std::string("[Launcher] updater stage failed: ") + Describe(e));
     }
 }
 
@@ -338,7 +345,7 @@ void Launcher::RunGameStage() {
         auto main = Lua().get("main");
         if (main.IsValid()) main.Call<>();
     } catch (const std::exception& e) {
-        Fail(std::string("[Launcher] game stage failed: ") + e.what());
+        Fail(std::string("[Launcher] game stage failed: ") + Describe(e));
         return;  // the hooks are not taken
     }
     luaOnUpdate_ = HookOrNone(Lua().global("OnLuaUpdate"));
@@ -432,7 +439,11 @@ void Launcher::OnDestroy() {
         if (ref) engine::Object::Destroy(ref.template As<engine::Object>());
         ref = {};
     };
-    destroy(appHelper_);
+    // The helper goes first and at once: its shut-down runs the scripts' destroy callbacks and then
+    // its stage destroy action, all while the Lua state below still exists. Queued like the others,
+    // it would run after the state is disposed and the callbacks would find nothing to call.
+    if (appHelper_) engine::Object::DestroyImmediate(appHelper_.As<engine::Object>());
+    appHelper_ = {};
     destroy(analyticsComponent_);
     destroy(audioListener_);
     // Only the first instance owns the shared state; a later instance going away (its own object

@@ -161,6 +161,26 @@ TEST_F(LauncherTest, UpdaterRequireFailsClearlyWithoutTheResourceLoader) {
     EXPECT_NE(L().lastError().find("updater.script.main"), std::string::npos) << L().lastError();
 }
 
+TEST_F(LauncherTest, GameStageMainErrorIsLoggedWithItsTraceback) {
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:InitFinished()";
+    UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
+    UseModules({{"vmx.main", R"(
+local function deepInTheGame() error("no fish today") end
+function main() deepInTheGame() end
+)"}},
+               true);
+    Boot(layout);
+    ASSERT_TRUE(StepUntilStage(Launcher::Stage::Game));
+    const std::string& e = L().lastError();
+    EXPECT_NE(e.find("[Launcher] game stage failed: "), std::string::npos) << e;
+    EXPECT_NE(e.find("no fish today"), std::string::npos) << e;
+    EXPECT_NE(e.find("stack traceback:"), std::string::npos) << e;
+    EXPECT_NE(e.find("deepInTheGame"), std::string::npos) << e;
+    EXPECT_TRUE(Logged("stack traceback:"));
+    EXPECT_FALSE(L().hasHooks());
+}
+
 TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {
     LauncherPackageSpec layout;
     layout.startupSource = "CS.Launcher.Instance:InitFinished()";
