@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "engine/core/CrashReporter.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -195,6 +196,10 @@ void Launcher::Awake() {
     ResourceLoaderConfig::SetEnabledDevelopment(EnableDevelopmentBuild);
     InstanceRef() = engine::Ref<Launcher>(this);
     isFirst_ = true;
+    // Every exception report carries the script stack of the moment.
+    engine::CrashReporting::SetStackTextAppender([] {
+        return Lua().crashStackText ? Lua().crashStackText() : std::string();
+    });
     if (Svc().pipelineInit) Svc().pipelineInit(DefaultLowRender, DefaultMidRender, DefaultHighRender);
     Call(Svc().pipelineSwitchToHigh);
     MemoryCache::SetValue("unload_keep_in_mem", int32_t{1});
@@ -459,7 +464,10 @@ void Launcher::OnDestroy() {
     luaOnUpdate_ = {};
     luaOnUpdateSecond_ = {};
     luaOnUpdate30Fps_ = {};
-    if (isFirst_) shell_log::UnhookEngineLog();
+    if (isFirst_) {
+        shell_log::UnhookEngineLog();
+        engine::CrashReporting::SetStackTextAppender(nullptr);
+    }
 }
 
 void Launcher::ResetStatics() {

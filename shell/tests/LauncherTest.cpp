@@ -8,6 +8,8 @@
 #include <map>
 
 #include "engine/core/Application.h"
+#include "engine/core/CrashReporter.h"
+#include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
@@ -35,7 +37,8 @@ struct Probe {};
 void RegisterProbe(engine::lua::Registry& r) {
     r.Class<Probe>("TestProbe")
         .Function("Hit", [](std::string name) { ++g_hits[name]; })
-        .Function("Value", [](std::string name, double v) { g_values[name].push_back(v); });
+        .Function("Value", [](std::string name, double v) { g_values[name].push_back(v); })
+        .Function("LogException", [](std::string text) { engine::Debug::LogException(text); });
 }
 
 const char* kUpdaterCallsCheckFinished = R"(
@@ -179,6 +182,32 @@ function main() deepInTheGame() end
     EXPECT_NE(e.find("deepInTheGame"), std::string::npos) << e;
     EXPECT_TRUE(Logged("stack traceback:"));
     EXPECT_FALSE(L().hasHooks());
+}
+
+TEST_F(LauncherTest, ExceptionReportsCarryTheLuaStackWhileTheLauncherLives) {
+    auto recorder = std::make_shared<engine::RecordingCrashReporter>();
+    engine::CrashReporting::SetReporter(recorder);
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(
+local function castTheLine() CS.TestProbe.LogException("hook snapped") end
+castTheLine()
+)";
+    Boot(layout);
+    auto reports = recorder->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "hook snapped");
+    const std::string& stack = reports[0].stackTrace;
+    EXPECT_EQ(stack.rfind("\r\n*****\r\nstack traceback:", 0), 0u) << stack;
+    EXPECT_NE(stack.find("castTheLine"), std::string::npos) << stack;
+    EXPECT_EQ(stack.substr(stack.size() - 6), "\r\n****") << stack;
+    // Once the launcher is gone, reports carry only their own stack.
+    engine::Object::Destroy(L().gameObject().As<engine::Object>());
+    sp.Step();
+    engine::Debug::LogException("after the launcher");
+    reports = recorder->Reports();
+    engine::CrashReporting::Reset();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].stackTrace, "");
 }
 
 TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {
