@@ -1,7 +1,6 @@
 // YieldersLua: script routines as Lua coroutines driven by one engine routine each, and the waits
 // they yield. The Lua thread is kept by a registry reference, so it lives as long as its routine.
 #include <map>
-#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/lua/Lua.h"
@@ -41,13 +40,13 @@ struct Yielded {
     std::string bad;
 };
 
+// The host object at idx when it is a T, else null (no error: the caller tries the next kind).
 template <class T>
 std::shared_ptr<T> TryGet(lua_State* co, int idx) {
-    try {
-        return engine::lua::Stack<std::shared_ptr<T>>::Get(co, idx);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    engine::lua::InstanceHolder* h = engine::lua::ToHolder(co, idx);
+    const engine::lua::ClassInfo* want = engine::lua::ClassOf<T>::info;
+    if (h == nullptr || want == nullptr || !engine::lua::IsSameOrDerived(h->cls(), want)) return nullptr;
+    return engine::lua::Stack<std::shared_ptr<T>>::Get(co, idx);
 }
 
 Yielded ReadYield(lua_State* co, int nres) {
@@ -65,29 +64,29 @@ Yielded ReadYield(lua_State* co, int nres) {
     return y;
 }
 
-// One resume of the script's coroutine. Answers the yield, or nothing when the routine ended
-// (finished, failed, or its state is gone).
-std::optional<Yielded> Resume(const LuaRef& thread, bool first, const LuaFunction& fn) {
+// One resume of the script's coroutine: true with what it yielded in y, false when the routine has
+// ended (finished, failed, or its state is gone).
+bool Resume(const LuaRef& thread, bool first, const LuaFunction& fn, Yielded& y) {
     auto core = thread.LockState();
-    if (!core) return std::nullopt;
+    if (!core) return false;
     lua_State* L = thread.State();
     thread.PushRef(L);
     lua_State* co = lua_tothread(L, -1);
     lua_pop(L, 1);
     if (first) {
-        if (!fn.Push(co)) return std::nullopt;
+        if (!fn.Push(co)) return false;
     }
     int nres = 0;
     const int status = lua_resume(co, L, 0, &nres);
     if (status == LUA_YIELD) {
-        Yielded y = ReadYield(co, nres);
+        y = ReadYield(co, nres);
         lua_pop(co, nres);
-        if (y.what != Yielded::What::Bad) return y;
+        if (y.what != Yielded::What::Bad) return true;
         luaL_traceback(L, co, nullptr, 0);
         std::string tb = lua_tostring(L, -1);
         lua_pop(L, 1);
         engine::lua::detail::LogInvokeFailure(LuaError(y.bad, tb));
-        return std::nullopt;
+        return false;
     }
     if (status != LUA_OK) {
         const char* m = lua_tostring(co, -1);
@@ -98,54 +97,51 @@ std::optional<Yielded> Resume(const LuaRef& thread, bool first, const LuaFunctio
         lua_settop(co, 0);
         engine::lua::detail::LogInvokeFailure(LuaError(message, tb));
     }
-    return std::nullopt;
+    return false;
+}
+
+// One small routine per kind of wait, each with its values as parameters (kept in its own frame):
+// the script's routine awaits the one that its yield asks for.
+engine::Routine NextFrameWait() { co_await engine::NextFrame{}; }
+engine::Routine SecondsWait(float s) { co_await engine::WaitForSeconds{s}; }
+engine::Routine RealtimeWait(float s) { co_await engine::WaitForSecondsRealtime{s}; }
+engine::Routine EndOfFrameWait() { co_await engine::WaitForEndOfFrame{}; }
+engine::Routine FixedUpdateWait() { co_await engine::WaitForFixedUpdate{}; }
+engine::Routine FixedSecondsWait(float s) { co_await Yielders::WaitForFixedSeconds(s); }
+engine::Routine OperationWait(std::shared_ptr<ScriptOperation> op) {
+    const engine::WaitUntil until([op] { return op->isDone(); });
+    if (!op->isDone()) co_await until;
+}
+engine::Routine CoroutineWait(engine::Coroutine c) { co_await c; }
+engine::Routine HostRoutineWait(std::shared_ptr<ScriptRoutine> r) {
+    engine::Routine routine = r->Take();
+    if (routine.valid()) co_await std::move(routine);
+}
+
+engine::Routine Await(const Yielded& y) {
+    switch (y.what) {
+        case Yielded::What::Wait:
+            switch (y.wait->kind) {
+                case ScriptWait::Kind::Seconds: return SecondsWait(y.wait->seconds);
+                case ScriptWait::Kind::Realtime: return RealtimeWait(y.wait->seconds);
+                case ScriptWait::Kind::EndOfFrame: return EndOfFrameWait();
+                case ScriptWait::Kind::FixedUpdate: return FixedUpdateWait();
+                case ScriptWait::Kind::FixedSeconds: return FixedSecondsWait(y.wait->seconds);
+            }
+            return NextFrameWait();
+        case Yielded::What::Routine: return HostRoutineWait(y.routine);
+        case Yielded::What::Operation: return OperationWait(y.operation);
+        case Yielded::What::Coroutine: return CoroutineWait(y.coroutine->handle);
+        default: return NextFrameWait();
+    }
 }
 
 engine::Routine RunScript(LuaRef thread, LuaFunction fn) {
+    Yielded y;
     bool first = true;
-    while (true) {
-        std::optional<Yielded> y = Resume(thread, first, fn);
+    while (Resume(thread, first, fn, y)) {
         first = false;
-        if (!y) co_return;
-        switch (y->what) {
-            case Yielded::What::NextFrame:
-                co_await engine::NextFrame{};
-                break;
-            case Yielded::What::Wait:
-                switch (y->wait->kind) {
-                    case ScriptWait::Kind::Seconds:
-                        co_await engine::WaitForSeconds{y->wait->seconds};
-                        break;
-                    case ScriptWait::Kind::Realtime:
-                        co_await engine::WaitForSecondsRealtime{y->wait->seconds};
-                        break;
-                    case ScriptWait::Kind::EndOfFrame:
-                        co_await engine::WaitForEndOfFrame{};
-                        break;
-                    case ScriptWait::Kind::FixedUpdate:
-                        co_await engine::WaitForFixedUpdate{};
-                        break;
-                    case ScriptWait::Kind::FixedSeconds:
-                        co_await Yielders::WaitForFixedSeconds(y->wait->seconds);
-                        break;
-                }
-                break;
-            case Yielded::What::Routine: {
-                engine::Routine r = y->routine->Take();
-                if (r.valid()) co_await std::move(r);
-                break;
-            }
-            case Yielded::What::Operation: {
-                auto op = y->operation;
-                if (!op->isDone()) co_await engine::WaitUntil{[op] { return op->isDone(); }};
-                break;
-            }
-            case Yielded::What::Coroutine:
-                co_await y->coroutine->handle;
-                break;
-            case Yielded::What::Bad:
-                co_return;
-        }
+        co_await Await(y);
     }
 }
 
