@@ -69,9 +69,8 @@ B& AppenderMembers(B& b) {
         .InstanceProperty(
             "Level", [](const ILogAppender& a) { return a.Level(); },
             [](ILogAppender& a, LogMessageType v) { a.SetLevel(v); })
-        .Method("Write", [](ILogAppender& a, LogMessageType level, std::optional<std::string> format, Args args) {
-            a.Write(level, format.value_or(""), FormatArgsFromLua(args));
-        });
+        .Method("Write", [](ILogAppender& a, LogMessageType level, std::optional<std::string> format,
+                            Args args) { a.Write(level, format.value_or(""), FormatArgsFromLua(args)); });
 }
 
 }  // namespace
@@ -94,10 +93,13 @@ void RegisterLogLua(engine::lua::Registry& r) {
     r.Class<LogTag>("Log")
         .Function("Init", [] { Log::Init(); })
         .Function("WriteLine", [](LogMessageType l, std::optional<std::string> f, Args a) { Write(l, f, a); })
-        .Function("Debug", [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_DEBUG, f, a); })
+        .Function("Debug",
+                  [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_DEBUG, f, a); })
         .Function("Info", [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_INFO, f, a); })
-        .Function("Notice", [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_NOTICE, f, a); })
-        .Function("Warn", [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_WARNING, f, a); })
+        .Function("Notice",
+                  [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_NOTICE, f, a); })
+        .Function("Warn",
+                  [](std::optional<std::string> f, Args a) { Write(LogMessageType::MSG_WARNING, f, a); })
         // Error(text), Error(format, a), Error(format, a, b), Error(format, a, b, c).
         .Function("Error",
                   [](std::optional<std::string> f, std::optional<LuaRef> a, std::optional<LuaRef> b,
@@ -130,12 +132,15 @@ void RegisterLogLua(engine::lua::Registry& r) {
         .Function("ConfigLogFile", [](std::string p, LogMessageType l) { Log::ConfigLogFile(p, l); })
         .Function("RemoveLogFile", [](std::string n) { Log::RemoveLogFile(n); })
         .Function("ReadDecodingLog", [](std::string p) { return Operation(Log::ReadDecodingLog(p)); })
-        .Property("File_Size", [] { return Log::File_Size(); }, [](int64_t v) { Log::SetFile_Size(v); })
+        .Property(
+            "File_Size", [] { return Log::File_Size(); }, [](int64_t v) { Log::SetFile_Size(v); })
         .Property("LogFileName", [] { return std::string(Log::LogFileName); })
         .Property(
-            "LogToFileType", [] { return Log::LogToFileType(); }, [](LogMessageType v) { Log::SetLogToFileType(v); })
+            "LogToFileType", [] { return Log::LogToFileType(); },
+            [](LogMessageType v) { Log::SetLogToFileType(v); })
         .Property(
-            "WriteFilePath", [] { return Log::WriteFilePath(); }, [](std::string v) { Log::SetWriteFilePath(v); });
+            "WriteFilePath", [] { return Log::WriteFilePath(); },
+            [](std::string v) { Log::SetWriteFilePath(v); });
 
     r.Class<LogInfo>("LogInfo")
         .Function("New",
@@ -173,15 +178,16 @@ void RegisterLogLua(engine::lua::Registry& r) {
                   [](std::string p, std::optional<LuaTable> entries) {
                       return Operation(FileAppender::WriteEncodingLogsAsyncToBytes(p, BatchFromLua(entries)));
                   })
-        .Function("ReadBytesToStringLogs", [](std::string p) { return FileAppender::ReadBytesToStringLogs(p); })
-        .Function("WriteLogsAsync",
-                  [](std::string p, std::vector<std::string> lines, bool create) {
-                      return Operation(FileAppender::WriteLogsAsync(p, std::move(lines), create));
-                  });
+        .Function("ReadBytesToStringLogs",
+                  [](std::string p) { return FileAppender::ReadBytesToStringLogs(p); })
+        .Function("WriteLogsAsync", [](std::string p, std::vector<std::string> lines, bool create) {
+            return Operation(FileAppender::WriteLogsAsync(p, std::move(lines), create));
+        });
     AppenderMembers(file);
 
     auto engineConsole = r.Class<EngineConsoleAppender>("EngineConsoleAppender");
-    engineConsole.Base<ILogAppender>().Function("New", [] { return std::make_shared<EngineConsoleAppender>(); });
+    engineConsole.Base<ILogAppender>().Function("New",
+                                                [] { return std::make_shared<EngineConsoleAppender>(); });
     AppenderMembers(engineConsole);
     auto console = r.Class<ConsoleAppender>("ConsoleAppender");
     console.Base<ILogAppender>().Function("New", [] { return std::make_shared<ConsoleAppender>(); });

@@ -35,9 +35,13 @@ W::ProgressCallback Progress(const Fn& f) {
     if (!f) return nullptr;
     return [f = *f](uint64_t received, float progress) { f.Invoke(received, progress); };
 }
-int Timeout(std::optional<int> t) { return t.value_or(W::kDefaultTimeout); }
+int Timeout(std::optional<int> t) {
+    return t.value_or(W::kDefaultTimeout);
+}
 
-std::shared_ptr<ScriptRoutine> Box(engine::Routine r) { return std::make_shared<ScriptRoutine>(std::move(r)); }
+std::shared_ptr<ScriptRoutine> Box(engine::Routine r) {
+    return std::make_shared<ScriptRoutine>(std::move(r));
+}
 
 // The script function behind a handler. Off the main thread the event goes to the main thread with
 // a copy of its bytes and the transfer goes on (unless the script has already said stop).
@@ -46,8 +50,10 @@ HttpDownloadHandler::EventHandler Handler(const LuaFunction& f) {
     auto stopped = std::make_shared<std::atomic<bool>>(false);
     return [f, stopped](const HttpDownloadHandler::Event& e) -> bool {
         const size_t n = e.name == "tran" ? static_cast<size_t>(e.count) : e.bytes.size();
-        std::vector<uint8_t> bytes(e.bytes.begin(), e.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, e.bytes.size())));
-        auto call = [f, stopped, name = e.name, bytes = std::move(bytes), count = e.count, length = e.length] {
+        std::vector<uint8_t> bytes(
+            e.bytes.begin(), e.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, e.bytes.size())));
+        auto call = [f, stopped, name = e.name, bytes = std::move(bytes), count = e.count,
+                     length = e.length] {
             bool goOn = false;
             try {
                 goOn = f.Call<bool>(name, bytes, count, length);
@@ -80,23 +86,27 @@ void RegisterWebRequestUtilityLua(engine::lua::Registry& r) {
                       return std::make_tuple(res.error, res.bytes);
                   })
         .Function("GetBytesAsync", [](S a, Fn cb) { W::GetBytesAsync(a, Bytes(cb)); })
-        .Function("WaitGet", [](S a, Fn cb, std::optional<int> t) { return Box(W::WaitGet(a, Bytes(cb), Timeout(t))); })
-        .Function("Download", [](S a, S target, Fn cb, Fn progress) { W::Download(a, target, Done(cb), Progress(progress)); })
+        .Function("WaitGet",
+                  [](S a, Fn cb, std::optional<int> t) { return Box(W::WaitGet(a, Bytes(cb), Timeout(t))); })
+        .Function("Download", [](S a, S target, Fn cb,
+                                 Fn progress) { W::Download(a, target, Done(cb), Progress(progress)); })
         .Function("DownloadSync", [](S a, S target) { return W::DownloadSync(a, target); })
         // DownloadFile(address, target) waits here and answers the error; with a callback it is a
         // routine for a script routine to yield.
-        .Function("DownloadFile",
-                  [](lua_State* L, S a, S target, Fn cb, Fn progress, std::optional<int> t) -> engine::lua::LuaRef {
-                      if (!cb) {
-                          W::Error e = W::DownloadFile(a, target);
-                          engine::lua::Push(L, e);
-                      } else {
-                          engine::lua::Push(L, Box(W::DownloadFile(a, target, Done(cb), Progress(progress), Timeout(t))));
-                      }
-                      engine::lua::LuaRef out = engine::lua::LuaRef::FromStack(L, -1);
-                      lua_pop(L, 1);
-                      return out;
-                  })
+        .Function(
+            "DownloadFile",
+            [](lua_State* L, S a, S target, Fn cb, Fn progress, std::optional<int> t) -> engine::lua::LuaRef {
+                if (!cb) {
+                    W::Error e = W::DownloadFile(a, target);
+                    engine::lua::Push(L, e);
+                } else {
+                    engine::lua::Push(
+                        L, Box(W::DownloadFile(a, target, Done(cb), Progress(progress), Timeout(t))));
+                }
+                engine::lua::LuaRef out = engine::lua::LuaRef::FromStack(L, -1);
+                lua_pop(L, 1);
+                return out;
+            })
         .Function("DownloadFileAsync",
                   [](S a, S target, Fn cb, Fn progress, std::optional<int> t) {
                       auto c = std::make_shared<ScriptCoroutine>();
@@ -114,7 +124,10 @@ void RegisterWebRequestUtilityLua(engine::lua::Registry& r) {
         .Function("Post",
                   [](S a, S body, S contentType, Fn cb) {
                       W::PostCallback done;
-                      if (cb) done = [f = *cb](const std::string& status, const std::string& text) { f.Invoke(status, text); };
+                      if (cb)
+                          done = [f = *cb](const std::string& status, const std::string& text) {
+                              f.Invoke(status, text);
+                          };
                       W::Post(a, body, contentType, std::move(done));
                   })
         .Function("ApplyAddressRule", [](S a) { return W::ApplyAddressRule(a); });

@@ -24,9 +24,10 @@ std::shared_ptr<ScriptWait> SharedSeconds(float seconds) {
 }
 
 std::shared_ptr<ScriptWait> Shared(ScriptWait::Kind kind) {
-    static auto* end = new std::shared_ptr<ScriptWait>(std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::EndOfFrame, 0}));
-    static auto* fixed =
-        new std::shared_ptr<ScriptWait>(std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::FixedUpdate, 0}));
+    static auto* end = new std::shared_ptr<ScriptWait>(
+        std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::EndOfFrame, 0}));
+    static auto* fixed = new std::shared_ptr<ScriptWait>(
+        std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::FixedUpdate, 0}));
     return kind == ScriptWait::Kind::EndOfFrame ? *end : *fixed;
 }
 
@@ -102,17 +103,31 @@ bool Resume(const LuaRef& thread, bool first, const LuaFunction& fn, Yielded& y)
 
 // One small routine per kind of wait, each with its values as parameters (kept in its own frame):
 // the script's routine awaits the one that its yield asks for.
-engine::Routine NextFrameWait() { co_await engine::NextFrame{}; }
-engine::Routine SecondsWait(float s) { co_await engine::WaitForSeconds{s}; }
-engine::Routine RealtimeWait(float s) { co_await engine::WaitForSecondsRealtime{s}; }
-engine::Routine EndOfFrameWait() { co_await engine::WaitForEndOfFrame{}; }
-engine::Routine FixedUpdateWait() { co_await engine::WaitForFixedUpdate{}; }
-engine::Routine FixedSecondsWait(float s) { co_await Yielders::WaitForFixedSeconds(s); }
+engine::Routine NextFrameWait() {
+    co_await engine::NextFrame{};
+}
+engine::Routine SecondsWait(float s) {
+    co_await engine::WaitForSeconds{s};
+}
+engine::Routine RealtimeWait(float s) {
+    co_await engine::WaitForSecondsRealtime{s};
+}
+engine::Routine EndOfFrameWait() {
+    co_await engine::WaitForEndOfFrame{};
+}
+engine::Routine FixedUpdateWait() {
+    co_await engine::WaitForFixedUpdate{};
+}
+engine::Routine FixedSecondsWait(float s) {
+    co_await Yielders::WaitForFixedSeconds(s);
+}
 engine::Routine OperationWait(std::shared_ptr<ScriptOperation> op) {
     const engine::WaitUntil until([op] { return op->isDone(); });
     if (!op->isDone()) co_await until;
 }
-engine::Routine CoroutineWait(engine::Coroutine c) { co_await c; }
+engine::Routine CoroutineWait(engine::Coroutine c) {
+    co_await c;
+}
 engine::Routine HostRoutineWait(std::shared_ptr<ScriptRoutine> r) {
     engine::Routine routine = r->Take();
     if (routine.valid()) co_await std::move(routine);
@@ -122,17 +137,26 @@ engine::Routine Await(const Yielded& y) {
     switch (y.what) {
         case Yielded::What::Wait:
             switch (y.wait->kind) {
-                case ScriptWait::Kind::Seconds: return SecondsWait(y.wait->seconds);
-                case ScriptWait::Kind::Realtime: return RealtimeWait(y.wait->seconds);
-                case ScriptWait::Kind::EndOfFrame: return EndOfFrameWait();
-                case ScriptWait::Kind::FixedUpdate: return FixedUpdateWait();
-                case ScriptWait::Kind::FixedSeconds: return FixedSecondsWait(y.wait->seconds);
+                case ScriptWait::Kind::Seconds:
+                    return SecondsWait(y.wait->seconds);
+                case ScriptWait::Kind::Realtime:
+                    return RealtimeWait(y.wait->seconds);
+                case ScriptWait::Kind::EndOfFrame:
+                    return EndOfFrameWait();
+                case ScriptWait::Kind::FixedUpdate:
+                    return FixedUpdateWait();
+                case ScriptWait::Kind::FixedSeconds:
+                    return FixedSecondsWait(y.wait->seconds);
             }
             return NextFrameWait();
-        case Yielded::What::Routine: return HostRoutineWait(y.routine);
-        case Yielded::What::Operation: return OperationWait(y.operation);
-        case Yielded::What::Coroutine: return CoroutineWait(y.coroutine->handle);
-        default: return NextFrameWait();
+        case Yielded::What::Routine:
+            return HostRoutineWait(y.routine);
+        case Yielded::What::Operation:
+            return OperationWait(y.operation);
+        case Yielded::What::Coroutine:
+            return CoroutineWait(y.coroutine->handle);
+        default:
+            return NextFrameWait();
     }
 }
 
@@ -162,22 +186,31 @@ void RegisterYieldersLua(engine::lua::Registry& r) {
     r.Class<YieldersTag>("Yielders")
         .Function("WaitForSeconds", [](float s) { return SharedSeconds(s); })
         .Function("WaitForSecondsRealtime",
-                  [](float s) { return std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::Realtime, s}); })
+                  [](float s) {
+                      return std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::Realtime, s});
+                  })
         .Function("WaitForFixedSeconds",
-                  [](float s) { return std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::FixedSeconds, s}); })
+                  [](float s) {
+                      return std::make_shared<ScriptWait>(ScriptWait{ScriptWait::Kind::FixedSeconds, s});
+                  })
         .Property("EndOfFrame", [] { return Shared(ScriptWait::Kind::EndOfFrame); })
         .Property("FixedUpdate", [] { return Shared(ScriptWait::Kind::FixedUpdate); })
         .Function("StartCoroutine", [](lua_State* L, LuaFunction fn) { return Start(L, std::move(fn)); })
         .Function("StopCoroutine", [](std::shared_ptr<ScriptCoroutine> c) {
             if (c) engine::StopRoutine(c->handle);
         });
-    r.Class<ScriptWait>("ScriptWait").InstanceProperty("seconds", [](const ScriptWait& w) { return w.seconds; });
-    r.Class<ScriptRoutine>("ScriptRoutine").InstanceProperty("taken", [](const ScriptRoutine& s) { return s.taken(); });
+    r.Class<ScriptWait>("ScriptWait").InstanceProperty("seconds", [](const ScriptWait& w) {
+        return w.seconds;
+    });
+    r.Class<ScriptRoutine>("ScriptRoutine").InstanceProperty("taken", [](const ScriptRoutine& s) {
+        return s.taken();
+    });
     r.Class<ScriptOperation>("ScriptOperation")
         .InstanceProperty("isDone", [](const ScriptOperation& o) { return o.isDone(); })
         .InstanceProperty("error", [](const ScriptOperation& o) { return o.error(); });
-    r.Class<ScriptCoroutine>("ScriptCoroutine")
-        .InstanceProperty("running", [](const ScriptCoroutine& c) { return c.running(); });
+    r.Class<ScriptCoroutine>("ScriptCoroutine").InstanceProperty("running", [](const ScriptCoroutine& c) {
+        return c.running();
+    });
 }
 
 }  // namespace angler

@@ -14,8 +14,10 @@ FormatArg FormatArgFromLua(const engine::lua::LuaRef& value) {
             arg = FormatArg(lua_toboolean(L, -1) != 0);
             break;
         case LUA_TNUMBER:
-            if (lua_isinteger(L, -1)) arg = FormatArg(static_cast<int64_t>(lua_tointeger(L, -1)));
-            else arg = FormatArg(static_cast<double>(lua_tonumber(L, -1)));
+            if (lua_isinteger(L, -1))
+                arg = FormatArg(static_cast<int64_t>(lua_tointeger(L, -1)));
+            else
+                arg = FormatArg(static_cast<double>(lua_tonumber(L, -1)));
             break;
         case LUA_TSTRING: {
             size_t n = 0;

@@ -63,21 +63,28 @@ void RegisterDirectoryUtils(engine::lua::Registry& r) {
         .Property("FO_DELETE", [] { return DirectoryUtils::FO_DELETE; })
         .Property("FOF_ALLOWUNDO", [] { return DirectoryUtils::FOF_ALLOWUNDO; })
         .Property("FOF_NOCONFIRMATION", [] { return DirectoryUtils::FOF_NOCONFIRMATION; })
-        .Function("UniformPath", [](S p, std::optional<bool> e) { return DirectoryUtils::UniformPath(p, e.value_or(false)); })
-        .Function("UniformPathR", [](S p, std::optional<bool> e) { return DirectoryUtils::UniformPathR(p, e.value_or(false)); })
+        .Function(
+            "UniformPath",
+            [](S p, std::optional<bool> e) { return DirectoryUtils::UniformPath(p, e.value_or(false)); })
+        .Function(
+            "UniformPathR",
+            [](S p, std::optional<bool> e) { return DirectoryUtils::UniformPathR(p, e.value_or(false)); })
         .Function("GetFolderPath", [](S p) { return DirectoryUtils::GetFolderPath(p); })
         .Function("GetFolderName", [](S p) { return DirectoryUtils::GetFolderName(p); })
         .Function("GetFilePathWithOutExt", [](S p) { return DirectoryUtils::GetFilePathWithOutExt(p); })
         .Function("GetExePath", [] { return DirectoryUtils::GetExePath(); })
         .Function("GetCurProjectPath", [] { return DirectoryUtils::GetCurProjectPath(); })
         .Function("GetEditorAssetsPath", [] { return DirectoryUtils::GetEditorAssetsPath(); })
-        .Function("GetFilePathFromFileName", [](S a, S b) { return DirectoryUtils::GetFilePathFromFileName(a, b); })
+        .Function("GetFilePathFromFileName",
+                  [](S a, S b) { return DirectoryUtils::GetFilePathFromFileName(a, b); })
         .Function("GetPathFromFileName", [](S a, S b) { return DirectoryUtils::GetPathFromFileName(a, b); })
         .Function("GetRelPathToAssets", [](S p) { return DirectoryUtils::GetRelPathToAssets(p); })
         .Function("GetAllFilesInAssets", [](S p) { return DirectoryUtils::GetAllFilesInAssets(p); })
-        .Function("GetFileListInPath", [](S f, S p, int o) { return DirectoryUtils::GetFileListInPath(f, p, o); })
-        .Function("GetFolderListInPath",
-                  [](S f, S p, int o, bool self) { return DirectoryUtils::GetFolderListInPath(f, p, o, self); })
+        .Function("GetFileListInPath",
+                  [](S f, S p, int o) { return DirectoryUtils::GetFileListInPath(f, p, o); })
+        .Function(
+            "GetFolderListInPath",
+            [](S f, S p, int o, bool self) { return DirectoryUtils::GetFolderListInPath(f, p, o, self); })
         .Function("GetFolderAndFile",
                   [](S f, S p, int o, bool self) { return DirectoryUtils::GetFolderAndFile(f, p, o, self); })
         .Function("GetNewFolderInPath", [](S f) { return DirectoryUtils::GetNewFolderInPath(f); })
@@ -87,7 +94,8 @@ void RegisterDirectoryUtils(engine::lua::Registry& r) {
                       return p ? DirectoryUtils::GetPlatformName(*p) : DirectoryUtils::GetPlatformName();
                   })
         .Property("GetFileProtocol", [] { return DirectoryUtils::GetFileProtocol(); })
-        .Function("FileExistsWithDifferentCase", [](S p) { return DirectoryUtils::FileExistsWithDifferentCase(p); })
+        .Function("FileExistsWithDifferentCase",
+                  [](S p) { return DirectoryUtils::FileExistsWithDifferentCase(p); })
         .Function("GetFileSize", [](S p) { return DirectoryUtils::GetFileSize(p); })
         .Function("ReadAllBytes", [](S p) { return DirectoryUtils::ReadAllBytes(p); })
         .Function("EnsurePath", [](S p) { DirectoryUtils::EnsurePath(p); })
@@ -96,7 +104,8 @@ void RegisterDirectoryUtils(engine::lua::Registry& r) {
         .Function("CopyFolderTo", [](S a, S b, bool c) { DirectoryUtils::CopyFolderTo(a, b, c); })
         .Function("DeleteFolder", [](S f) { DirectoryUtils::DeleteFolder(f); })
         .Function("IsOccupied", [](S p) { return DirectoryUtils::IsOccupied(p); })
-        .Function("DeleteFilesInFolder", [](S f, S p, int o) { DirectoryUtils::DeleteFilesInFolder(f, p, o); })
+        .Function("DeleteFilesInFolder",
+                  [](S f, S p, int o) { DirectoryUtils::DeleteFilesInFolder(f, p, o); })
         .Function("EngineDeleteFilesInFolder",
                   [](S f, S p, int o) { DirectoryUtils::EngineDeleteFilesInFolder(f, p, o); })
         .Function("DeleteFilesInFolder_Trash", [](S f) { DirectoryUtils::DeleteFilesInFolder_Trash(f); })
@@ -126,7 +135,9 @@ void RegisterFiles(engine::lua::Registry& r) {
         .Function("ComputeStringMD5", [](S t) { return MD5Helper::ComputeStringMD5(t); })
         .Function("ComputeStringSha1", [](S t) { return MD5Helper::ComputeStringSha1(t); })
         .Function("ComputeFileMD5",
-                  [](S p, std::optional<bool> lower) { return MD5Helper::ComputeFileMD5(p, lower.value_or(false)); })
+                  [](S p, std::optional<bool> lower) {
+                      return MD5Helper::ComputeFileMD5(p, lower.value_or(false));
+                  })
         .Function("ComputeFileSha1", [](S p) { return MD5Helper::ComputeFileSha1(p); })
         .Function("GetMD5HashFromFile", [](S p) { return MD5Helper::GetMD5HashFromFile(p); })
         .Function("ByteArrayToHexString", [](std::vector<uint8_t> b, std::optional<bool> lower) {
@@ -165,7 +176,8 @@ void RegisterStringUtils(engine::lua::Registry& r) {
         // SetRichTextColor(text, "#hex") or SetRichTextColor(text, {r, g, b, a}).
         .Function("SetRichTextColor",
                   [](S s, LuaRef color) {
-                      if (color.Type() == LUA_TTABLE) return StringUtils::SetRichTextColor(s, As<engine::Color>(color));
+                      if (color.Type() == LUA_TTABLE)
+                          return StringUtils::SetRichTextColor(s, As<engine::Color>(color));
                       return StringUtils::SetRichTextColor(s, As<std::string>(color));
                   })
         .Function("SetRichTextSize", [](S s, int n) { return StringUtils::SetRichTextSize(s, n); })
@@ -181,8 +193,8 @@ void RegisterStringUtils(engine::lua::Registry& r) {
         .Function("CheckStringChineseReg", [](S s) { return StringUtils::CheckStringChineseReg(s); })
         .Function("IsOnlyContainsChinese", [](S s) { return StringUtils::IsOnlyContainsChinese(s); })
         .Function("FormatDateSize", [](float s, int round) { return StringUtils::FormatDateSize(s, round); })
-        .Function("StringReplace",
-                  [](S s, std::vector<S> from, std::vector<S> to) { return StringUtils::StringReplace(s, from, to); })
+        .Function("StringReplace", [](S s, std::vector<S> from,
+                                      std::vector<S> to) { return StringUtils::StringReplace(s, from, to); })
         .Function("StringToBase64", [](S s) { return StringUtils::StringToBase64(s); })
         .Function("Base64ToString", [](S s) { return StringUtils::Base64ToString(s); });
 }
@@ -201,7 +213,8 @@ void RegisterColorsEnumsIdsAndQString(engine::lua::Registry& r) {
                       }
                       return ColorUtils::Color(As<float>(r_), As<float>(g), As<float>(b), As<float>(a));
                   })
-        .Function("GetHDRColorBrightness", [](engine::Color c) { return ColorUtils::GetHDRColorBrightness(c); })
+        .Function("GetHDRColorBrightness",
+                  [](engine::Color c) { return ColorUtils::GetHDRColorBrightness(c); })
         .Property("Grey", [] { return ColorUtils::Grey; })
         .Property("Translucent", [] { return ColorUtils::Translucent; })
         .Property("Red", [] { return ColorUtils::Red; })

@@ -1,13 +1,12 @@
 // Exceptions logged by the engine become crash reports: the host's stack text is added on the main
 // thread only, nothing is built without a reporter, and an exception raised while the stack text is
 // gathered does not report again.
-#include "engine/core/CrashReporter.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "engine/core/Application.h"
+#include "engine/core/CrashReporter.h"
 #include "engine/core/Debug.h"
 
 namespace engine {

@@ -1,8 +1,6 @@
 // The scripts' view of logging: every registered member of Log, LogInfo, LogMessageType and the
 // appenders called once from a real Lua state, with its answer or its effect on files and on the
 // engine log checked.
-#include "foundation/log/LogLua.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include "engine/core/Debug.h"
 #include "foundation/log/ConsoleAppender.h"
 #include "foundation/log/Log.h"
+#include "foundation/log/LogLua.h"
 #include "foundation/timer/ScriptRoutine.h"
 #include "foundation/util/StringUtils.h"
 #include "foundation/util/UtilLua.h"
@@ -86,15 +85,18 @@ TEST_F(LogLuaTest, EveryScriptFacingMemberAnswers) {
          "CS.Log.Warn('warn {0}', {true}); CS.Log.WriteLine(CS.LogMessageType.MSG_ERROR, 'line {0}', {2.5});"
          "CS.Log.Error('err {0} {1} {2}', 'a', 7, 'c'); return 'written'",
          "written"},
-        {"local ok, e = pcall(CS.Log.AddAppender, nil); return not ok and tostring(e):find('appender') ~= nil",
+        {"local ok, e = pcall(CS.Log.AddAppender, nil); return not ok and tostring(e):find('appender') ~= "
+         "nil",
          "true"},
-        {"local ok, e = pcall(CS.Log.RemoveAppender, nil); return not ok and tostring(e):find('appender') ~= nil",
+        {"local ok, e = pcall(CS.Log.RemoveAppender, nil); return not ok and tostring(e):find('appender') ~= "
+         "nil",
          "true"},
         {"CS.Log.SetLogLevel('warn'); return console.Level", "6"},
         {"CS.Log.RemoveAppender(console); CS.Log.Info('not written'); return 'removed'", "removed"},
         {"CS.Log.AddConsoleAppender(); return 'added'", "added"},
         // LogInfo.
-        {"info = CS.LogInfo.New(CS.LogMessageType.MSG_INFO, 'carp {0}', {3}); return info:GetOutFormatStr()", "carp 3"},
+        {"info = CS.LogInfo.New(CS.LogMessageType.MSG_INFO, 'carp {0}', {3}); return info:GetOutFormatStr()",
+         "carp 3"},
         {"return info:MessageFlag()", "4"},
         {"return info:Format()", "carp {0}"},
         {"return info:Parameter()[1]", "3"},
@@ -115,20 +117,24 @@ TEST_F(LogLuaTest, EveryScriptFacingMemberAnswers) {
         {"CS.Log.ConfigLogFile(dir .. '/logs/config.log', CS.LogMessageType.MSG_INFO);"
          "return CS.FileAppender.GetAppender(dir .. '/logs/config.log').Level",
          "4"},
-        {"CS.Log.LogToFile(CS.LogMessageType.MSG_DEBUG, 'profile.log'); CS.Log.LogToFile('watched', 'profile.log', 4);"
+        {"CS.Log.LogToFile(CS.LogMessageType.MSG_DEBUG, 'profile.log'); CS.Log.LogToFile('watched', "
+         "'profile.log', 4);"
          "return CS.FileAppender.GetAppender(dir .. '/logs/profile.log').Level",
          "4"},
         {"CS.Log.WriteFilePath = 'profile.log'; CS.Log.ApplicationLogToFile('engine says', 'at Fish', 2);"
          "return CS.Log.WriteFilePath",
          "profile.log"},
         {"CS.Log.RemoveLogFile('profile.log'); return 'kept'", "kept"},
-        {"batch = CS.FileAppender.WriteLogsAsyncToBytes(dir .. '/logs/batch.log', {CS.LogInfo.New(4, 'b{0}', {1})});"
+        {"batch = CS.FileAppender.WriteLogsAsyncToBytes(dir .. '/logs/batch.log', {CS.LogInfo.New(4, 'b{0}', "
+         "{1})});"
          "return batch.error",
          ""},
-        {"coded = CS.FileAppender.WriteEncodingLogsAsyncToBytes(dir .. '/logs/coded.log', {CS.LogInfo.New(4, 'pike')});"
+        {"coded = CS.FileAppender.WriteEncodingLogsAsyncToBytes(dir .. '/logs/coded.log', {CS.LogInfo.New(4, "
+         "'pike')});"
          "return 'started'",
          "started"},
-        {"copy = CS.FileAppender.WriteLogsAsync(dir .. '/logs/batch.log', {'x', 'y'}, true); return 'started'",
+        {"copy = CS.FileAppender.WriteLogsAsync(dir .. '/logs/batch.log', {'x', 'y'}, true); return "
+         "'started'",
          "started"},
         {"CS.Log.Init(); return CS.Log.WriteFilePath:match('^%d%d%d%d_%d%d_%d%d_game%.log$') ~= nil", "true"},
     });
@@ -137,7 +143,7 @@ TEST_F(LogLuaTest, EveryScriptFacingMemberAnswers) {
     WaitDone("batch");
     WaitDone("coded");
     WaitDone("copy");
-    EXPECT_TRUE(EngineSaw("[DEBUG]: ")) ;
+    EXPECT_TRUE(EngineSaw("[DEBUG]: "));
     for (const char* text : {"debug 1", "info two", "notice", "warn True", "line 2.5", "err a 7 c"}) {
         EXPECT_TRUE(EngineSaw(text)) << text;
     }

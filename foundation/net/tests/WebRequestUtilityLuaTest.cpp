@@ -2,8 +2,6 @@
 // resserve on 127.0.0.1 and real files: every registered member called once from a real Lua state,
 // the routine forms yielded from a script routine, and handler events raised on the main thread and
 // on a worker (handed to the main thread).
-#include "foundation/net/WebRequestUtilityLua.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "foundation/net/HttpDownloadHandler.h"
 #include "foundation/net/WebRequestUtility.h"
+#include "foundation/net/WebRequestUtilityLua.h"
 #include "foundation/timer/ScriptRoutine.h"
 #include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
@@ -64,7 +63,8 @@ TEST_F(WebRequestUtilityLuaTest, EveryFormAnswers) {
     ExpectEach({
         {"return W.ApplyAddressRule('/a/b')", "file:///a/b"},
         {"local e, t = W.GetSync(url .. '/hello.txt'); return tostring(e) .. ' ' .. t", "nil hello world"},
-        {"local e, b = W.GetBytes(dir .. '/www/hello.txt'); return tostring(e) .. ' ' .. b", "nil hello world"},
+        {"local e, b = W.GetBytes(dir .. '/www/hello.txt'); return tostring(e) .. ' ' .. b",
+         "nil hello world"},
         {"local e, t = W.GetSync(url .. '/missing.txt'); return e ~= nil and t == nil", "true"},
         {"return W.DownloadSync(url .. '/hello.txt', dir .. '/out/sync.txt')", "nil"},
         {"return W.DownloadFile(url .. '/hello.txt', dir .. '/out/file.txt')", "nil"},
@@ -99,7 +99,8 @@ TEST_F(WebRequestUtilityLuaTest, EveryFormAnswers) {
         {"return got.post", "succ:carp"},
         {"return got.sequence", "hello world|nil|nil"},
     });
-    for (const char* f : {"sync.txt", "file.txt", "async.txt", "native.txt", "fileasync.txt", "routine.txt"}) {
+    for (const char* f :
+         {"sync.txt", "file.txt", "async.txt", "native.txt", "fileasync.txt", "routine.txt"}) {
         EXPECT_EQ(player_.folder().ReadFile(std::string("out/") + f), "hello world") << f;
     }
     EXPECT_EQ(player_.folder().ReadFile("out/part.bin"), "0123456789");

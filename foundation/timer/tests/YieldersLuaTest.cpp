@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "engine/core/Application.h"
-#include "engine/lua/Lua.h"
 #include "engine/core/Debug.h"
+#include "engine/lua/Lua.h"
 #include "foundation/timer/ScriptRoutine.h"
 #include "foundation/timer/Yielders.h"
 #include "testing/LuaTestSupport.h"
@@ -60,7 +60,8 @@ TEST_F(YieldersLuaTest, RoutinesWaitOnWhatTheyYield) {
         {"return CS.Yielders.WaitForSeconds(0.5) == CS.Yielders.WaitForSeconds(0.5)", "true"},
         {"return CS.Yielders.WaitForSecondsRealtime(1) ~= CS.Yielders.WaitForSecondsRealtime(1)", "true"},
         {"return CS.Yielders.WaitForSeconds(0.5).seconds", "0.5"},
-        {"return CS.Yielders.EndOfFrame == CS.Yielders.EndOfFrame and CS.Yielders.FixedUpdate ~= nil", "true"},
+        {"return CS.Yielders.EndOfFrame == CS.Yielders.EndOfFrame and CS.Yielders.FixedUpdate ~= nil",
+         "true"},
         {R"(
             co = CS.Yielders.StartCoroutine(function()
                 note('start'); coroutine.yield()

@@ -2,8 +2,6 @@
 // helpers, and of the text, colour, enum, id and QString helpers, called once from a real Lua state.
 // Where the answer is the helper's own computation, the row expects what the C++ call answers, so
 // the row checks that the binding hands the arguments and the result over unchanged.
-#include "foundation/util/UtilLua.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "foundation/util/FileUtils.h"
 #include "foundation/util/MD5Helper.h"
 #include "foundation/util/StringUtils.h"
+#include "foundation/util/UtilLua.h"
 #include "testing/LuaTestSupport.h"
 #include "testing/TempDir.h"
 
@@ -34,7 +33,8 @@ protected:
         Log::Reset();
         engine::lua::Registry::Global().Add(&RegisterUtilLua);
         lua_ = std::make_unique<engine::lua::LuaState>();
-        Exec("dir = '" + dir.path() + "'; DU = CS.Vmx.DirectoryUtils; FU = CS.Vmx.FileUtils; SU = CS.Vmx.StringUtils");
+        Exec("dir = '" + dir.path() +
+             "'; DU = CS.Vmx.DirectoryUtils; FU = CS.Vmx.FileUtils; SU = CS.Vmx.StringUtils");
     }
     void TearDown() override {
         lua_.reset();
@@ -52,15 +52,15 @@ protected:
         return t;
     }
     static std::string Color(const engine::Color& c) {
-        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+               std::to_string(c.a);
     }
 
     test::TempDir dir{"angler-utillua"};
 };
 
 // Lua's view of a colour table, in the same digits as Color() above.
-const char* kColorText =
-    "function ctext(c) return string.format('%f,%f,%f,%f', c.r, c.g, c.b, c.a) end";
+const char* kColorText = "function ctext(c) return string.format('%f,%f,%f,%f', c.r, c.g, c.b, c.a) end";
 
 TEST_F(UtilLuaTest, PathFileAndDigestHelpers) {
     const std::string f = dir.Join("d/f.txt");
@@ -76,13 +76,17 @@ TEST_F(UtilLuaTest, PathFileAndDigestHelpers) {
         {"return DU.GetFilePathWithOutExt('a/b.c.d')", "a/b.c"},
         {"return DU.GetExePath()", DirectoryUtils::GetExePath()},
         {"return DU.GetCurProjectPath()", DirectoryUtils::GetCurProjectPath()},
-        {"return DU.GetEditorAssetsPath() .. DU.GetFilePathFromFileName('a', 'b') .. DU.GetPathFromFileName('a', 'b')", ""},
+        {"return DU.GetEditorAssetsPath() .. DU.GetFilePathFromFileName('a', 'b') .. "
+         "DU.GetPathFromFileName('a', 'b')",
+         ""},
         {"return DU.GetRelPathToAssets(DU.GetCurProjectPath() .. 'x/y')", "x/y"},
         {"return (pcall(DU.GetAllFilesInAssets, '*'))", "false"},
         {"return DU.GetPlatformName(2)", "windows"},
         {"return DU.GetPlatformName()", Text(DirectoryUtils::GetPlatformName())},
         {"return DU.GetFileProtocol", DirectoryUtils::GetFileProtocol()},
-        {"DU.EnsurePath(dir .. '/d/f.txt'); FU.WriteToFile(dir .. '/d/f.txt', 'hello'); return FU.IsFileExists(dir .. '/d/f.txt')", "true"},
+        {"DU.EnsurePath(dir .. '/d/f.txt'); FU.WriteToFile(dir .. '/d/f.txt', 'hello'); return "
+         "FU.IsFileExists(dir .. '/d/f.txt')",
+         "true"},
         {"FU.AddToFile(dir .. '/d/f.txt', '!'); return FU.ReadFromFile(dir .. '/d/f.txt')", "hello!"},
         {"return FU.GetFileNameByPath('a/b/c.txt')", Vmx::FileUtils::GetFileNameByPath("a/b/c.txt")},
         {"return DU.GetFileListInPath(dir .. '/d', '*.txt', 1)[1]", DirectoryUtils::UniformPath(f)},
@@ -94,30 +98,52 @@ TEST_F(UtilLuaTest, PathFileAndDigestHelpers) {
         {"return DU.FileExistsWithDifferentCase(dir .. '/d/F.TXT')", "false"},
         {"return DU.GetFileSize(dir .. '/d/f.txt')", "6"},
         {"return DU.ReadAllBytes(dir .. '/d/f.txt')", "hello!"},
-        {"DU.CopyFileTo(dir .. '/d/f.txt', dir .. '/e/g.txt', false); return FU.IsFileExists(dir .. '/e/g.txt')", "true"},
-        {"DU.CopyFileToFolder(dir .. '/d/f.txt', dir .. '/h'); return FU.IsFileExists(dir .. '/h/f.txt')", "true"},
-        {"DU.CopyFolderTo(dir .. '/d', dir .. '/k', false); return #DU.GetFileListInPath(dir .. '/k', '*', 1)", "1"},
+        {"DU.CopyFileTo(dir .. '/d/f.txt', dir .. '/e/g.txt', false); return FU.IsFileExists(dir .. "
+         "'/e/g.txt')",
+         "true"},
+        {"DU.CopyFileToFolder(dir .. '/d/f.txt', dir .. '/h'); return FU.IsFileExists(dir .. '/h/f.txt')",
+         "true"},
+        {"DU.CopyFolderTo(dir .. '/d', dir .. '/k', false); return #DU.GetFileListInPath(dir .. '/k', '*', "
+         "1)",
+         "1"},
         {"return DU.IsOccupied(dir .. '/d/f.txt')", "false"},
-        {"DU.DeleteFilesInFolder(dir .. '/e', '*.txt', 0); return FU.IsFileExists(dir .. '/e/g.txt')", "false"},
-        {"DU.EngineDeleteFilesInFolder(dir .. '/d', '*', 1); return FU.IsFileExists(dir .. '/d/f.txt')", "true"},
+        {"DU.DeleteFilesInFolder(dir .. '/e', '*.txt', 0); return FU.IsFileExists(dir .. '/e/g.txt')",
+         "false"},
+        {"DU.EngineDeleteFilesInFolder(dir .. '/d', '*', 1); return FU.IsFileExists(dir .. '/d/f.txt')",
+         "true"},
         {"DU.DeleteFilesInFolder_Trash(dir .. '/h'); return 'called'", "called"},
         {"DU.DeleteFolder(dir .. '/k'); return #DU.GetFileListInPath(dir .. '/k', '*', 1)", "0"},
         {"return DU.MatchPattern('a.txt', '*.txt')", "true"},
         // PathUtility.
-        {"CS.PathUtility.EnsureExistDirectory(dir .. '/p/q'); return #DU.GetFolderListInPath(dir .. '/p', 'q', 0, false)", "1"},
-        {"CS.PathUtility.EnsureExistFileDirectory(dir .. '/r/s.txt'); return #DU.GetFolderListInPath(dir, 'r', 0, false)", "1"},
+        {"CS.PathUtility.EnsureExistDirectory(dir .. '/p/q'); return #DU.GetFolderListInPath(dir .. '/p', "
+         "'q', 0, false)",
+         "1"},
+        {"CS.PathUtility.EnsureExistFileDirectory(dir .. '/r/s.txt'); return #DU.GetFolderListInPath(dir, "
+         "'r', 0, false)",
+         "1"},
         {"return CS.PathUtility.CopyFlie(dir .. '/d/f.txt', dir .. '/p/q/c.txt')", "true"},
-        {"return CS.PathUtility.CopyFolder(dir .. '/p', dir .. '/p2') and FU.IsFileExists(dir .. '/p2/q/c.txt')", "true"},
-        {"CS.PathUtility.EnsureNotExistFile(dir .. '/p/q/c.txt'); return FU.IsFileExists(dir .. '/p/q/c.txt')", "false"},
-        {"CS.PathUtility.EnsureNotExistFileDirectory(dir .. '/r/s.txt'); return #DU.GetFolderListInPath(dir, 'r', 0, false)", "0"},
-        {"CS.PathUtility.EnsureNotExistDirectory(dir .. '/p2'); return #DU.GetFolderListInPath(dir, 'p2', 0, false)", "0"},
+        {"return CS.PathUtility.CopyFolder(dir .. '/p', dir .. '/p2') and FU.IsFileExists(dir .. "
+         "'/p2/q/c.txt')",
+         "true"},
+        {"CS.PathUtility.EnsureNotExistFile(dir .. '/p/q/c.txt'); return FU.IsFileExists(dir .. "
+         "'/p/q/c.txt')",
+         "false"},
+        {"CS.PathUtility.EnsureNotExistFileDirectory(dir .. '/r/s.txt'); return #DU.GetFolderListInPath(dir, "
+         "'r', 0, false)",
+         "0"},
+        {"CS.PathUtility.EnsureNotExistDirectory(dir .. '/p2'); return #DU.GetFolderListInPath(dir, 'p2', 0, "
+         "false)",
+         "0"},
         // MD5Helper.
         {"return CS.MD5Helper.ComputeStringMD5('abc')", MD5Helper::ComputeStringMD5("abc")},
         {"return CS.MD5Helper.ComputeStringSha1('abc')", MD5Helper::ComputeStringSha1("abc")},
-        {"return CS.MD5Helper.ComputeFileMD5(dir .. '/d/f.txt', true)", MD5Helper::ComputeFileMD5(same, true)},
+        {"return CS.MD5Helper.ComputeFileMD5(dir .. '/d/f.txt', true)",
+         MD5Helper::ComputeFileMD5(same, true)},
         {"return CS.MD5Helper.ComputeFileSha1(dir .. '/d/f.txt')", MD5Helper::ComputeFileSha1(same)},
         {"return CS.MD5Helper.GetMD5HashFromFile(dir .. '/d/f.txt')", MD5Helper::GetMD5HashFromFile(same)},
-        {"return CS.MD5Helper.ByteArrayToHexString('\\1\\255') .. CS.MD5Helper.ByteArrayToHexString('\\171', true)", "01FFab"},
+        {"return CS.MD5Helper.ByteArrayToHexString('\\1\\255') .. CS.MD5Helper.ByteArrayToHexString('\\171', "
+         "true)",
+         "01FFab"},
     });
 }
 
@@ -130,9 +156,11 @@ TEST_F(UtilLuaTest, TextColourEnumIdAndFormatHelpers) {
         {"return SU.WrapSlash('a\\\\b')", "ab"},
         {"return SU.WrapSpace('a\\\\u3000b')", StringUtils::WrapSpace("a\\u3000b")},
         {"return SU.FormatStr('a\\\\nb')", StringUtils::FormatStr("a\\nb")},
-        {"return table.concat(SU.SplitStringFromNum('abcde', 2), '|')", [] {
+        {"return table.concat(SU.SplitStringFromNum('abcde', 2), '|')",
+         [] {
              std::string t;
-             for (const auto& piece : StringUtils::SplitStringFromNum("abcde", 2)) t += (t.empty() ? "" : "|") + piece;
+             for (const auto& piece : StringUtils::SplitStringFromNum("abcde", 2))
+                 t += (t.empty() ? "" : "|") + piece;
              return t;
          }()},
         {"return SU.SubString('abcdef', 1, 3)", "bcd"},
@@ -140,10 +168,13 @@ TEST_F(UtilLuaTest, TextColourEnumIdAndFormatHelpers) {
         {"return SU.ToDouble('2.5') + SU.ToFloat('0.5')", "3.0"},
         {"return SU.ToBool('true', false)", Vmx::StringUtils::ToBool("true", false) ? "true" : "false"},
         {"return SU.SetRichTextColor('x', 'ff0000')", StringUtils::SetRichTextColor("x", "ff0000")},
-        {"return SU.SetRichTextColor('x', {r = 0.25, g = 0.5, b = 0.75, a = 1})", StringUtils::SetRichTextColor("x", sea)},
+        {"return SU.SetRichTextColor('x', {r = 0.25, g = 0.5, b = 0.75, a = 1})",
+         StringUtils::SetRichTextColor("x", sea)},
         {"return SU.SetRichTextSize('x', 12) .. SU.SetRichTextBold('y') .. SU.SetRichTextItalic('z')",
-         StringUtils::SetRichTextSize("x", 12) + StringUtils::SetRichTextBold("y") + StringUtils::SetRichTextItalic("z")},
-        {"local st = CS.Vmx.StringUtils.RichTextStyle.New('b'); st.styleParam = ''; return SU.SetRichText('x', {st, CS.Vmx.StringUtils.RichTextStyle.New('size', '9')})",
+         StringUtils::SetRichTextSize("x", 12) + StringUtils::SetRichTextBold("y") +
+             StringUtils::SetRichTextItalic("z")},
+        {"local st = CS.Vmx.StringUtils.RichTextStyle.New('b'); st.styleParam = ''; return "
+         "SU.SetRichText('x', {st, CS.Vmx.StringUtils.RichTextStyle.New('size', '9')})",
          [] {
              const Vmx::RichTextStyle styles[] = {{"b", ""}, {"size", "9"}};
              return StringUtils::SetRichText("x", styles);
@@ -155,13 +186,18 @@ TEST_F(UtilLuaTest, TextColourEnumIdAndFormatHelpers) {
         {"return SU.StringReplace('a-b_c', {'-', '_'}, {'+', '='})", "a+b=c"},
         {"return SU.Base64ToString(SU.StringToBase64('渔夫'))", "渔夫"},
         // ColorUtils.
-        {"return CS.Vmx.ColorUtils.ColorToHex({r = 1, g = 0, b = 0, a = 1})", Vmx::ColorUtils::ColorToHex({1, 0, 0, 1})},
-        {"return ctext(CS.Vmx.ColorUtils.HexToColor('#3366CC'))", Color(Vmx::ColorUtils::HexToColor("#3366CC"))},
-        {"return ctext(CS.Vmx.ColorUtils.Color(255, 0, 128, 255))", Color(Vmx::ColorUtils::Color(255, 0, 128, 255))},
-        {"return ctext(CS.Vmx.ColorUtils.Color(0.5, 0.25, 1.0, 1.0))", Color(Vmx::ColorUtils::Color(0.5f, 0.25f, 1.0f, 1.0f))},
+        {"return CS.Vmx.ColorUtils.ColorToHex({r = 1, g = 0, b = 0, a = 1})",
+         Vmx::ColorUtils::ColorToHex({1, 0, 0, 1})},
+        {"return ctext(CS.Vmx.ColorUtils.HexToColor('#3366CC'))",
+         Color(Vmx::ColorUtils::HexToColor("#3366CC"))},
+        {"return ctext(CS.Vmx.ColorUtils.Color(255, 0, 128, 255))",
+         Color(Vmx::ColorUtils::Color(255, 0, 128, 255))},
+        {"return ctext(CS.Vmx.ColorUtils.Color(0.5, 0.25, 1.0, 1.0))",
+         Color(Vmx::ColorUtils::Color(0.5f, 0.25f, 1.0f, 1.0f))},
         {"return CS.Vmx.ColorUtils.GetHDRColorBrightness({r = 0.25, g = 0.5, b = 0.75, a = 1})",
          LuaNumber(Vmx::ColorUtils::GetHDRColorBrightness(sea))},
-        {"return ctext(CS.Vmx.ColorUtils.Grey) .. ctext(CS.Vmx.ColorUtils.Translucent) .. ctext(CS.Vmx.ColorUtils.Red) .. ctext(CS.Vmx.ColorUtils.StageColor)",
+        {"return ctext(CS.Vmx.ColorUtils.Grey) .. ctext(CS.Vmx.ColorUtils.Translucent) .. "
+         "ctext(CS.Vmx.ColorUtils.Red) .. ctext(CS.Vmx.ColorUtils.StageColor)",
          Color(Vmx::ColorUtils::Grey) + Color(Vmx::ColorUtils::Translucent) + Color(Vmx::ColorUtils::Red) +
              Color(Vmx::ColorUtils::StageColor)},
         // EnumUtils of a class that is no enum.
