@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "engine/core/CrashReporter.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -46,6 +47,13 @@ bool IsPlayerWithCommandLine(engine::RuntimePlatform p) {
 
 engine::lua::LuaFunction HookOrNone(const engine::lua::LuaFunction& f) {
     return f.IsValid() ? f : engine::lua::LuaFunction{};
+}
+
+// A script error keeps its Lua traceback in the log line, as the per-frame hooks' errors do: a
+// stage's main that fails deep in the game's modules is otherwise a bare message.
+std::string Describe(const std::exception& e) {
+    if (const auto* lua = dynamic_cast<const engine::lua::LuaError*>(&e)) return lua->Describe();
+    return e.what();
 }
 
 }  // namespace
@@ -190,6 +198,10 @@ void Launcher::Awake() {
     ResourceLoaderConfig::SetEnabledDevelopment(EnableDevelopmentBuild);
     InstanceRef() = engine::Ref<Launcher>(this);
     isFirst_ = true;
+    // Every exception report carries the script stack of the moment.
+    engine::CrashReporting::SetStackTextAppender([] {
+        return Lua().crashStackText ? Lua().crashStackText() : std::string();
+    });
     if (Svc().pipelineInit) Svc().pipelineInit(DefaultLowRender, DefaultMidRender, DefaultHighRender);
     Call(Svc().pipelineSwitchToHigh);
     MemoryCache::SetValue("unload_keep_in_mem", int32_t{1});
@@ -257,7 +269,7 @@ void Launcher::RunLaunchStage() {
         Lua().doString(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()),
                        "launch");
     } catch (const std::exception& e) {
-        Fail(std::string("[Launcher] launch script failed: ") + e.what());
+        Fail(std::string("[Launcher] launch script failed: ") + Describe(e));
     }
 }
 
@@ -306,7 +318,7 @@ void Launcher::RunUpdaterStage() {
         auto main = Lua().get("main");
         if (main.IsValid()) main.Call<>(engine::Application::isEditor() ? EnableUpdate : true);
     } catch (const std::exception& e) {
-        Fail(std::string("[Launcher] updater stage failed: ") + e.what());
+        Fail(std::string("[Launcher] updater stage failed: ") + Describe(e));
     }
 }
 
@@ -340,7 +352,7 @@ void Launcher::RunGameStage() {
         auto main = Lua().get("main");
         if (main.IsValid()) main.Call<>();
     } catch (const std::exception& e) {
-        Fail(std::string("[Launcher] game stage failed: ") + e.what());
+        Fail(std::string("[Launcher] game stage failed: ") + Describe(e));
         return;  // the hooks are not taken
     }
     luaOnUpdate_ = HookOrNone(Lua().global("OnLuaUpdate"));
@@ -434,7 +446,11 @@ void Launcher::OnDestroy() {
         if (ref) engine::Object::Destroy(ref.template As<engine::Object>());
         ref = {};
     };
-    destroy(appHelper_);
+    // The helper goes first and at once: its shut-down runs the scripts' destroy callbacks and then
+    // its stage destroy action, all while the Lua state below still exists. Queued like the others,
+    // it would run after the state is disposed and the callbacks would find nothing to call.
+    if (appHelper_) engine::Object::DestroyImmediate(appHelper_.As<engine::Object>());
+    appHelper_ = {};
     destroy(analyticsComponent_);
     destroy(audioListener_);
     // Only the first instance owns the shared state; a later instance going away (its own object
@@ -450,7 +466,10 @@ void Launcher::OnDestroy() {
     luaOnUpdate_ = {};
     luaOnUpdateSecond_ = {};
     luaOnUpdate30Fps_ = {};
-    if (isFirst_) shell_log::UnhookEngineLog();
+    if (isFirst_) {
+        shell_log::UnhookEngineLog();
+        engine::CrashReporting::SetStackTextAppender(nullptr);
+    }
 }
 
 void Launcher::ResetStatics() {

@@ -15,6 +15,9 @@
 // its destruction leaves the shared state alone, so the state the first instance rebuilt survives.
 // Restart from another scene waits for the launcher scene's load and one more frame before it runs
 // the launch stage again, so a later instance's deferred destruction is already over.
+// Shut-down destroys the application helper first and at once (the scripts' destroy callbacks and
+// the stage destroy action run while the Lua state still exists), then the shared state, the Lua
+// state last. A stage's main that fails is logged with its Lua traceback.
 //
 // The entry points of higher layers are called through LauncherServices (shell/LauncherServices.h);
 // the Lua host through LauncherScriptHost. Main thread only.

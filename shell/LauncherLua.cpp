@@ -7,8 +7,12 @@
 #include "engine/android/Java.h"
 #include "engine/lua/Lua.h"
 #include "engine/lua/LuaObject.h"
+#include "foundation/log/LogLua.h"
+#include "foundation/net/WebRequestUtilityLua.h"
 #include "foundation/pool/ReferencePoolLua.h"
+#include "foundation/timer/ScriptRoutine.h"
 #include "foundation/timer/TimerLua.h"
+#include "foundation/util/UtilLua.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/config/ConfigLua.h"
 #include "shell/EnvHelper.h"
@@ -289,7 +293,11 @@ void RegisterShellLua(engine::lua::Registry& r) {
 
 void Launcher::RegisterLua() {
     auto& registry = engine::lua::Registry::Global();
+    registry.Add(&RegisterLogLua);
+    registry.Add(&RegisterUtilLua);
     registry.Add(&RegisterTimerLua);
+    registry.Add(&RegisterYieldersLua);
+    registry.Add(&RegisterWebRequestUtilityLua);
     registry.Add(&RegisterReferencePoolLua);
     registry.Add(&RegisterConfigLua);
     registry.Add(&RegisterShellLua);

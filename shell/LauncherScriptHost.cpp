@@ -35,6 +35,7 @@ LauncherScriptHost::Ops HostOps() {
     ops.clear = [] { LuaEnvUtil::Clear(); };
     ops.clearLuaCache = [] { LuaCache::Clear(); };
     ops.state = [] { return LuaEnvUtil::LuaEnv(); };
+    ops.crashStackText = [] { return LuaEnvUtil::CrashReportStackText(LuaEnvUtil::GetLuaStack()); };
     return ops;
 }
 }  // namespace

@@ -1,7 +1,8 @@
 // LauncherScriptHost: the Lua operations the launcher needs of the Lua host, in one narrow place:
 // a fresh state with the command-line text in its script environment and an optional module loader,
 // running a chunk in that environment, reading a function through the environment or from the
-// globals, the host's periodic tick, disposing the state, and emptying the packed Lua cache.
+// globals, the host's periodic tick, disposing the state, emptying the packed Lua cache, and the
+// Lua stack text for crash reports.
 //
 // By default the operations are the shell's Lua host (LuaEnvUtil: one state, an environment table
 // falling back to the globals with `CommandLine` in it, `ENGINE_EDITOR` false, the stage's module
@@ -35,6 +36,8 @@ public:
         std::function<void()> clearLuaCache;
         // The current state, or null (tests, benchmarks).
         std::function<engine::lua::LuaState*()> state;
+        // What the crash reporter adds to an exception report's stack: the Lua traceback, framed.
+        std::function<std::string()> crashStackText;
     };
 
     static Ops& Current();

@@ -67,6 +67,26 @@ TEST(AnglerTest, StopsWhenTheGameQuits) {
     EXPECT_NE(clocked.output.find("stopped after"), std::string::npos) << clocked.output;
 }
 
+TEST(AnglerTest, ScriptsLogAndTheirDestroyCallbacksRunWhenTheGameQuits) {
+    test::TempDir dir("angler-app");
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(
+CS.Log.Info('the script logs through {0}', {'CS.Log'})
+CS.ApplicationHelper.AddLuaDestroyFunc('farewell', function()
+  print('destroy callback ran: ' .. tostring(CS.Launcher.Instance ~= nil))
+end)
+CS.ApplicationHelper.Quit()
+)";
+    LauncherPackage::Write(dir.Join("pkg"), layout);
+    RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 100");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("destroy callback ran: true"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[INFO]: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the script logs through CS.Log"), std::string::npos) << r.output;
+    // Before the program's last line, so during the quit and not after it.
+    EXPECT_LT(r.output.find("destroy callback ran"), r.output.find("stopped after")) << r.output;
+}
+
 TEST(AnglerTest, WrongStartupKeyFailsClearly) {
     test::TempDir dir("angler-app");
     LauncherPackageSpec layout;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/Application.h"
+#include "engine/core/CrashReporter.h"
 
 namespace engine {
 namespace {
@@ -36,6 +37,7 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
     if (Application::IsMainThread()) {
         Application::DispatchLogMessage(std::string(message), std::string(stackTrace), type);
     }
+    if (type == LogType::Exception) CrashReporting::Report(message, stackTrace);
 }
 
 void Debug::Log(std::string_view message) { Write(LogType::Log, message); }

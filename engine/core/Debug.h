@@ -1,6 +1,7 @@
 // Debug: the engine's log. Every message goes to the console (stderr) and, when logged on the main
 // thread, to the application's log-message callbacks (message, stack trace, type) — the hook the
 // system's logging facade subscribes to. Messages from other threads reach the console only.
+// Exceptions also become crash reports (engine/core/CrashReporter.h).
 // Does not format, filter by level or write files: that is the system's logging facade.
 #pragma once
 

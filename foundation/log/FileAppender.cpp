@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <system_error>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -46,37 +48,60 @@ void ReportWriteError(const std::string& path, const std::string& message) {
     engine::Debug::LogError(text);
 }
 
-bool AppendToFile(const std::string& path, const std::string& text) {
+// Step 1 of a batch: a file that is missing is created empty (its folder made again when the log
+// folder was removed under us). A failure here ends the batch with the error.
+void CreateIfMissing(const std::string& path) {
     std::error_code ec;
     fs::path p(path);
-    if (p.has_parent_path() && !fs::exists(p.parent_path(), ec)) {
-        // The log folder may have been removed under us: make it again.
-        fs::create_directories(p.parent_path(), ec);
-    }
+    if (fs::exists(p, ec)) return;
+    if (p.has_parent_path() && !fs::exists(p.parent_path(), ec)) fs::create_directories(p.parent_path(), ec);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create log file " + path);
+    ::close(fd);
+}
+
+// Steps 2 to 4: one append of the whole batch. A failure is reported and ends the batch normally.
+FileAppender::BatchResult AppendToFile(const std::string& path, const std::string& text) {
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        ReportWriteError(path, std::strerror(errno));
-        return false;
+        std::string error = std::strerror(errno);
+        ReportWriteError(path, error);
+        return {false, error};
     }
     const char* data = text.data();
     size_t left = text.size();
-    bool ok = true;
+    FileAppender::BatchResult result{true, {}};
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ReportWriteError(path, std::strerror(errno));
-            ok = false;
+            result = {false, std::strerror(errno)};
+            ReportWriteError(path, result.error);
             break;
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 && ok) {
-        ReportWriteError(path, std::strerror(errno));
-        ok = false;
+    if (::close(fd) != 0 && result.written) {
+        result = {false, std::strerror(errno)};
+        ReportWriteError(path, result.error);
     }
-    return ok;
+    return result;
+}
+
+// Runs f on a log worker and hands back its future; on a log worker already (the drain), at once,
+// since waiting there for another worker could leave no worker to run it.
+template <class F>
+auto OnLogWorker(F f) -> std::shared_future<decltype(f())> {
+    using R = decltype(f());
+    auto task = std::make_shared<std::packaged_task<R()>>(std::move(f));
+    auto future = task->get_future().share();
+    if (logdetail::OnWorkerThread()) {
+        (*task)();
+    } else {
+        logdetail::Post([task] { (*task)(); });
+    }
+    return future;
 }
 }  // namespace
 
@@ -165,7 +190,7 @@ void FileAppender::Drain() {
         }
     } guard{this};
 
-    Batch batch;
+    auto batch = std::make_shared<Batch>();
     while (true) {
         {
             std::lock_guard lock(R().queueLock);
@@ -175,20 +200,29 @@ void FileAppender::Drain() {
                 return;
             }
             // O(1) under the lock: writers are held up only for the swap.
-            batch.swap(logFileInfoQueue_);
+            batch->swap(logFileInfoQueue_);
         }
-        bool ok = Log::ServerType() == 1 ? WriteEncodingLogsToFile(fileName_, batch)
-                                         : WriteLogsToFile(fileName_, batch);
-        if (ok) {
-            linesWritten_.fetch_add(batch.size());
-        } else {
+        // This drain runs on a log worker, so the writer runs right here and the wait is over at once.
+        auto written = Log::ServerType() == 1 ? WriteEncodingLogsAsyncToBytes(fileName_, batch)
+                                              : WriteLogsAsyncToBytes(fileName_, batch);
+        try {
+            if (written.get().written) {
+                linesWritten_.fetch_add(batch->size());
+            } else {
+                failedBatches_.fetch_add(1);
+            }
+        } catch (const std::exception& e) {
+            // The batch ended with its error: lost, and reported as the background work's failure.
             failedBatches_.fetch_add(1);
+            std::string text = std::string("Write File Error: ") + e.what();
+            Log::WriteFatalError(text + "\n");
+            engine::Debug::LogException(text);
         }
         {
             std::lock_guard lock(R().queueLock);
-            if (freeEntries_.empty() && batch.size() <= kFreeEntries) freeEntries_.swap(batch);
+            if (freeEntries_.empty() && batch->size() <= kFreeEntries) freeEntries_.swap(*batch);
         }
-        batch.clear();
+        batch->clear();
         // Linger briefly before letting go of the mark: lines of a burst then join this drain
         // instead of each waking a worker (a system call on the writer's side).
         for (int wait = 0; wait < 3; ++wait) {
@@ -211,25 +245,37 @@ void FileAppender::Drain() {
     }
 }
 
-bool FileAppender::WriteLogsToFile(const std::string& path, Batch& entries) {
-    std::string text;
-    text.reserve(entries.size() * 64);
-    for (auto& e : entries) {
-        // Each entry on its own: a bad format falls back to its raw text, never to the batch.
-        e->AppendOutFormatStrOrRaw(text);
-        text += '\n';
-    }
-    return AppendToFile(path, text);
+std::shared_future<FileAppender::BatchResult> FileAppender::WriteLogsAsyncToBytes(std::string path,
+                                                                                   std::shared_ptr<Batch> entries) {
+    return OnLogWorker([path = std::move(path), entries = std::move(entries)] {
+        CreateIfMissing(path);
+        std::string text;
+        if (entries) {
+            text.reserve(entries->size() * 64);
+            for (auto& e : *entries) {
+                // Each entry on its own: a bad format falls back to its raw text, never to the batch.
+                e->AppendOutFormatStrOrRaw(text);
+                text += '\n';
+            }
+        }
+        return AppendToFile(path, text);
+    });
 }
 
-bool FileAppender::WriteEncodingLogsToFile(const std::string& path, Batch& entries) {
-    std::string text;
-    text.reserve(entries.size() * 96);
-    for (auto& e : entries) {
-        text += Vmx::StringUtils::StringToBase64(e->ToString());
-        text += '\n';
-    }
-    return AppendToFile(path, text);
+std::shared_future<FileAppender::BatchResult> FileAppender::WriteEncodingLogsAsyncToBytes(
+    std::string path, std::shared_ptr<Batch> entries) {
+    return OnLogWorker([path = std::move(path), entries = std::move(entries)] {
+        CreateIfMissing(path);
+        std::string text;
+        if (entries) {
+            text.reserve(entries->size() * 96);
+            for (auto& e : *entries) {
+                text += Vmx::StringUtils::StringToBase64(e->ToString());
+                text += '\n';
+            }
+        }
+        return AppendToFile(path, text);
+    });
 }
 
 std::optional<std::vector<std::string>> FileAppender::ReadBytesToStringLogs(const std::string& path) {
@@ -250,20 +296,28 @@ std::optional<std::vector<std::string>> FileAppender::ReadBytesToStringLogs(cons
     return lines;
 }
 
-void FileAppender::WriteLogs(const std::string& path, const std::vector<std::string>& lines, bool isCreateFile) {
-    std::error_code ec;
-    if (!fs::exists(path, ec) && !isCreateFile) {
-        Log::Error("写入的的文件路径不存在...");
-        return;
-    }
-    std::string target = path + ".txt";
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) throw fs::filesystem_error("cannot write decoded log", fs::path(target), std::make_error_code(std::errc::io_error));
-    for (const auto& l : lines) {
-        out << l << '\n';
-    }
-    out.close();
-    Log::Info("解密完成!!!");
+std::shared_future<void> FileAppender::WriteLogsAsync(std::string path, std::vector<std::string> lines,
+                                                      bool isCreateFile) {
+    return OnLogWorker([path = std::move(path), lines = std::move(lines), isCreateFile] {
+        std::error_code ec;
+        if (!fs::exists(path, ec) && !isCreateFile) {
+            Log::Error("写入的的文件路径不存在...");
+            return;
+        }
+        std::string target = path + ".txt";
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            throw fs::filesystem_error("cannot write decoded log", fs::path(target),
+                                       std::make_error_code(std::errc::io_error));
+        }
+        for (const auto& l : lines) out << l << '\n';
+        out.close();
+        if (!out) {
+            throw fs::filesystem_error("cannot write decoded log", fs::path(target),
+                                       std::make_error_code(std::errc::io_error));
+        }
+        Log::Info("解密完成!!!");
+    });
 }
 
 void FileAppender::FlushAll() {

@@ -5,6 +5,8 @@
 // Also: the decoder that turns a Base64-mode log file into "<path>.txt".
 // Faults of one entry (a format that does not fit its arguments) never cost the rest of the batch;
 // a missing folder is made again; the file's own write errors go to "FatalError.txt".
+// Any thread may write; the file work runs on the log workers, never on the caller's thread.
+// Does not: rotate or cut files, or feed its own write errors back into a log file.
 #pragma once
 
 #include <atomic>
@@ -33,16 +35,31 @@ public:
     // path has no parent folder or the folder/file cannot be made (then logged at MSG_ERROR).
     static std::shared_ptr<FileAppender> CreateAppender(std::string_view path);
 
-    // Batch writers (run on the caller's thread; the appender calls them from its drain).
-    // Return false when the batch could not be written (already reported).
+    // Asynchronous batch writers: plain lines (the entries' text) or Base64 lines (of each entry's
+    // "[time] text"), appended to the file in one open/append/close on a log worker, never on the
+    // caller's thread (a call made on a log worker, as the drain's, runs there at once). The future
+    // ends when the batch is written or has failed:
+    //   - a file that is missing is created empty first; when that fails, the future ends with
+    //     that error (thrown by get()) and the batch is lost;
+    //   - a failed open, write or close of the existing file ends normally with written = false and
+    //     the reason, already reported as "Write File Error: ..." (engine error, "FatalError.txt").
+    // The batch is shared so that its caller can reuse the entries once the future is ready.
     using Batch = std::vector<std::unique_ptr<LogInfo>>;
-    static bool WriteLogsToFile(const std::string& path, Batch& entries);
-    static bool WriteEncodingLogsToFile(const std::string& path, Batch& entries);
+    struct BatchResult {
+        bool written = false;
+        std::string error;  // why not, when not written
+    };
+    static std::shared_future<BatchResult> WriteLogsAsyncToBytes(std::string path, std::shared_ptr<Batch> entries);
+    static std::shared_future<BatchResult> WriteEncodingLogsAsyncToBytes(std::string path,
+                                                                         std::shared_ptr<Batch> entries);
     // Decoded lines of a log file (Base64 lines decoded, other lines as they are); none when the
-    // file does not exist (logged).
+    // file does not exist (logged). Runs on the caller's thread (the decoder's background task).
     static std::optional<std::vector<std::string>> ReadBytesToStringLogs(const std::string& path);
-    // Writes the lines into "<path>.txt" (created or replaced); logs "解密完成!!!" when done.
-    static void WriteLogs(const std::string& path, const std::vector<std::string>& lines, bool isCreateFile);
+    // Writes the lines into "<path>.txt" (created or replaced) on a log worker and logs "解密完成!!!"
+    // when done; with the file at path missing and isCreateFile clear, logs "写入的的文件路径不存在..."
+    // instead. The future ends with the error of a copy that cannot be written.
+    static std::shared_future<void> WriteLogsAsync(std::string path, std::vector<std::string> lines,
+                                                   bool isCreateFile);
 
     // Waits until every appender has written what was queued before the call.
     static void FlushAll();

@@ -236,7 +236,7 @@ std::shared_future<void> Log::ReadDecodingLog(std::string_view filePath) {
                                   Error("内容不存在,无法读取,请检查路径----" + path);
                                   return;
                               }
-                              FileAppender::WriteLogs(path, *lines, true);
+                              FileAppender::WriteLogsAsync(path, std::move(*lines), true).get();
                           } catch (const std::exception& e) {
                               // Nobody may wait for the future: the failure goes to the log.
                               Error("ReadDecodingLog failed", e);

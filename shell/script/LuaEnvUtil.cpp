@@ -149,6 +149,21 @@ std::string LuaEnvUtil::GetLuaStack() {
     return s.LuaEnv->Traceback();
 }
 
+std::string LuaEnvUtil::CrashReportStackText(std::string_view luaStack) {
+    // Characters, not bytes: the cut never splits a UTF-8 sequence.
+    constexpr size_t kMaxChars = 1948;
+    size_t chars = 0, end = 0;
+    for (; end < luaStack.size(); ++end) {
+        if ((static_cast<unsigned char>(luaStack[end]) & 0xC0) == 0x80) continue;
+        if (chars == kMaxChars) break;
+        ++chars;
+    }
+    std::string text = "\r\n*****\r\n";
+    text.append(luaStack.substr(0, end));
+    text += "\r\n****";
+    return text;
+}
+
 float LuaEnvUtil::GCInterval() { return S().GCInterval; }
 void LuaEnvUtil::SetGCInterval(float seconds) { S().GCInterval = seconds; }
 float LuaEnvUtil::lastGCTime() { return S().lastGCTime; }

@@ -3,7 +3,7 @@
 // gets a script environment table that falls back to the Lua globals (chunks run in it, Get reads
 // through it), "CommandLine" in that environment, the global ENGINE_EDITOR = false and the stage's
 // module loader. Also ticks the binding's release of dropped references, runs the leak check and
-// produces the Lua stack text for crash reports.
+// produces the Lua stack text for crash reports (the launcher hands it to the crash reporter).
 // Main thread only. Does not locate or load modules itself: the stage's loader does.
 #pragma once
 
@@ -64,6 +64,9 @@ public:
     static void LeakCheck();
     // The current Lua traceback; empty (and an error in the engine log) without a state.
     static std::string GetLuaStack();
+    // What the crash reporter adds to each exception report's stack text: "\r\n*****\r\n", the
+    // Lua stack text cut to its first 1948 characters (when it has more), "\r\n****".
+    static std::string CrashReportStackText(std::string_view luaStack);
 
     static float GCInterval();
     static void SetGCInterval(float seconds);

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "engine/core/Application.h"
+#include "engine/core/CrashReporter.h"
+#include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
@@ -35,7 +37,8 @@ struct Probe {};
 void RegisterProbe(engine::lua::Registry& r) {
     r.Class<Probe>("TestProbe")
         .Function("Hit", [](std::string name) { ++g_hits[name]; })
-        .Function("Value", [](std::string name, double v) { g_values[name].push_back(v); });
+        .Function("Value", [](std::string name, double v) { g_values[name].push_back(v); })
+        .Function("LogException", [](std::string text) { engine::Debug::LogException(text); });
 }
 
 const char* kUpdaterCallsCheckFinished = R"(
@@ -159,6 +162,52 @@ TEST_F(LauncherTest, UpdaterRequireFailsClearlyWithoutTheResourceLoader) {
     sp.Step(5);
     EXPECT_EQ(L().stage(), Launcher::Stage::Updater);
     EXPECT_NE(L().lastError().find("updater.script.main"), std::string::npos) << L().lastError();
+}
+
+TEST_F(LauncherTest, GameStageMainErrorIsLoggedWithItsTraceback) {
+    LauncherPackageSpec layout;
+    layout.startupSource = "CS.Launcher.Instance:InitFinished()";
+    UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
+    UseModules({{"vmx.main", R"(
+local function deepInTheGame() error("no fish today") end
+function main() deepInTheGame() end
+)"}},
+               true);
+    Boot(layout);
+    ASSERT_TRUE(StepUntilStage(Launcher::Stage::Game));
+    const std::string& e = L().lastError();
+    EXPECT_NE(e.find("[Launcher] game stage failed: "), std::string::npos) << e;
+    EXPECT_NE(e.find("no fish today"), std::string::npos) << e;
+    EXPECT_NE(e.find("stack traceback:"), std::string::npos) << e;
+    EXPECT_NE(e.find("deepInTheGame"), std::string::npos) << e;
+    EXPECT_TRUE(Logged("stack traceback:"));
+    EXPECT_FALSE(L().hasHooks());
+}
+
+TEST_F(LauncherTest, ExceptionReportsCarryTheLuaStackWhileTheLauncherLives) {
+    auto recorder = std::make_shared<engine::RecordingCrashReporter>();
+    engine::CrashReporting::SetReporter(recorder);
+    LauncherPackageSpec layout;
+    layout.startupSource = R"(
+local function castTheLine() CS.TestProbe.LogException("hook snapped") end
+castTheLine()
+)";
+    Boot(layout);
+    auto reports = recorder->Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].message, "hook snapped");
+    const std::string& stack = reports[0].stackTrace;
+    EXPECT_EQ(stack.rfind("\r\n*****\r\nstack traceback:", 0), 0u) << stack;
+    EXPECT_NE(stack.find("castTheLine"), std::string::npos) << stack;
+    EXPECT_EQ(stack.substr(stack.size() - 6), "\r\n****") << stack;
+    // Once the launcher is gone, reports carry only their own stack.
+    engine::Object::Destroy(L().gameObject().As<engine::Object>());
+    sp.Step();
+    engine::Debug::LogException("after the launcher");
+    reports = recorder->Reports();
+    engine::CrashReporting::Reset();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[1].stackTrace, "");
 }
 
 TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {

@@ -425,6 +425,51 @@ TEST_F(LogTest, WriteErrorsGoToFatalErrorAndTheDrainRecovers) {
     EXPECT_EQ(Read(path), "back\n");
 }
 
+TEST_F(LogTest, BatchWritersRunOnTheLogWorkersAndEndWithTheirOutcome) {
+    auto batch = [](std::vector<std::pair<std::string, std::vector<FormatArg>>> entries) {
+        auto b = std::make_shared<FileAppender::Batch>();
+        for (auto& [format, args] : entries) {
+            b->push_back(std::make_unique<LogInfo>(LogMessageType::MSG_INFO, format, args));
+        }
+        return b;
+    };
+    // Plain: each entry's text; the file is created when missing, appended to after.
+    const std::string plain = dir.Join("logs/plain.log");
+    fs::create_directories(dir.Join("logs"));
+    auto r = FileAppender::WriteLogsAsyncToBytes(plain, batch({{"carp {0}", {FormatArg(3)}}, {"pike {0}", {}}})).get();
+    EXPECT_TRUE(r.written) << r.error;
+    r = FileAppender::WriteLogsAsyncToBytes(plain, batch({{"eel", {}}})).get();
+    EXPECT_TRUE(r.written) << r.error;
+    EXPECT_EQ(Read(plain), "carp 3\npike {0}\neel\n");
+    // Base64: one line per entry, of "[time] text".
+    const std::string coded = dir.Join("logs/coded.log");
+    ASSERT_TRUE(FileAppender::WriteEncodingLogsAsyncToBytes(coded, batch({{"trout", {}}})).get().written);
+    auto lines = Lines(Read(coded));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string decoded = Vmx::StringUtils::Base64ToString(lines[0]);
+    EXPECT_EQ(decoded.substr(decoded.size() - 7), "] trout") << decoded;
+    // A file that exists but cannot be opened: a normal end, not written, with the reason.
+    const std::string blocked = dir.Join("logs/blocked.log");
+    fs::create_directories(blocked);
+    r = FileAppender::WriteLogsAsyncToBytes(blocked, batch({{"lost", {}}})).get();
+    EXPECT_FALSE(r.written);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_NE(Read(dir.Join("FatalError.txt")).find("Write File Error: "), std::string::npos);
+    // A file that cannot be created: the operation ends with that error.
+    dir.WriteFile("afile", "x");
+    auto failed = FileAppender::WriteLogsAsyncToBytes(dir.Join("afile/sub/x.log"), batch({{"lost", {}}}));
+    EXPECT_THROW(failed.get(), std::exception);
+    // The decoder's writer: the text copy beside the file, or an error line when the file is missing.
+    FileAppender::WriteLogsAsync(plain, {"a", "b"}, false).get();
+    EXPECT_EQ(Read(plain + ".txt"), "a\nb\n");
+    auto recorder = std::make_shared<RecordingAppender>();
+    Log::AddAppender(recorder);
+    FileAppender::WriteLogsAsync(dir.Join("logs/none.log"), {"a"}, false).get();
+    EXPECT_FALSE(fs::exists(dir.Join("logs/none.log.txt")));
+    ASSERT_EQ(recorder->entries.size(), 1u);
+    EXPECT_EQ(recorder->entries[0].text, "写入的的文件路径不存在...");
+}
+
 // --- console-like appenders --------------------------------------------------------------------------------------
 
 TEST_F(LogTest, EngineConsoleAppenderAtErrorLevel) {

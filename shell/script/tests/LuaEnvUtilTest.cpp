@@ -181,6 +181,26 @@ TEST_F(LuaEnvUtilTest, LeakCheckStepsAndStackText) {
     EXPECT_TRUE(Logged("[LuaEneUtil] NullPointerException:LuaEnv disposed,Attempt to access a null value"));
 }
 
+TEST_F(LuaEnvUtilTest, CrashReportStackTextFramesTheLuaStackAndCutsItAt1948Characters) {
+    const std::string head = "\r\n*****\r\n", tail = "\r\n****";
+    struct Case {
+        std::string stack;
+        std::string kept;
+    };
+    const std::string ue = "\xC3\xBC";  // one character, two bytes
+    const Case cases[] = {
+        {"", ""},
+        {"stack traceback:\n\t[C]: in ?", "stack traceback:\n\t[C]: in ?"},
+        {std::string(1948, 'a'), std::string(1948, 'a')},
+        {std::string(1949, 'a'), std::string(1948, 'a')},
+        {std::string(3000, 'a'), std::string(1948, 'a')},
+        {std::string(1947, 'a') + ue + "b", std::string(1947, 'a') + ue},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LuaEnvUtil::CrashReportStackText(c.stack), head + c.kept + tail) << c.stack.size();
+    }
+}
+
 void RegisterRestartProbe(engine::lua::Registry& r) {
     r.Class<void>("TestRestart").Function("Now", [] { LuaEnvUtil::Clear(); });
 }
