@@ -39,15 +39,13 @@ struct ServedFile {
 class PatchFlowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        PatchUpdater::ResetForTests();
-        FsmManager::Clear();
         DovAsset::Timeout = 600;
         DovAsset::MaxFailTryTimes = 2;
         std::filesystem::create_directories(folders_->Root("www"));
         server_ = std::make_unique<Resserve>(folders_->Root("www"));
     }
     void TearDown() override {
-        PatchUpdater::ResetForTests();
+        PatchUpdater::ResetForTests();  // its downloads go before the server does
         server_.reset();
     }
 
@@ -117,13 +115,11 @@ class PatchScriptFixture : public PatchFlowFixture {
 protected:
     void SetUp() override {
         PatchFlowFixture::SetUp();
-        DovAssetProxy::ResetUpdateStateForTests();
         InstallDovAssetServices();
         lua_ = std::make_unique<engine::lua::LuaState>();
     }
     void TearDown() override {
         lua_.reset();
-        DovAssetProxy::ResetUpdateStateForTests();
         PatchFlowFixture::TearDown();
     }
     std::string Eval(const std::string& chunk) { return EvalLua(*lua_, chunk); }

@@ -1,20 +1,24 @@
 // Shared set-up of the patch tests: a temporary package ("stream/src") and persistent folder
-// ("persistent/src"), a fresh player, facade and preferences, and list builders.
+// ("persistent/src"), a fresh player and process state (the patch system's reset and everything
+// below, on entry and on exit), empty preferences, and list builders.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/core/Application.h"
 #include "engine/core/Player.h"
 #include "engine/core/PlayerPrefs.h"
 #include "patch/DovAsset.h"
+#include "patch/PatchReset.h"
 #include "patch/PatchVersionInfo.h"
 #include "shell/LauncherServices.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/ResourceLoadType.h"
+#include "testing/ResetScope.h"
 #include "testing/TempDir.h"
 
 namespace angler::test {
@@ -36,31 +40,19 @@ inline BundleInfoPtr MakeEntry(const std::string& name, int32_t loadType, int32_
 class PatchFolders {
 public:
     PatchFolders() : dir_("angler-patch") {
-        engine::Player::Reset();
-        DovAsset::ResetForTests();
+        reset_.emplace(&ResetPatchForTests);
         engine::Application::SetPersistentDataPath(dir_.Join("persistent"));
         engine::Application::SetStreamingAssetsPath(dir_.Join("stream"));
         engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
         engine::Application::SetVersionCode(120);
-        ResourceLoaderConfig::Reset();
         ResourceLoaderConfig::SetLocalSrcPath(dir_.Join("persistent/src"));
         std::filesystem::create_directories(dir_.Join("stream/src"));
         std::filesystem::create_directories(dir_.Join("persistent/src"));
         engine::PlayerPrefs::Reload();
         engine::PlayerPrefs::DeleteAll();
-        MemoryCache::RemoveKey("so_version_number");
-        SetVersionFileFormat(VersionFileType::Default);
-        LauncherServices::Reset();
-        ResourceLoadType::Reset();
     }
     ~PatchFolders() {
-        engine::Player::Reset();
-        DovAsset::ResetForTests();
-        engine::PlayerPrefs::DeleteAll();
-        SetVersionFileFormat(VersionFileType::Default);
-        ResourceLoaderConfig::Reset();
-        LauncherServices::Reset();
-        ResourceLoadType::Reset();
+        reset_.reset();  // the objects go while the platform is still the one they ran on
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     }
     std::string Stream(const std::string& rel) const { return dir_.Join("stream/src/" + rel); }
@@ -89,6 +81,7 @@ public:
 
 private:
     TempDir dir_;
+    std::optional<ResetScope> reset_;
 };
 
 // Steps frames until the task completes (bounded).

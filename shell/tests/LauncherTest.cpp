@@ -9,7 +9,6 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
 #include "engine/lua/Lua.h"
 #include "foundation/log/Log.h"
@@ -24,7 +23,6 @@
 #include "shell/ShellReset.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
-#include "shell/platform/android/AndroidUtil.h"
 #include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
