@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/util/MD5Helper.h"
 #include "patch/DovAsset.h"
 #include "patch/DovAssetProxy.h"
@@ -24,6 +23,7 @@
 #include "patch/PatchUpdater.h"
 #include "patch/UpdateModeImpl.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "testing/LogCapture.h"
 #include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
@@ -108,7 +108,7 @@ protected:
     SteppedPlayer player_{0.01};
     std::unique_ptr<PatchFolders> folders_ = std::make_unique<PatchFolders>();
     std::unique_ptr<Resserve> server_;
-    CaptureLog log_;
+    LogCapture log_;
 };
 
 class PatchScriptFixture : public PatchFlowFixture {

@@ -30,7 +30,7 @@ private:
 };
 
 TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
-    test::CaptureLog log;
+    test::LogCapture log;
     FsmManager::Clear();
     std::vector<std::string> notes;
     auto a = std::make_shared<NoteNode>("A", &notes);
@@ -40,15 +40,15 @@ TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
     FsmManager::AddNode(b);
     FsmManager::AddNode(a);
     EXPECT_EQ(FsmManager::NodeCount(), 2u);
-    EXPECT_EQ(log.Count("Node A already existed"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Node A already existed"), 1u);
 
     FsmManager::Transition("B");  // no current node yet: logged, nothing happens
     FsmManager::Run("nope");
-    EXPECT_EQ(log.Count("Not found entry node : nope"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Not found entry node : nope"), 1u);
     FsmManager::Run("A");
     FsmManager::Transition("B");
     FsmManager::Transition("missing");
-    EXPECT_EQ(log.Count("Can not found node missing"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Can not found node missing"), 1u);
     EXPECT_THROW(FsmManager::Transition(""), std::invalid_argument);
     FsmManager::Transition("B");  // to itself: exit and enter again
     FsmManager::Update();
@@ -57,7 +57,7 @@ TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
                                                "update B", "enter A"}));
     EXPECT_EQ(FsmManager::CurrentNodeName(), "A");
     EXPECT_EQ(FsmManager::PreviousNodeName(), "A");
-    EXPECT_EQ(log.Count("FSM change A to B"), 1u);
+    EXPECT_EQ(log.CountStartingWith("FSM change A to B"), 1u);
     FsmManager::Clear();
     EXPECT_EQ(FsmManager::CurrentNodeName(), "");
 }
@@ -137,7 +137,7 @@ TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     EXPECT_EQ(saved->BundleInfoDict.Find("game/a.bundle")->LoadType, 1);
     EXPECT_EQ(DovAsset::GetLoadType("updater/main.lua"), 1);
     EXPECT_TRUE(PatchUpdater::DownloadSets()->GetIsLatestByCache({1}));
-    EXPECT_EQ(log_.Count("共发现了2个资源需要更新下载"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("共发现了2个资源需要更新下载"), 1u);
 
     // Second pass: the held list is reused and the module is up to date.
     stateNames_.clear();
@@ -148,7 +148,7 @@ TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     EXPECT_EQ(stateNames_,
               (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "PatchDone"}));
     EXPECT_EQ(server_->server().RequestCount("/2.3/Version.bytes"), requests);
-    EXPECT_EQ(log_.Count("没有发现需要下载的资源"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("没有发现需要下载的资源"), 1u);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);  // registered once, not per pass
 }
 
@@ -168,7 +168,7 @@ TEST_F(PatchUpdaterTest, ServerListRetriesThenFailsWithTheLastError) {
     EXPECT_GT(PatchUpdater::Error.size(), std::string("下载服务器版本信息文件失败").size());
     EXPECT_EQ(std::count(stateNames_.begin(), stateNames_.end(), "UpdateServerVersion"), 3);
     EXPECT_EQ(server_->server().RequestCount("/9.9/Version.bytes"), 3u);
-    EXPECT_EQ(log_.Count("下载服务器版本失败，正在重试"), 2u);
+    EXPECT_EQ(log_.CountStartingWith("下载服务器版本失败，正在重试"), 2u);
     EXPECT_EQ(PatchUpdater::CurFailTryTimes, 3);
     EXPECT_EQ(PatchUpdater::Error.find("secret"), std::string::npos) << PatchUpdater::Error;
     EXPECT_EQ(PatchUpdater::Error.find("?"), std::string::npos) << PatchUpdater::Error;
@@ -193,12 +193,12 @@ TEST_F(PatchUpdaterTest, GoAheadOnlyWhileWaitingForIt) {
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmUpdateServerVersion");
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();  // too early: logged and ignored
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmUpdateServerVersion");
-    EXPECT_EQ(log_.Count("StartUpdate ignored"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("StartUpdate ignored"), 1u);
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo"; }));
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmDownloadWebFiles");
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();  // while downloading: ignored too
-    EXPECT_EQ(log_.Count("StartUpdate ignored"), 2u);
+    EXPECT_EQ(log_.CountStartingWith("StartUpdate ignored"), 2u);
     ASSERT_TRUE(WaitStatus());
     EXPECT_EQ(*status_, EOperationStatus::Succeed);
 }
@@ -224,7 +224,7 @@ TEST_F(PatchUpdaterTest, AbortDuringDownloadThenAFreshPass) {
     EXPECT_EQ(DownloadSystem::GetDownloaderTotalCount(), 0);
     EXPECT_EQ(OperationSystem::Count(), 0u);
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmDownloadWebFiles");  // stays where it was
-    EXPECT_EQ(log_.Count("Abort Download!"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Abort Download!"), 1u);
 
     stateNames_.clear();
     StartPass();
@@ -274,9 +274,9 @@ TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
     for (const auto& c : cases) {
         const std::string line =
             std::string("Found update patch files, Total count 4 Total szie ") + c.mb + "MB";
-        size_t before = log_.Count(line);
+        size_t before = log_.CountStartingWith(line);
         PatchEventDispatcher::SendFoundUpdateFilesMsg(4, c.bytes);
-        EXPECT_EQ(log_.Count(line), before + 1) << c.bytes;
+        EXPECT_EQ(log_.CountStartingWith(line), before + 1) << c.bytes;
         EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmShowUpdateInfo");
     }
     reports_.clear();

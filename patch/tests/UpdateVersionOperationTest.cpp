@@ -120,7 +120,7 @@ TEST_F(DownloadSetsTest, DifferentVersionsOrSkipByVersionRenumberNothing) {
     // Skipped by version: finishing the pass does not mark the module up to date.
     sets_.UpdateCacheModuleLatest(12);
     EXPECT_FALSE(sets_.GetIsLatestByCache({12}));
-    EXPECT_EQ(log_.Count("Version匹配相同跳过逐文件匹配"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Version匹配相同跳过逐文件匹配"), 1u);
 }
 
 TEST_F(DownloadSetsTest, PassesByModuleUseTheCache) {
@@ -191,7 +191,7 @@ TEST_F(DownloadSetsTest, ServerListFetchReusesParsesAndFails) {
     ASSERT_TRUE(StepUntil([&] { return again->IsDone(); }));
     EXPECT_EQ(again->Status, EOperationStatus::Succeed);
     EXPECT_EQ(server_->server().RequestCount("/5.2/Version.bytes"), 1u);
-    EXPECT_EQ(log_.Count("版本号没变，直接用缓存的版本信息"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("版本号没变，直接用缓存的版本信息"), 1u);
 
     DownloadSystem::ServerVersion = "5.3";
     auto bad = sets_.UpdateServerVersionAsync(30);

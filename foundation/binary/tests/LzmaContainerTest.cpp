@@ -1,5 +1,6 @@
 // The LZMA container: layout, round trips, hostile input, and interchange with the xz tools.
 #include "foundation/binary/LzmaContainer.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/binary/tests/CaptureLog.h"
 
 namespace angler {
 namespace {
@@ -51,7 +51,7 @@ private:
     fs::path path_;
 };
 
-using LogCapture = test::CaptureLog;
+using test::LogCapture;
 
 TEST(LzmaContainer, LayoutOfAThousandBytes) {
     Bytes input = Sample(1000);

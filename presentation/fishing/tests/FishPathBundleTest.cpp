@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "presentation/fishing/tests/LogCapture.h"
 #include "shell/EnvHelper.h"
+#include "testing/LogCapture.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -84,7 +84,7 @@ TEST(FishPathBundleTest, WarmupReadsTheBundleFileAndReleasesIt) {
     EXPECT_EQ(FishingRuntime::DictFishingDatas().size(), 2u);
     ASSERT_TRUE(FishingRuntime::DictFishingDatas().count("100.bytes"));
     EXPECT_EQ(FishingRuntime::DictFishingDatas()["101.bytes"]->RealDuration, 2.0f);
-    EXPECT_TRUE(log.System("fishline warmup finished, total:2 processed:2"));
+    EXPECT_TRUE(log.Contains("fishline warmup finished, total:2 processed:2"));
     EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());  // released
 
     // Another game folder has no bundle: the loader's warning, an empty cache.
@@ -92,7 +92,7 @@ TEST(FishPathBundleTest, WarmupReadsTheBundleFileAndReleasesIt) {
     FishingRuntime::Clear();
     FishingRuntime::Warmup();
     EXPECT_TRUE(FishingRuntime::DictFishingDatas().empty());
-    EXPECT_TRUE(log.System("AbPath:other/res/fish_curve.bundle"));
+    EXPECT_TRUE(log.Contains("AbPath:other/res/fish_curve.bundle"));
     FishingRuntime::SetPathSource(nullptr);
     EnvHelper::SetGameName("");
 }
