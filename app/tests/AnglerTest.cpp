@@ -10,7 +10,7 @@
 #include <string>
 
 #include "shell/LauncherPackage.h"
-#include "app/tests/ProcessRun.h"
+#include "testing/ProcessRun.h"
 #include "testing/TempDir.h"
 
 namespace angler {

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/tests/ProcessRun.h"
 #include "foundation/util/MD5Helper.h"
 #include "foundation/util/StringUtils.h"
 #include "patch/PatchVersionInfo.h"
+#include "testing/ProcessRun.h"
 
 namespace angler::test {
 
