@@ -40,6 +40,8 @@ void ResetShellForTests() {
     // Lua references go before the environment they point into.
     LuaFileWatcher::Reset();
     LuaCache::Clear();
+    LuaCache::SetFileReader(nullptr);
+    LuaCache::SetMaxPackedSize(LuaCache::kDefaultMaxPackedSize);
     LuaEnvUtil::ResetForTests();
     ResetFoundationForTests();
 }

@@ -12,8 +12,8 @@ namespace angler {
 // The launcher's script host, service slots, load-type slots, instance and state, the environment,
 // the application helper's statics and channel configuration (and where its text comes from), the
 // memory cache, the Android bridges' waits, the resource, game and bundle-name configuration, the
-// version file format, the hot-reload hook, the Lua module cache and the shared Lua environment;
-// then the foundation and the engine.
+// version file format, the hot-reload hook, the Lua module cache (its reader and size limit too)
+// and the shared Lua environment; then the foundation and the engine.
 void ResetShellForTests();
 
 }  // namespace angler

@@ -66,7 +66,9 @@ public:
         for (const auto& l : lines(from)) n += l.find(part) != std::string::npos;
         return n;
     }
-    bool Contains(const std::string& part, From from = From::System) const { return CountContaining(part, from) > 0; }
+    bool Contains(const std::string& part, From from = From::System) const {
+        return CountContaining(part, from) > 0;
+    }
     void Clear() {
         std::lock_guard lock(state_->mutex);
         state_->lines.clear();
@@ -90,7 +92,8 @@ private:
         bool IsExclude() const override { return false; }
         void SetIsExclude(bool) override {}
         void Write(LogMessageType, std::string_view format, std::span<const FormatArg> args) override {
-            state->Add(From::System, args.empty() ? std::string(format) : CompositeFormat::Format(format, args));
+            state->Add(From::System,
+                       args.empty() ? std::string(format) : CompositeFormat::Format(format, args));
         }
         LogMessageType Level() const override { return LogMessageType::MSG_DEBUG; }
         void SetLevel(LogMessageType) override {}

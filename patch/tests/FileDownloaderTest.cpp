@@ -171,7 +171,9 @@ TEST_F(FileDownloaderTest, NamesAreEscapedPerSegmentAndKeyedByName) {
     EXPECT_EQ(d->Steps(), Steps::Succeed) << d->GetLastError();
     EXPECT_EQ(LocalText("sub/a#1.txt"), "hash sign");
     EXPECT_EQ(server_->server().RequestCount(ServerPath("sub/a#1.txt")), 1u);
-    EXPECT_EQ(log_.CountStartingWith("Beginning to download file : sub/a#1.txt URL : " + base + "1.0/sub/a%23"), 1u);
+    EXPECT_EQ(
+        log_.CountStartingWith("Beginning to download file : sub/a#1.txt URL : " + base + "1.0/sub/a%23"),
+        1u);
     for (const auto& line : log_.lines()) EXPECT_FALSE(Contains(line, "hunter2")) << line;
     DownloadSystem::ReleaseDownloader(d);
 

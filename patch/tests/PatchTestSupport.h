@@ -18,6 +18,7 @@
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/ResourceLoadType.h"
+#include "testing/Files.h"
 #include "testing/ResetScope.h"
 #include "testing/TempDir.h"
 
@@ -59,22 +60,15 @@ public:
     std::string Local(const std::string& rel) const { return dir_.Join("persistent/src/" + rel); }
     std::string Root(const std::string& rel) const { return dir_.Join(rel); }
 
-    static void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    static void Write(const std::string& path, const std::string& text) {
-        Write(path, std::vector<uint8_t>(text.begin(), text.end()));
-    }
+    static void Write(const std::string& path, const std::vector<uint8_t>& bytes) { WriteFile(path, bytes); }
+    static void Write(const std::string& path, const std::string& text) { WriteFile(path, text); }
     // Writes the list in the given form (0, 1, 2) at path.
     static void WriteList(PatchVersionInfo& list, const std::string& path, int form) {
         Write(path, form == 2 ? list.ToBytes_V2() : form == 1 ? list.ToBytes_V1() : list.ToBytes_V0());
     }
     static std::shared_ptr<PatchVersionInfo> ReadList(const std::string& path, int form) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return nullptr;
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!std::filesystem::is_regular_file(path)) return nullptr;
+        const std::vector<uint8_t> bytes = ReadBytes(path);
         auto list = std::make_shared<PatchVersionInfo>();
         return list->ParseBytes(bytes, form) ? list : nullptr;
     }

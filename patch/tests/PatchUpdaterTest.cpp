@@ -10,6 +10,7 @@
 #include "patch/PatchUpdater.h"
 #include "patch/UpdateVersionOperation.h"
 #include "patch/tests/PatchFlowTestSupport.h"
+#include "testing/Files.h"
 
 namespace angler {
 namespace {
@@ -307,11 +308,6 @@ TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
 }
 
 
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Installed files that a pass replaces leave the saved list (marked not done) before the first byte
 // is written; when the pass ends the replaced ones carry the new entry and the untouched ones are
 // installed again. Seen at the moments a kill could come: while the batch runs, and after it failed.
@@ -348,7 +344,8 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     StartPass();
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();
-    ASSERT_TRUE(StepUntil([&] { return Read(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return test::ReadFile(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
     ASSERT_FALSE(status_);
     // A kill now: a's file is new, b's still old; the saved list claims neither as installed.
     auto during = SavedList();
@@ -369,7 +366,7 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     const auto& b = *after->BundleInfoDict.Find("game/b.bundle");
     EXPECT_TRUE(b.IsDone);  // untouched: installed again with its old entry
     EXPECT_EQ(b.Md5, MD5Helper::ComputeStringMD5("B-one"));
-    EXPECT_EQ(Read(folders_->Local("game/b.bundle")), "B-one");
+    EXPECT_EQ(test::ReadFile(folders_->Local("game/b.bundle")), "B-one");
 }
 
 
@@ -383,7 +380,7 @@ TEST_F(ReplacingTest, AListThatCannotBeSavedFirstStopsThePass) {
     ASSERT_NO_FATAL_FAILURE(RunPass("2.1"));
     EXPECT_EQ(*status_, EOperationStatus::Failed);
     EXPECT_NE(PatchUpdater::Error.find("could not be saved before replacing"), std::string::npos) << PatchUpdater::Error;
-    EXPECT_EQ(Read(folders_->Local("game/a.bundle")), "A-one");
+    EXPECT_EQ(test::ReadFile(folders_->Local("game/a.bundle")), "A-one");
     EXPECT_EQ(server_->server().RequestCount("/2.1/game/a.bundle"), 0u);
     const auto& a = *DovAsset::GetUpdateModeImpl()->LocalVersionInfo->BundleInfoDict.Find("game/a.bundle");
     EXPECT_TRUE(a.IsDone);  // settled again: still installed

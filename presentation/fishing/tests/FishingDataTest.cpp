@@ -65,8 +65,10 @@ TEST(FishingDataTest, MissingKeysGiveDefaultsAndTheirWarnings) {
         EXPECT_TRUE(p->Datas.empty()) << c.text;
         EXPECT_EQ(p->Duration, 0.0f);
         EXPECT_EQ(p->RealDuration, 0.0f);
-        for (const char* w : c.warnings) EXPECT_TRUE(log.Contains(w, LogCapture::From::Engine)) << c.text << " / " << w;
-        for (const char* w : c.silent) EXPECT_FALSE(log.Contains(w, LogCapture::From::Engine)) << c.text << " / " << w;
+        for (const char* w : c.warnings)
+            EXPECT_TRUE(log.Contains(w, LogCapture::From::Engine)) << c.text << " / " << w;
+        for (const char* w : c.silent)
+            EXPECT_FALSE(log.Contains(w, LogCapture::From::Engine)) << c.text << " / " << w;
         EXPECT_EQ(log.Size(LogCapture::From::Engine), c.warnings.size()) << c.text;
     }
 }
