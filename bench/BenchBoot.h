@@ -1,5 +1,6 @@
 // Shared by the launcher benchmarks: a fresh process state for one boot, with the program's
 // folders under a new temporary folder (returned). Console output is off so it does not weigh.
+// Main thread only, between boots. Does not remove the folder (the benchmark does) or boot anything.
 #pragma once
 
 #include <filesystem>

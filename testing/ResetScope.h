@@ -7,8 +7,10 @@
 // (engine/EngineReset.h up to version/VersionReset.h); this folder links only the foundation, so the
 // upper ones are handed in. Main thread only.
 // Does not touch the Application state (folders, platform, main thread): test::SteppedPlayer owns
-// it, so a scope may open before or after one. Held as a fixture member, it resets before SetUp and
-// after TearDown. Header-only (see TempDir.h).
+// it, so a scope may open before or after one. Held as a fixture's last member, it resets just
+// before SetUp and just after TearDown, while the other members (which the test's callbacks may
+// still reach) are there. A callback that captures the test body's locals must still be dropped in
+// TearDown, before the objects that would call it go. Header-only (see TempDir.h).
 #pragma once
 
 #include "engine/core/Player.h"

@@ -1,5 +1,7 @@
 // TempDir: a fresh temporary folder for one test, removed with everything in it when the object
 // goes. Paths are plain strings so they can go straight into Application's folder setters.
+// Any thread; the folder belongs to the one test that made it. Its file reads and writes are those
+// of testing/Files.h.
 // Does not change the working directory. Header-only, so the fixture library builds without tests.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Shared fixture of the download tests: a stepped player whose frames tick the patch scheduler and
 // the download registry, a persistent resource root in a temporary folder, and a loopback server
-// whose tree holds "{major}.{branch}/{name}" files.
+// whose tree holds "{major}.{branch}/{name}" files. Main thread only.
+// Does not start the facade or the patch updater.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // started on a package list, and log capture. Frames pause briefly so loopback replies arrive;
 // request time-outs are raised because stepped time runs far ahead of real time. PatchScriptFixture
 // adds the patch system's script face on a Lua state (the proxy's update state reset around it).
+// Main thread only. Does not install the bundle update path.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Shared set-up of the patch tests: a temporary package ("stream/src") and persistent folder
 // ("persistent/src"), a fresh player and process state (the patch system's reset and everything
-// below, on entry and on exit), empty preferences, and list builders.
+// below, on entry and on exit), empty preferences, and list builders. Main thread only.
+// Does not serve anything or start the facade (PatchFlowTestSupport.h does).
 #pragma once
 
 #include <filesystem>

@@ -1,7 +1,8 @@
 // Shared helpers of the resource-loading tests: a fresh player and process state (the resource
 // layer's reset and everything below) per test, a load-type provider the test controls, a capture
 // of the logging facade's lines (as formatted text), and a resource tree written by the same
-// writers respack uses.
+// writers respack uses. Main thread only.
+// Does not boot the launcher or serve anything.
 #pragma once
 
 #include <gtest/gtest.h>
