@@ -1,5 +1,6 @@
 // Shared by the launcher benchmarks: a fresh process state for one boot, with the program's
 // folders under a new temporary folder (returned). Console output is off so it does not weigh.
+// Main thread only, between boots. Does not remove the folder (the benchmark does) or boot anything.
 #pragma once
 
 #include <filesystem>
@@ -9,34 +10,21 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Player.h"
-#include "engine/core/SceneManager.h"
-#include "engine/core/TextAsset.h"
-#include "shell/ApplicationHelper.h"
-#include "shell/EnvHelper.h"
-#include "shell/Launcher.h"
-#include "shell/LauncherServices.h"
-#include "shell/config/MemoryCache.h"
+#include "version/VersionReset.h"
 
 namespace angler::bench {
 
 inline std::filesystem::path FreshBootState(const std::string& prefix) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(std::random_device{}()));
-    engine::Debug::SetConsoleEnabled(false);
     engine::Application::Reset();
     engine::Application::SetMainThread();
     engine::Application::SetPlatform(engine::RuntimePlatform::Android);
     engine::Application::SetPersistentDataPath((dir / "persistent").string());
     engine::Application::SetDataPath((dir / "data").string());
     engine::Player::Reset();
-    LauncherServices::Reset();
-    Launcher::ResetStatics();
-    EnvHelper::Reset();
-    ApplicationHelper::ResetStatics();
-    ApplicationHelper::ClearChannelConfig();
-    MemoryCache::Clear();
-    engine::BuiltinAssets::Clear();
-    engine::SceneManager::ClearRegisteredScenes();
+    ResetVersionForTests();
+    engine::Debug::SetConsoleEnabled(false);
     return dir;
 }
 

@@ -42,18 +42,12 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Player.h"
-#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "patch/DovAsset.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
-#include "patch/FsmManager.h"
-#include "patch/PatchUpdater.h"
-#include "shell/LauncherServices.h"
-#include "shell/config/MemoryCache.h"
-#include "shell/config/ResourceLoaderConfig.h"
-#include "shell/script/ResourceLoadType.h"
+#include "version/VersionReset.h"
 
 #ifndef ANGLER_RESPACK
 #define ANGLER_RESPACK ""
@@ -141,7 +135,6 @@ using angler::bench::ThreadCpuMs;
 // The process state of a fresh install: the package's streaming folder, an empty persistent folder,
 // a new player on the system clock and the patch system as before its start-up.
 void FreshInstall(const Tree& tree, const fs::path& persistent) {
-    engine::Debug::SetConsoleEnabled(false);
     engine::Player::Reset();
     engine::Application::Reset();
     engine::Application::SetMainThread();
@@ -152,16 +145,8 @@ void FreshInstall(const Tree& tree, const fs::path& persistent) {
     engine::Application::SetStreamingAssetsPath((tree.root / "pkg" / "streaming").string());
     engine::Application::SetPlaying(true);
     engine::Time::UseSystemClock();
-    engine::PlayerPrefs::Reload();
-    angler::ResourceLoaderConfig::Reset();
-    angler::MemoryCache::Clear();
-    angler::LauncherServices::Reset();
-    angler::ResourceLoadType::Reset();
-    angler::SetVersionFileFormat(angler::VersionFileType::Default);
-    angler::PatchUpdater::ResetForTests();
-    angler::FsmManager::Clear();
-    angler::DovAsset::ResetForTests();
-    angler::DovAssetProxy::ResetUpdateStateForTests();
+    angler::ResetVersionForTests();
+    engine::Debug::SetConsoleEnabled(false);
     angler::InstallDovAssetServices();
 }
 

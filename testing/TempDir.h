@@ -1,16 +1,18 @@
 // TempDir: a fresh temporary folder for one test, removed with everything in it when the object
 // goes. Paths are plain strings so they can go straight into Application's folder setters.
+// Any thread; the folder belongs to the one test that made it. Its file reads and writes are those
+// of testing/Files.h.
 // Does not change the working directory. Header-only, so the fixture library builds without tests.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "testing/Files.h"
 
 namespace angler::test {
 
@@ -38,21 +40,12 @@ public:
     }
     // Writes a file below the folder (parent folders made); returns its full path.
     std::string WriteFile(const std::string& relative, const std::string& bytes) const {
-        std::filesystem::path p = std::filesystem::path(path_) / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("TempDir: cannot write " + p.string());
-        return p.string();
+        const std::string p = Join(relative);
+        test::WriteFile(p, bytes);
+        return p;
     }
     // The bytes of a file below the folder; empty when missing.
-    std::string ReadFile(const std::string& relative) const {
-        std::ifstream in(std::filesystem::path(path_) / relative, std::ios::binary);
-        if (!in) return {};
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string ReadFile(const std::string& relative) const { return test::ReadFile(Join(relative)); }
     bool Exists(const std::string& relative) const {
         std::error_code ec;
         return std::filesystem::exists(std::filesystem::path(path_) / relative, ec);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shell/LauncherPackage.h"
-#include "app/tests/ProcessRun.h"
+#include "testing/ProcessRun.h"
 #include "testing/TempDir.h"
 #include "tools/tests/ToolRun.h"
 

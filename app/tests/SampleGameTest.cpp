@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tests/ProcessRun.h"
+#include "testing/ProcessRun.h"
 #include "testing/TempDir.h"
 
 namespace angler {

@@ -19,6 +19,7 @@
 
 #include "app/tests/UpdateTree.h"
 #include "foundation/util/MD5Helper.h"
+#include "testing/Files.h"
 #include "testing/Resserve.h"
 #include "testing/TempDir.h"
 
@@ -63,13 +64,6 @@ std::vector<KillPoint> SpreadPoints(int count, double from, double to) {
     std::vector<KillPoint> points;
     for (int i = 0; i < count; ++i) points.push_back({count == 1 ? from : from + (to - from) * i / (count - 1), 0});
     return points;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 int FoundCount(const std::string& output) {
@@ -152,7 +146,7 @@ protected:
         std::string output;
         while (player.Running() && std::chrono::steady_clock::now() < bound) {
             if (point.share <= 0) break;
-            output = Slurp(log);
+            output = test::ReadFile(log);
             if (output.find("; CheckFinished") != std::string::npos) break;
             r.found = FoundCount(output);
             if (r.found >= 0) {
@@ -162,7 +156,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         while (point.waitFor && player.Running() && std::chrono::steady_clock::now() < bound &&
-               Slurp(log).find(point.waitFor) == std::string::npos)
+               test::ReadFile(log).find(point.waitFor) == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_LT(std::chrono::steady_clock::now(), bound) << "run " << run << " never reached its kill point";
         if (point.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(point.delayMs));

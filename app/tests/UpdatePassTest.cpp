@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/ProcessRun.h"
 #include "testing/Resserve.h"
-#include "app/tests/ProcessRun.h"
 #include "foundation/util/StringUtils.h"
 #include "testing/TempDir.h"
 

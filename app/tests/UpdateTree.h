@@ -21,10 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/tests/ProcessRun.h"
 #include "foundation/util/MD5Helper.h"
 #include "foundation/util/StringUtils.h"
 #include "patch/PatchVersionInfo.h"
+#include "testing/Files.h"
+#include "testing/ProcessRun.h"
 
 namespace angler::test {
 
@@ -140,9 +141,8 @@ private:
 
 // Reads a saved list (format V0); null when it is missing or does not parse.
 inline std::shared_ptr<PatchVersionInfo> ReadSavedList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!std::filesystem::is_regular_file(path)) return nullptr;
+    const std::vector<uint8_t> bytes = ReadBytes(path);
     auto list = std::make_shared<PatchVersionInfo>();
     return list->ParseBytes(bytes, 0) ? list : nullptr;
 }

@@ -5,14 +5,10 @@
 
 #include "patch/CacheData.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "testing/Files.h"
 
 namespace angler {
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(CacheData, RecordLifecycle) {
     test::PatchFolders f;
@@ -21,7 +17,7 @@ TEST(CacheData, RecordLifecycle) {
     EXPECT_EQ(CacheData::LoadCache().CacheAppVersion, -1);
     EXPECT_FALSE(std::filesystem::exists(path));  // nothing written by a load
     ASSERT_TRUE(CacheData::UpdateCache(120));
-    EXPECT_EQ(ReadText(path), "{\"CacheAppVersion\":120}");
+    EXPECT_EQ(test::ReadFile(path), "{\"CacheAppVersion\":120}");
     EXPECT_EQ(CacheData::LoadCache().CacheAppVersion, 120);
     for (const char* damaged : {"{\"CacheAppVersion\":", "[]", "", "{\"CacheAppVersion\":\"x\"}"}) {
         test::PatchFolders::Write(path, std::string(damaged));

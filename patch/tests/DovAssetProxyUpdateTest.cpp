@@ -119,17 +119,17 @@ TEST_F(DovAssetProxyUpdateTest, NewCheckUpdateAbortsTheRunningPass) {
         {1}, nullptr,
         [&] {
             ++finishB;
-            doneLinesAtFinish = log_.Count("PatchDone. ");
+            doneLinesAtFinish = log_.CountStartingWith("PatchDone. ");
         },
         nullptr, nullptr, false);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);  // A's removed, B's added
-    EXPECT_EQ(log_.Count("Abort Download!"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Abort Download!"), 1u);
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo"; }));
     DovAssetProxy::StartUpdate();
     ASSERT_TRUE(StepUntil([&] { return finishB == 1; }));
     EXPECT_EQ(finishA + errorA, 0);
     EXPECT_EQ(doneLinesAtFinish, 0u);  // the finish callback comes before the flow's "PatchDone. " line
-    EXPECT_EQ(log_.Count("PatchDone. "), 1u);
+    EXPECT_EQ(log_.CountStartingWith("PatchDone. "), 1u);
     EXPECT_EQ(statesA, std::vector<std::string>{"UpdateServerVersion"});
 }
 

@@ -1,6 +1,7 @@
 // Shared fixture of the download tests: a stepped player whose frames tick the patch scheduler and
 // the download registry, a persistent resource root in a temporary folder, and a loopback server
-// whose tree holds "{major}.{branch}/{name}" files.
+// whose tree holds "{major}.{branch}/{name}" files. Main thread only.
+// Does not start the facade or the patch updater.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include "engine/core/Player.h"
-#include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/pool/ReferencePool.h"
 #include "foundation/util/MD5Helper.h"
 #include "patch/DovAsset.h"
@@ -19,6 +19,7 @@
 #include "patch/DownloaderBase.h"
 #include "patch/OperationSystem.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "testing/LogCapture.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
 
@@ -86,7 +87,7 @@ protected:
     SteppedPlayer player_{0.1};
     TempDir folder_{"angler-download"};
     std::unique_ptr<Resserve> server_;
-    CaptureLog log_;
+    LogCapture log_;
 };
 
 inline bool Contains(const std::string& text, const std::string& part) {

@@ -37,7 +37,7 @@ TEST_F(FileDownloaderTest, DownloadsIntoPlaceAndSharesTheRunningDownloader) {
     EXPECT_EQ(first->DownloadedBytes(), 11u);
     EXPECT_EQ(DownloadSystem::GetDownloaderTotalCount(), 0);
     EXPECT_EQ(server_->server().RequestCount(ServerPath("dir/a.txt")), 1u);
-    EXPECT_EQ(log_.Count("Cache verify file : dir/a.txt"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Cache verify file : dir/a.txt"), 1u);
 
     // Verified: a finished stand-in, no request.
     auto again = DownloadSystem::BeginDownload(info, 0, 30);
@@ -56,7 +56,7 @@ TEST_F(FileDownloaderTest, DownloadsIntoPlaceAndSharesTheRunningDownloader) {
     std::filesystem::remove(localFile("dir/a.txt"));
     auto refetched = Run(changed);
     EXPECT_EQ(refetched->Steps(), Steps::Succeed);
-    EXPECT_EQ(log_.Count("Cache file is missing : dir/a.txt"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Cache file is missing : dir/a.txt"), 1u);
     EXPECT_EQ(LocalText("dir/a.txt"), "hello there");
     for (auto& x : {first, second, again, d, refetched}) DownloadSystem::ReleaseDownloader(x);
 }
@@ -115,7 +115,7 @@ TEST_F(FileDownloaderTest, RetriesWaitMoreThanASecondOfUnscaledTime) {
     }));
     EXPECT_EQ(d->Steps(), Steps::Succeed);
     EXPECT_EQ(server_->server().RequestCount(ServerPath("r.bin")), 3u);
-    EXPECT_EQ(log_.Count("Try again download : "), 2u);
+    EXPECT_EQ(log_.CountStartingWith("Try again download : "), 2u);
     ASSERT_EQ(waits.size(), 2u);
     // The failing frame's own time counts, so the retry leaves TryAgain after > 1 s in all.
     for (double w : waits) EXPECT_NEAR(w, 1.0, 1e-6);
@@ -128,7 +128,7 @@ TEST_F(FileDownloaderTest, RetriesWaitMoreThanASecondOfUnscaledTime) {
     auto b = Run(bad, 5);
     EXPECT_EQ(b->Steps(), Steps::Failed);
     EXPECT_EQ(server_->server().RequestCount(ServerPath("bad.bin")), 6u);
-    EXPECT_EQ(log_.Count("Try again download : "), 2u + 5u);
+    EXPECT_EQ(log_.CountStartingWith("Try again download : "), 2u + 5u);
     EXPECT_EQ(b->RequestCount(), 6);
     DownloadSystem::ReleaseDownloader(b);
 }
@@ -171,7 +171,9 @@ TEST_F(FileDownloaderTest, NamesAreEscapedPerSegmentAndKeyedByName) {
     EXPECT_EQ(d->Steps(), Steps::Succeed) << d->GetLastError();
     EXPECT_EQ(LocalText("sub/a#1.txt"), "hash sign");
     EXPECT_EQ(server_->server().RequestCount(ServerPath("sub/a#1.txt")), 1u);
-    EXPECT_EQ(log_.Count("Beginning to download file : sub/a#1.txt URL : " + base + "1.0/sub/a%23"), 1u);
+    EXPECT_EQ(
+        log_.CountStartingWith("Beginning to download file : sub/a#1.txt URL : " + base + "1.0/sub/a%23"),
+        1u);
     for (const auto& line : log_.lines()) EXPECT_FALSE(Contains(line, "hunter2")) << line;
     DownloadSystem::ReleaseDownloader(d);
 

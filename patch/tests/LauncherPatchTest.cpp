@@ -4,40 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneManager.h"
-#include "engine/core/TextAsset.h"
-#include "foundation/log/Log.h"
 #include "patch/DovAssetProxy.h"
+#include "patch/PatchReset.h"
 #include "patch/tests/PatchTestSupport.h"
-#include "shell/ApplicationHelper.h"
-#include "shell/EnvHelper.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherPackage.h"
-#include "shell/LauncherScriptHost.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
 namespace {
 
-void ResetShell() {
-    LauncherScriptHost::Current().clear();
-    LauncherServices::Reset();
-    ResourceLoadType::Reset();
-    Launcher::ResetStatics();
-    EnvHelper::Reset();
-    ApplicationHelper::ResetStatics();
-    ApplicationHelper::ClearChannelConfig();
-    MemoryCache::Clear();
-    engine::BuiltinAssets::Clear();
-    engine::SceneManager::ClearRegisteredScenes();
-    ResourceLoaderConfig::Reset();
-    DovAsset::ResetForTests();
-    engine::PlayerPrefs::DeleteAll();
-}
-
 TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     test::SteppedPlayer sp;
-    Log::Reset();
-    ResetShell();
+    test::ResetScope reset{&ResetPatchForTests};
     engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
     engine::PlayerPrefs::Reload();
 
@@ -78,11 +58,6 @@ TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     EXPECT_EQ(ResourceLoadType::Get("fish01/res/a.bundle"), 1);
     EXPECT_EQ(ResourceLoadType::Get("updater/res/video/bg.mp4"), 1);  // copied out at start-up
     EXPECT_TRUE(engine::GameObject::Find("[DovAsset]"));
-
-    engine::Player::Reset();
-    ResetShell();
-    Log::Reset();
-    engine::Application::SetPlatform(engine::RuntimePlatform::Android);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(DownloadSetsTest, DifferentVersionsOrSkipByVersionRenumberNothing) {
     // Skipped by version: finishing the pass does not mark the module up to date.
     sets_.UpdateCacheModuleLatest(12);
     EXPECT_FALSE(sets_.GetIsLatestByCache({12}));
-    EXPECT_EQ(log_.Count("Version匹配相同跳过逐文件匹配"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Version匹配相同跳过逐文件匹配"), 1u);
 }
 
 TEST_F(DownloadSetsTest, PassesByModuleUseTheCache) {

@@ -3,6 +3,7 @@
 // started on a package list, and log capture. Frames pause briefly so loopback replies arrive;
 // request time-outs are raised because stepped time runs far ahead of real time. PatchScriptFixture
 // adds the patch system's script face on a Lua state (the proxy's update state reset around it).
+// Main thread only. Does not install the bundle update path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/util/MD5Helper.h"
 #include "patch/DovAsset.h"
 #include "patch/DovAssetProxy.h"
@@ -24,6 +24,7 @@
 #include "patch/PatchUpdater.h"
 #include "patch/UpdateModeImpl.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "testing/LogCapture.h"
 #include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
@@ -39,15 +40,13 @@ struct ServedFile {
 class PatchFlowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        PatchUpdater::ResetForTests();
-        FsmManager::Clear();
         DovAsset::Timeout = 600;
         DovAsset::MaxFailTryTimes = 2;
         std::filesystem::create_directories(folders_->Root("www"));
         server_ = std::make_unique<Resserve>(folders_->Root("www"));
     }
     void TearDown() override {
-        PatchUpdater::ResetForTests();
+        PatchUpdater::ResetForTests();  // its downloads go before the server does
         server_.reset();
     }
 
@@ -110,20 +109,18 @@ protected:
     SteppedPlayer player_{0.01};
     std::unique_ptr<PatchFolders> folders_ = std::make_unique<PatchFolders>();
     std::unique_ptr<Resserve> server_;
-    CaptureLog log_;
+    LogCapture log_;
 };
 
 class PatchScriptFixture : public PatchFlowFixture {
 protected:
     void SetUp() override {
         PatchFlowFixture::SetUp();
-        DovAssetProxy::ResetUpdateStateForTests();
         InstallDovAssetServices();
         lua_ = std::make_unique<engine::lua::LuaState>();
     }
     void TearDown() override {
         lua_.reset();
-        DovAssetProxy::ResetUpdateStateForTests();
         PatchFlowFixture::TearDown();
     }
     std::string Eval(const std::string& chunk) { return EvalLua(*lua_, chunk); }

@@ -10,6 +10,7 @@
 #include "patch/PatchUpdater.h"
 #include "patch/UpdateVersionOperation.h"
 #include "patch/tests/PatchFlowTestSupport.h"
+#include "testing/Files.h"
 
 namespace angler {
 namespace {
@@ -30,7 +31,7 @@ private:
 };
 
 TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
-    test::CaptureLog log;
+    test::LogCapture log;
     FsmManager::Clear();
     std::vector<std::string> notes;
     auto a = std::make_shared<NoteNode>("A", &notes);
@@ -40,15 +41,15 @@ TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
     FsmManager::AddNode(b);
     FsmManager::AddNode(a);
     EXPECT_EQ(FsmManager::NodeCount(), 2u);
-    EXPECT_EQ(log.Count("Node A already existed"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Node A already existed"), 1u);
 
     FsmManager::Transition("B");  // no current node yet: logged, nothing happens
     FsmManager::Run("nope");
-    EXPECT_EQ(log.Count("Not found entry node : nope"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Not found entry node : nope"), 1u);
     FsmManager::Run("A");
     FsmManager::Transition("B");
     FsmManager::Transition("missing");
-    EXPECT_EQ(log.Count("Can not found node missing"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Can not found node missing"), 1u);
     EXPECT_THROW(FsmManager::Transition(""), std::invalid_argument);
     FsmManager::Transition("B");  // to itself: exit and enter again
     FsmManager::Update();
@@ -57,7 +58,7 @@ TEST(FsmManagerTest, RunTransitionAndTheirRefusals) {
                                                "update B", "enter A"}));
     EXPECT_EQ(FsmManager::CurrentNodeName(), "A");
     EXPECT_EQ(FsmManager::PreviousNodeName(), "A");
-    EXPECT_EQ(log.Count("FSM change A to B"), 1u);
+    EXPECT_EQ(log.CountStartingWith("FSM change A to B"), 1u);
     FsmManager::Clear();
     EXPECT_EQ(FsmManager::CurrentNodeName(), "");
 }
@@ -137,7 +138,7 @@ TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     EXPECT_EQ(saved->BundleInfoDict.Find("game/a.bundle")->LoadType, 1);
     EXPECT_EQ(DovAsset::GetLoadType("updater/main.lua"), 1);
     EXPECT_TRUE(PatchUpdater::DownloadSets()->GetIsLatestByCache({1}));
-    EXPECT_EQ(log_.Count("共发现了2个资源需要更新下载"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("共发现了2个资源需要更新下载"), 1u);
 
     // Second pass: the held list is reused and the module is up to date.
     stateNames_.clear();
@@ -148,7 +149,7 @@ TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     EXPECT_EQ(stateNames_,
               (std::vector<std::string>{"UpdateServerVersion", "CreateDownloader", "PatchDone"}));
     EXPECT_EQ(server_->server().RequestCount("/2.3/Version.bytes"), requests);
-    EXPECT_EQ(log_.Count("没有发现需要下载的资源"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("没有发现需要下载的资源"), 1u);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);  // registered once, not per pass
 }
 
@@ -168,7 +169,7 @@ TEST_F(PatchUpdaterTest, ServerListRetriesThenFailsWithTheLastError) {
     EXPECT_GT(PatchUpdater::Error.size(), std::string("下载服务器版本信息文件失败").size());
     EXPECT_EQ(std::count(stateNames_.begin(), stateNames_.end(), "UpdateServerVersion"), 3);
     EXPECT_EQ(server_->server().RequestCount("/9.9/Version.bytes"), 3u);
-    EXPECT_EQ(log_.Count("下载服务器版本失败，正在重试"), 2u);
+    EXPECT_EQ(log_.CountStartingWith("下载服务器版本失败，正在重试"), 2u);
     EXPECT_EQ(PatchUpdater::CurFailTryTimes, 3);
     EXPECT_EQ(PatchUpdater::Error.find("secret"), std::string::npos) << PatchUpdater::Error;
     EXPECT_EQ(PatchUpdater::Error.find("?"), std::string::npos) << PatchUpdater::Error;
@@ -193,12 +194,12 @@ TEST_F(PatchUpdaterTest, GoAheadOnlyWhileWaitingForIt) {
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmUpdateServerVersion");
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();  // too early: logged and ignored
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmUpdateServerVersion");
-    EXPECT_EQ(log_.Count("StartUpdate ignored"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("StartUpdate ignored"), 1u);
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo"; }));
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmDownloadWebFiles");
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();  // while downloading: ignored too
-    EXPECT_EQ(log_.Count("StartUpdate ignored"), 2u);
+    EXPECT_EQ(log_.CountStartingWith("StartUpdate ignored"), 2u);
     ASSERT_TRUE(WaitStatus());
     EXPECT_EQ(*status_, EOperationStatus::Succeed);
 }
@@ -224,7 +225,7 @@ TEST_F(PatchUpdaterTest, AbortDuringDownloadThenAFreshPass) {
     EXPECT_EQ(DownloadSystem::GetDownloaderTotalCount(), 0);
     EXPECT_EQ(OperationSystem::Count(), 0u);
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmDownloadWebFiles");  // stays where it was
-    EXPECT_EQ(log_.Count("Abort Download!"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("Abort Download!"), 1u);
 
     stateNames_.clear();
     StartPass();
@@ -274,9 +275,9 @@ TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
     for (const auto& c : cases) {
         const std::string line =
             std::string("Found update patch files, Total count 4 Total szie ") + c.mb + "MB";
-        size_t before = log_.Count(line);
+        size_t before = log_.CountStartingWith(line);
         PatchEventDispatcher::SendFoundUpdateFilesMsg(4, c.bytes);
-        EXPECT_EQ(log_.Count(line), before + 1) << c.bytes;
+        EXPECT_EQ(log_.CountStartingWith(line), before + 1) << c.bytes;
         EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmShowUpdateInfo");
     }
     reports_.clear();
@@ -306,11 +307,6 @@ TEST_F(PatchUpdaterTest, FoundSizeLogAndCoalescedProgress) {
     EXPECT_EQ(PatchUpdater::ProgressCallbackCount(), 0u);
 }
 
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Installed files that a pass replaces leave the saved list (marked not done) before the first byte
 // is written; when the pass ends the replaced ones carry the new entry and the untouched ones are
@@ -348,7 +344,8 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     StartPass();
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();
-    ASSERT_TRUE(StepUntil([&] { return Read(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return test::ReadFile(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
     ASSERT_FALSE(status_);
     // A kill now: a's file is new, b's still old; the saved list claims neither as installed.
     auto during = SavedList();
@@ -369,7 +366,7 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     const auto& b = *after->BundleInfoDict.Find("game/b.bundle");
     EXPECT_TRUE(b.IsDone);  // untouched: installed again with its old entry
     EXPECT_EQ(b.Md5, MD5Helper::ComputeStringMD5("B-one"));
-    EXPECT_EQ(Read(folders_->Local("game/b.bundle")), "B-one");
+    EXPECT_EQ(test::ReadFile(folders_->Local("game/b.bundle")), "B-one");
 }
 
 
@@ -383,7 +380,7 @@ TEST_F(ReplacingTest, AListThatCannotBeSavedFirstStopsThePass) {
     ASSERT_NO_FATAL_FAILURE(RunPass("2.1"));
     EXPECT_EQ(*status_, EOperationStatus::Failed);
     EXPECT_NE(PatchUpdater::Error.find("could not be saved before replacing"), std::string::npos) << PatchUpdater::Error;
-    EXPECT_EQ(Read(folders_->Local("game/a.bundle")), "A-one");
+    EXPECT_EQ(test::ReadFile(folders_->Local("game/a.bundle")), "A-one");
     EXPECT_EQ(server_->server().RequestCount("/2.1/game/a.bundle"), 0u);
     const auto& a = *DovAsset::GetUpdateModeImpl()->LocalVersionInfo->BundleInfoDict.Find("game/a.bundle");
     EXPECT_TRUE(a.IsDone);  // settled again: still installed

@@ -38,7 +38,7 @@ TEST_F(DownloadSetsTest, ServerListFetchReusesParsesAndFails) {
     ASSERT_TRUE(StepUntil([&] { return again->IsDone(); }));
     EXPECT_EQ(again->Status, EOperationStatus::Succeed);
     EXPECT_EQ(server_->server().RequestCount("/5.2/Version.bytes"), 1u);
-    EXPECT_EQ(log_.Count("版本号没变，直接用缓存的版本信息"), 1u);
+    EXPECT_EQ(log_.CountStartingWith("版本号没变，直接用缓存的版本信息"), 1u);
 
     DownloadSystem::ServerVersion = "5.3";
     auto bad = sets_.UpdateServerVersionAsync(30);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "render/PipelineAssetManager.h"
+#include "render/RenderReset.h"
 #include "shell/LauncherServices.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -10,7 +12,7 @@ namespace {
 
 TEST(PipelineAssetManagerTest, SwitchesApplyTheStoredAssetEvenWhenEmpty) {
     test::SteppedPlayer sp;
-    PipelineAssetManager::Reset();
+    test::ResetScope reset{&ResetRenderForTests};
     auto low = engine::Object::Create<engine::Object>("low");
     auto high = engine::Object::Create<engine::Object>("high");
     PipelineAssetManager::Init(low, {}, high);
@@ -24,8 +26,6 @@ TEST(PipelineAssetManagerTest, SwitchesApplyTheStoredAssetEvenWhenEmpty) {
     LauncherServices::Get().pipelineInit(high, high, low);
     LauncherServices::Get().pipelineSwitchToHigh();
     EXPECT_EQ(PipelineAssetManager::CurrentQualityAsset().get(), low.get());
-    LauncherServices::Reset();
-    PipelineAssetManager::Reset();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/TextAsset.h"
 #include "engine/core/tests/EngineTestSupport.h"
 #include "resources/tests/ResourcesTestSupport.h"
+#include "testing/Files.h"
 
 namespace angler::test {
 namespace {
@@ -179,11 +180,7 @@ TEST_F(AssetBundleLoaderTest, GetUsesAnInstanceOfTestAndReportsMissingAssets) {
 
 TEST_F(AssetBundleLoaderTest, DamagedBundleFileGivesNoneAndALogLine) {
     const std::string path = StreamingSrc() + "/wlt/res/c.bundle";
-    std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::vector<uint8_t> bytes = ReadBytes(path);
     bytes.resize(bytes.size() / 2);
     ResourceWriters::WriteFileAtomic(path, bytes, nullptr);
     engine::test::LogCatcher engineLog;

@@ -6,6 +6,7 @@
 #include "engine/core/tests/EngineTestSupport.h"
 #include "foundation/binary/BinaryExtension.h"
 #include "resources/tests/ResourcesTestSupport.h"
+#include "testing/Files.h"
 
 namespace angler::test {
 namespace {
@@ -20,10 +21,7 @@ std::vector<uint8_t> Int32(int32_t v) {
 
 TEST_F(CatalogueTest, WrittenTreeRoundTripsAllThreeCatalogues) {
     auto recipe = WriteTree();
-    auto read = [&](const std::string& rel) {
-        std::ifstream in(StreamingSrc() + "/" + rel, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    };
+    auto read = [&](const std::string& rel) { return test::ReadBytes(StreamingSrc() + "/" + rel); };
     auto map = ResourceWriters::ReadAssetMapFile(read("wlt/assetbundle_map.bytes"));
     ASSERT_TRUE(map);
     EXPECT_EQ(map->AssetNameDict().size(), recipe.assetMap.AssetNameDict().size());

@@ -9,6 +9,7 @@
 #include "resources/tests/ResourcesTestSupport.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/PackedLuaFile.h"
+#include "testing/Files.h"
 
 namespace angler::test {
 namespace {
@@ -31,17 +32,14 @@ protected:
         Modules::SetMaxLooseModuleSize(Modules::kDefaultMaxLooseModuleSize);
         ResourcesTest::TearDown();
     }
-    static void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
     // A loose module under root, sealed under keyName (default: the last part of the name).
     void Loose(const std::string& root, const std::string& slash, const std::string& text, std::string keyName = {}) {
         if (keyName.empty()) keyName = Modules::KeyPart(slash);
-        Write(fs::path(root) / (slash + ".luac.bytes"), Envelope::Seal(Bytes(text), keyName));
+        test::WriteFile(fs::path(root) / (slash + ".luac.bytes"), Envelope::Seal(Bytes(text), keyName));
     }
     void Packed(const std::string& folder, const std::vector<PackedLuaFile::Record>& records) {
-        Write(fs::path(StreamingSrc()) / folder / PackedLuaFile::kFileName, PackedLuaFile::Pack(records));
+        test::WriteFile(fs::path(StreamingSrc()) / folder / PackedLuaFile::kFileName,
+                        PackedLuaFile::Pack(records));
     }
     std::string Local() const { return ResourceLoaderConfig::LocalSrcPath(); }
 };
@@ -89,7 +87,7 @@ TEST_F(LuaModulesTest, BadLooseFilesGiveNoneWithAWarning) {
     EXPECT_EQ(Text(Modules::BundleLoad("vmx.wrongkey", Modules::WarnTo::LogFacade)), "<none>");
     EXPECT_TRUE(capture->Has("load assetname error:" + Local() + "/vmx/wrongkey.luac.bytes   "));
     // Truncated below the envelope's header.
-    Write(fs::path(StreamingSrc()) / "vmx/short.luac.bytes", Bytes("abc"));
+    test::WriteFile(fs::path(StreamingSrc()) / "vmx/short.luac.bytes", Bytes("abc"));
     EXPECT_EQ(Text(Modules::BundleLoad("vmx.short", Modules::WarnTo::LogFacade)), "<none>");
     // Absent in both copies: the package read's error text follows three blanks.
     EXPECT_EQ(Text(Modules::BundleLoad("vmx.absent", Modules::WarnTo::LogFacade)), "<none>");
@@ -135,9 +133,9 @@ TEST_F(LuaModulesTest, ExistsLooksAtThePersistentFileAndTheLoadedCacheOnly) {
 TEST_F(LuaModulesTest, PlainFormPrefersSourceAndRewritesTheName) {
     ResourceLoaderConfig::SetRootPath(player.persistentPath() + "/editor");
     const fs::path root = ResourceLoaderConfig::RootPath();
-    Write(root / "a/b.lua.txt", Bytes("source"));
-    Write(root / "a/b.luac.bytes", Envelope::Seal(Bytes("sealed"), "b"));
-    Write(root / "a/c.luac.bytes", Envelope::Seal(Bytes("sealed c"), "c"));
+    test::WriteFile(root / "a/b.lua.txt", Bytes("source"));
+    test::WriteFile(root / "a/b.luac.bytes", Envelope::Seal(Bytes("sealed"), "b"));
+    test::WriteFile(root / "a/c.luac.bytes", Envelope::Seal(Bytes("sealed c"), "c"));
     std::string name = "a.b";
     EXPECT_EQ(Text(Modules::PlainLoad(name)), "source");
     EXPECT_EQ(name, "a/b");

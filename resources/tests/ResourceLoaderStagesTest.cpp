@@ -3,17 +3,11 @@
 // light table, the game stage has the Loader table, its modules from the packed cache, loads
 // through CS.ResourceLoader and ticks the bundle loader; a soft restart releases everything.
 #include "engine/core/SceneManager.h"
-#include "engine/core/TextAsset.h"
 #include "resources/ResourceLoader.h"
 #include "resources/ResourceLoader_Lite.h"
 #include "resources/tests/ResourcesTestSupport.h"
-#include "shell/ApplicationHelper.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherPackage.h"
-#include "shell/LauncherScriptHost.h"
-#include "shell/LauncherServices.h"
-#include "shell/config/MemoryCache.h"
-#include "shell/script/LuaCache.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "shell/script/PackedLuaFile.h"
 
@@ -30,26 +24,7 @@ class ResourceLoaderStagesTest : public ResourcesTest {
 protected:
     void SetUp() override {
         ResourcesTest::SetUp();
-        ResetShell();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-    }
-    void TearDown() override {
-        engine::Player::Reset();
-        ResetShell();
-        ResourceLoader_Lite::Destory();
-        ResourceLoader::Destory();
-        LuaCache::Clear();
-        ResourcesTest::TearDown();
-    }
-    static void ResetShell() {
-        LauncherScriptHost::Current().clear();
-        LauncherServices::Reset();
-        Launcher::ResetStatics();
-        ApplicationHelper::ResetStatics();
-        ApplicationHelper::ClearChannelConfig();
-        MemoryCache::Clear();
-        engine::BuiltinAssets::Clear();
-        engine::SceneManager::ClearRegisteredScenes();
     }
     Launcher& L() { return *Launcher::Instance().get(); }
     bool StepUntilStage(Launcher::Stage stage) {

@@ -1,6 +1,8 @@
-// Shared helpers of the resource-loading tests: a fresh player, configuration and bundle loader
-// per test, a load-type provider the test controls, a capture of the logging facade's lines (as
-// formatted text), and a resource tree written by the same writers respack uses.
+// Shared helpers of the resource-loading tests: a fresh player and process state (the resource
+// layer's reset and everything below) per test, a load-type provider the test controls, a capture
+// of the logging facade's lines (as formatted text), and a resource tree written by the same
+// writers respack uses. Main thread only.
+// Does not boot the launcher or serve anything.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,9 +22,11 @@
 #include "resources/AssetBundleLoader.h"
 #include "resources/ResourceLoaderConfig.h"
 #include "resources/ResourceWriters.h"
+#include "resources/ResourcesReset.h"
 #include "shell/EnvHelper.h"
 #include "shell/config/VersionFileFormat.h"
 #include "shell/script/ResourceLoadType.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler::test {
@@ -91,16 +95,10 @@ pack pack_0.pak wlt/res/packed.bundle wlt/res/packed2.bundle
 class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::Reset();
         capture = std::make_shared<LineCapture>();
         Log::AddAppender(capture);
-        ResourceLoaderConfig::Reset();
         ResourceLoaderConfig::SetLocalSrcPath(player.persistentPath() + "/src");
         EnvHelper::SetGameName("wlt");
-        SetVersionFileFormat(VersionFileType::Default);
-        AssetBundleLoader::SetInGame(false);
-        if (AssetBundleLoader::HasInstance()) AssetBundleLoader::Instance()->OnDispose();
-        ResourceLoadType::Reset();
         auto provider = [this](std::string_view p) {
             std::string path(p);
             ++asked[path];
@@ -111,13 +109,6 @@ protected:
         ResourceLoadType::SetDovAssetProvider(provider);
         ResourceLoadType::SetBundleDownloadProvider(provider);
     }
-    void TearDown() override {
-        ResourceLoadType::Reset();
-        AssetBundleLoader::SetInGame(false);
-        if (AssetBundleLoader::HasInstance()) AssetBundleLoader::Instance()->OnDispose();
-        Log::Reset();
-    }
-
     std::string StreamingSrc() const { return ResourceLoaderConfig::StreamingSrcPath(); }
 
     // Writes the recipe's tree into the package copy (streaming src) and returns the recipe.
@@ -166,6 +157,8 @@ protected:
     std::set<std::string> persistent;
     std::set<std::string> throwOn;
     std::map<std::string, int> asked;
+    // Last: resets before SetUp and after TearDown, while the provider's sets above still exist.
+    ResetScope reset{&ResetResourcesForTests};
 };
 
 }  // namespace angler::test

@@ -10,8 +10,10 @@
 #include "engine/core/Time.h"
 #include "foundation/log/Log.h"
 #include "shell/ApplicationHelper.h"
+#include "shell/ShellReset.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidUtil.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -23,13 +25,7 @@ using engine::android::JavaValue;
 class ApplicationHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::Reset();
         Log::Init();
-        ApplicationHelper::ResetStatics();
-        ApplicationHelper::ClearChannelConfig();
-        MemoryCache::Clear();
-        AndroidUtil::ResetState();
-        engine::BuiltinAssets::Clear();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         fake = std::make_shared<FakeJavaRuntime>();
         engine::android::SetJavaRuntime(fake);
@@ -39,14 +35,14 @@ protected:
     void TearDown() override {
         Log::Reset();
         engine::android::SetJavaRuntime(nullptr);
+        // The queued actions capture the test body's locals: they go before the helper's OnDestroy.
         ApplicationHelper::ResetStatics();
-        ApplicationHelper::ClearChannelConfig();
-        MemoryCache::Clear();
     }
     test::SteppedPlayer sp{0.1};
     std::shared_ptr<FakeJavaRuntime> fake;
     engine::Ref<engine::GameObject> go;
     engine::Ref<ApplicationHelper> helper;
+    test::ResetScope reset{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(ApplicationHelperTest, CreationAddsTheAndroidBridge) {

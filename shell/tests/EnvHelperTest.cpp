@@ -7,7 +7,8 @@
 #include "engine/core/Application.h"
 #include "shell/EnvHelper.h"
 #include "shell/LauncherState.h"
-#include "shell/config/ResourceLoaderConfig.h"
+#include "shell/ShellReset.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -15,19 +16,10 @@ namespace {
 
 class EnvHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        EnvHelper::Reset();
-        LauncherState::Reset();
-        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        ResourceLoaderConfig::Reset();
-    }
-    void TearDown() override {
-        EnvHelper::Reset();
-        LauncherState::Reset();
-        ResourceLoaderConfig::Reset();
-    }
+    void SetUp() override { engine::Application::SetPlatform(engine::RuntimePlatform::Android); }
     void WriteDirs(const std::string& text) { sp.folder().WriteFile("streaming/src/dirs.txt", text); }
     test::SteppedPlayer sp;
+    test::ResetScope reset{&ResetShellForTests};  // resets before SetUp and after TearDown
 };
 
 TEST_F(EnvHelperTest, DirsTextCases) {

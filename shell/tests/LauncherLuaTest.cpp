@@ -9,9 +9,11 @@
 #include "shell/EnvHelper.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherState.h"
+#include "shell/ShellReset.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -23,12 +25,6 @@ class LauncherLuaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Launcher::RegisterLua();
-        Launcher::ResetStatics();
-        EnvHelper::Reset();
-        ApplicationHelper::ResetStatics();
-        MemoryCache::Clear();
-        AndroidUtil::ResetState();
-        LuaJavaInterface::ResetState();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         fake = std::make_shared<engine::android::FakeJavaRuntime>();
         engine::android::SetJavaRuntime(fake);
@@ -46,10 +42,6 @@ protected:
     void TearDown() override {
         lua.reset();
         engine::android::SetJavaRuntime(nullptr);
-        Launcher::ResetStatics();
-        EnvHelper::Reset();
-        ApplicationHelper::ResetStatics();
-        MemoryCache::Clear();
     }
     template <class T>
     T Eval(const std::string& code) {
@@ -59,6 +51,7 @@ protected:
     test::SteppedPlayer sp;
     std::shared_ptr<engine::android::FakeJavaRuntime> fake;
     std::unique_ptr<engine::lua::LuaState> lua;
+    test::ResetScope reset{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(LauncherLuaTest, LauncherStaticsReadAndWrite) {

@@ -11,7 +11,6 @@
 #include "engine/core/CrashReporter.h"
 #include "engine/core/Debug.h"
 #include "engine/core/SceneManager.h"
-#include "engine/core/TextAsset.h"
 #include "engine/core/Time.h"
 #include "engine/lua/Lua.h"
 #include "foundation/log/Log.h"
@@ -23,9 +22,10 @@
 #include "shell/LauncherScriptHost.h"
 #include "shell/LauncherServices.h"
 #include "shell/LauncherState.h"
+#include "shell/ShellReset.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
-#include "shell/platform/android/AndroidUtil.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -60,8 +60,6 @@ protected:
         engine::lua::Registry::Global().Add(&RegisterProbe);
         g_hits.clear();
         g_values.clear();
-        Log::Reset();
-        ResetAll();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
         logId = engine::Application::AddLogMessageReceived(
             [this](const std::string& m, const std::string&, engine::LogType) { lines.push_back(m); });
@@ -72,21 +70,6 @@ protected:
         LauncherServices::Reset();
         engine::Player::Reset();
         engine::Application::RemoveLogMessageReceived(logId);
-        ResetAll();
-        Log::Reset();
-    }
-    static void ResetAll() {
-        LauncherScriptHost::Current().clear();
-        LauncherServices::Reset();
-        Launcher::ResetStatics();
-        EnvHelper::Reset();
-        ApplicationHelper::ResetStatics();
-        ApplicationHelper::ClearChannelConfig();
-        MemoryCache::Clear();
-        AndroidUtil::ResetState();
-        engine::BuiltinAssets::Clear();
-        engine::SceneManager::ClearRegisteredScenes();
-        ResourceLoaderConfig::Reset();
     }
 
     // Lays the package out, installs it, loads the first scene and runs the first frame.
@@ -127,6 +110,7 @@ protected:
     LauncherPackageLoad load;
     std::vector<std::string> lines;
     int logId = 0;
+    test::ResetScope reset{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(LauncherTest, StartupScriptRunsAsChunkLaunchAndStagesFollowOnTheGlobalTimer) {
@@ -462,7 +446,7 @@ TEST_F(LauncherTest, MalformedChannelIdDoesNotStopTheBoot) {
 TEST_F(LauncherTest, SplashHidesSplash1ForTwoChannels) {
     for (const auto& [channel, alpha] :
          std::vector<std::pair<std::string, float>>{{"qph00002", 0.f}, {"other", 1.f}}) {
-        ResetAll();
+        ResetShellForTests();
         LauncherServices::Get().findImage = [](const engine::Ref<engine::Transform>& parent,
                                                const std::string& name) {
             const engine::Transform* p = parent.get();
@@ -485,7 +469,7 @@ TEST_F(LauncherTest, SplashHidesSplash1ForTwoChannels) {
 
 TEST_F(LauncherTest, EditorPassesEnableUpdateToTheUpdater) {
     for (bool enable : {true, false}) {
-        ResetAll();
+        ResetShellForTests();
         g_hits.clear();
         engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
         LauncherPackageSpec layout;

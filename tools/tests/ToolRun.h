@@ -1,6 +1,6 @@
 // Runs a tool program (respack, resserve) from the tools' tests: its exit code, and its standard
 // output and standard error apart, so a test can say what each stream holds. Builds on the merged
-// runner of the program tests (app/tests/ProcessRun.h); standard error goes through a file in a
+// runner of the program tests (testing/ProcessRun.h); standard error goes through a file in a
 // folder of its own, removed when the run ends.
 // Thread rule: any thread; each run owns its folder.
 // Does not: time a run out, feed standard input, or find the programs (the build gives their paths:
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/tests/ProcessRun.h"
+#include "testing/ProcessRun.h"
 #include "testing/TempDir.h"
 
 namespace angler::test {

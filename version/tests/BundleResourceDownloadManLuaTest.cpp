@@ -10,16 +10,17 @@
 #include "shell/LauncherServices.h"
 #include "shell/LauncherState.h"
 #include "shell/script/ResourceLoadType.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 #include "version/BundleResourceDownloadMan.h"
+#include "version/VersionReset.h"
 
 namespace angler {
 namespace {
 
 TEST(BundleResourceDownloadManLuaTest, ScriptsReachTheSingletonThroughCS) {
     test::SteppedPlayer player;
-    LauncherState::Reset();
-    ResourceLoadType::Reset();
+    test::ResetScope reset{&ResetVersionForTests};
     Launcher::RegisterLua();
     InstallBundleDownloadServices();
     ResourceLoadType::SetDovAssetProvider([](std::string_view) { return 0; });
@@ -46,9 +47,6 @@ TEST(BundleResourceDownloadManLuaTest, ScriptsReachTheSingletonThroughCS) {
         EXPECT_EQ(text, "0,-1,2.5,0,-1,false,10001");
     }
     LauncherServices::Get().bundleDispose();
-    LauncherServices::Reset();
-    ResourceLoadType::Reset();
-    LauncherState::Reset();
 }
 
 }  // namespace

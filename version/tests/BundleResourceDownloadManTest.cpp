@@ -12,9 +12,11 @@
 #include "shell/LauncherState.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/ResourceLoadType.h"
+#include "testing/ResetScope.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
 #include "version/DownloadDef.h"
+#include "version/VersionReset.h"
 
 namespace angler {
 namespace {
@@ -25,20 +27,12 @@ class BundleResourceDownloadManTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedLimit_ = DownloadUtils::DownloadDef::MAX_CHANNEL_COUNT_LIMIT;
-        ResourceLoaderConfig::Reset();
         ResourceLoaderConfig::SetLocalSrcPath(player_.folder().Join("local/src"));
-        LauncherState::Reset();
-        ResourceLoadType::Reset();
-        LauncherServices::Reset();
         InstallBundleDownloadServices();
         man_ = BundleResourceDownloadMan::Instance();
     }
     void TearDown() override {
         LauncherServices::Get().bundleDispose();
-        LauncherServices::Reset();
-        ResourceLoadType::Reset();
-        LauncherState::Reset();
-        ResourceLoaderConfig::Reset();
         DownloadUtils::DownloadDef::MAX_CHANNEL_COUNT_LIMIT = savedLimit_;
     }
     void Frame() {
@@ -48,6 +42,7 @@ protected:
     test::SteppedPlayer player_;
     BundleResourceDownloadMan* man_ = nullptr;
     int32_t savedLimit_ = 0;
+    test::ResetScope reset_{&ResetVersionForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(BundleResourceDownloadManTest, ConstructionSetsTheLimitAndTheStagingJournal) {

@@ -13,6 +13,7 @@
 #include "engine/core/AsciiText.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
+#include "testing/Files.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
 #include "version/DownloadDef.h"
@@ -24,13 +25,6 @@ std::string Body(size_t size, char seed) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>(seed + i * 7 % 91);
     return s;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::string Md5(const std::string& s) {
@@ -132,7 +126,7 @@ TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_NE(Find("success", first), nullptr);
     ASSERT_NE(Find("success", second), nullptr);
-    EXPECT_EQ(ReadAll(target), a);
+    EXPECT_EQ(test::ReadFile(target), a);
     EXPECT_EQ(std::string(memory.begin(), memory.end()), b);
     EXPECT_EQ(manager_->GetCurrentSumDownloadLength(), a.size() + b.size());
     EXPECT_EQ(lastUpdate[first], a.size()) << "every chunk is reported before the outcome";
@@ -144,7 +138,7 @@ TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
     Serve("a.bin", b);
     manager_->AddDownload(target, server_->Url("/a.bin"), "");
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(ReadAll(target), b);
+    EXPECT_EQ(test::ReadFile(target), b);
 }
 
 TEST_F(DownloaderManagerTest, AtMostTheLimitRunAndAFreedSlotIsRefilledInTheSamePass) {

@@ -11,19 +11,11 @@
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "testing/Files.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A .bytes file holding the given chunk texts.
 void WriteBytesFile(const std::string& path, const std::vector<std::string>& chunks) {
@@ -36,7 +28,7 @@ void WriteBytesFile(const std::string& path, const std::vector<std::string>& chu
     std::vector<uint8_t> packed;
     ASSERT_TRUE(Utility::Compress(plain, packed));
     const auto sealed = Envelope::Seal(packed, VersionBase::VERSION_PASS);
-    WriteAll(path, std::string(sealed.begin(), sealed.end()));
+    test::WriteFile(path, std::string(sealed.begin(), sealed.end()));
 }
 
 VersionUpdateInfoPtr Entry(const std::string& name, int branch, int64_t length, const std::string& md5) {
@@ -97,7 +89,7 @@ TEST_F(VersionBaseTest, RoundTripsInBothForms) {
         EXPECT_EQ(back.FullName, name);
         const bool bytes = name == "Version.bytes";
         EXPECT_EQ(VersionBase::IsBytesForm(name), bytes) << "one test for both directions";
-        if (!bytes) EXPECT_EQ(ReadAll(Path(name)).substr(0, 9), "12\t3\t300\n");
+        if (!bytes) EXPECT_EQ(test::ReadFile(Path(name)).substr(0, 9), "12\t3\t300\n");
     }
 }
 
@@ -157,15 +149,15 @@ TEST_F(VersionBaseTest, DamagedFilesFailAndSavesKeepTheOldListOnFailure) {
     list.Version = 3;
     list.m_LocalResourceInfos["a"] = Entry("a", 1, 1, "m");
     list.MakeVersion(Path("v.bytes"));
-    const std::string good = ReadAll(Path("v.bytes"));
+    const std::string good = test::ReadFile(Path("v.bytes"));
     for (size_t cut : {size_t{0}, size_t{10}, size_t{30}, good.size() - 3}) {
-        WriteAll(Path("d.bytes"), good.substr(0, cut));
+        test::WriteFile(Path("d.bytes"), good.substr(0, cut));
         VersionBase back;
         EXPECT_FALSE(back.Load(Path("d.bytes"), false)) << cut;
     }
     std::string flipped = good;
     flipped[flipped.size() / 2] ^= 0x55;
-    WriteAll(Path("d.bytes"), flipped);
+    test::WriteFile(Path("d.bytes"), flipped);
     VersionBase back;
     EXPECT_FALSE(back.Load(Path("d.bytes"), false));
     EXPECT_FALSE(back.Load(Path("missing.bytes"), false));

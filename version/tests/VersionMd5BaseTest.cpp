@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/Files.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -13,13 +14,6 @@ namespace {
 
 const std::string kM1(32, 'a');
 const std::string kM2 = "0123456789abcdef0123456789ABCDEF";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 TEST(VersionMd5BaseTest, LastRecordWinsAndSurvivesARead) {
     test::TempDir dir;
@@ -30,7 +24,7 @@ TEST(VersionMd5BaseTest, LastRecordWinsAndSurvivesARead) {
     journal.WriterBundleMd5Info("c\t" + kM1 + "\textra");  // three fields: appended, not recorded
     EXPECT_EQ(journal.GetResFileVersionMd5Infos().at("a/b.bundle")->m_md5, kM2);
     EXPECT_EQ(journal.GetResFileVersionMd5Infos().count("c"), 0u);
-    EXPECT_EQ(ReadAll(journal.tmpDownloadFile),
+    EXPECT_EQ(test::ReadFile(journal.tmpDownloadFile),
               "a/b.bundle\t" + kM1 + "\na/b.bundle\t" + kM2 + "\nc\t" + kM1 + "\textra\n");
 
     VersionMd5Base reader(dir.path(), "downloadTemp");
@@ -60,7 +54,7 @@ TEST(VersionMd5BaseTest, TornAndBadLinesAreSkippedAndAppendsStayWhole) {
     EXPECT_EQ(journal.GetResFileVersionMd5Infos().count("good"), 1u);
 
     journal.WriterBundleMd5Info("next\t" + kM2);
-    const std::string text = ReadAll(file);
+    const std::string text = test::ReadFile(file);
     EXPECT_NE(text.find("torn\t0123\nnext\t" + kM2 + "\n"), std::string::npos) << "the new record starts its own line";
     VersionMd5Base again(dir.path() + "/");
     again.ReaderBundleMd5Info();

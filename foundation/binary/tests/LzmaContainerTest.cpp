@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/binary/tests/CaptureLog.h"
+#include "testing/Files.h"
+#include "testing/LogCapture.h"
+#include "testing/TempDir.h"
 
 namespace angler {
 namespace {
@@ -28,30 +30,7 @@ Bytes Sample(size_t n, uint32_t seed = 7) {
     return b;
 }
 
-Bytes ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteFile(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "angler_lzma_XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-using LogCapture = test::CaptureLog;
+using test::LogCapture;
 
 TEST(LzmaContainer, LayoutOfAThousandBytes) {
     Bytes input = Sample(1000);
@@ -189,25 +168,25 @@ TEST(LzmaContainer, MissingOutputIsAnErrorForOnePairAndFalseForTheOther) {
 int Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 TEST(LzmaContainer, XzReadsOurContainer) {
-    TempDir dir;
+    test::TempDir dir("angler_lzma");
     Bytes input = Sample(200000, 3);
     Bytes packed;
     ASSERT_TRUE(Utility::Compress(input, packed));
-    WriteFile(dir.path() / "ours.lzma", packed);
-    const std::string cmd = "xz --format=lzma -d -c '" + (dir.path() / "ours.lzma").string() + "' > '" +
-                            (dir.path() / "plain").string() + "'";
+    test::WriteFile(dir.Join("ours.lzma"), packed);
+    const std::string cmd = "xz --format=lzma -d -c '" + dir.Join("ours.lzma") + "' > '" +
+                            dir.Join("plain") + "'";
     ASSERT_EQ(Shell(cmd), 0);
-    EXPECT_EQ(ReadFile(dir.path() / "plain"), input);
+    EXPECT_EQ(test::ReadBytes(dir.Join("plain")), input);
 }
 
 TEST(LzmaContainer, WeReadTheLzmaToolsFileOnceItsSizeIsSet) {
-    TempDir dir;
+    test::TempDir dir("angler_lzma");
     Bytes input = Sample(150000, 4);
-    WriteFile(dir.path() / "plain", input);
-    ASSERT_EQ(Shell("lzma -z -k -c '" + (dir.path() / "plain").string() + "' > '" +
-                  (dir.path() / "theirs.lzma").string() + "'"),
+    test::WriteFile(dir.Join("plain"), input);
+    ASSERT_EQ(Shell("lzma -z -k -c '" + dir.Join("plain") + "' > '" +
+                  dir.Join("theirs.lzma") + "'"),
               0);
-    Bytes theirs = ReadFile(dir.path() / "theirs.lzma");
+    Bytes theirs = test::ReadBytes(dir.Join("theirs.lzma"));
     ASSERT_GT(theirs.size(), 13u);
     // The tool writes an unknown size and an end marker; our readers want the size.
     Bytes patched = SetSize(theirs, input.size());

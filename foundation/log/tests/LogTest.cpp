@@ -20,6 +20,7 @@
 #include "foundation/log/LogInfo.h"
 #include "foundation/util/StringUtility.h"
 #include "foundation/util/StringUtils.h"
+#include "testing/Files.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -77,12 +78,6 @@ protected:
         engine::Application::Reset();
     }
 
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> out;
         std::istringstream in(text);
@@ -93,7 +88,7 @@ protected:
     std::string DailyPath() const { return dir.path() + "/logs/" + Log::WriteFilePath(); }
     std::string ReadDaily() const {
         Log::Flush();
-        return Read(DailyPath());
+        return test::ReadFile(DailyPath());
     }
     bool EngineSaw(std::string_view text) const {
         for (const auto& l : engineLines) {
@@ -182,7 +177,8 @@ TEST_F(LogTest, AFailingAppenderGoesToFatalErrorAndTheOthersStillWrite) {
     Log::AddAppender(rec);
     EXPECT_NO_THROW(Log::Info("still here"));
     ASSERT_EQ(rec->entries.size(), 1u);
-    EXPECT_NE(Read(dir.Join("FatalError.txt")).find("std::logic_error: appender broke"), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir.Join("FatalError.txt")).find("std::logic_error: appender broke"),
+              std::string::npos);
 }
 
 TEST_F(LogTest, ParseLogMessageType) {
@@ -275,7 +271,7 @@ TEST_F(LogTest, ReadDecodingLogRoundTripKeepsPlainLines) {
     EXPECT_EQ(raw.find("encoded"), std::string::npos);  // only in Base64 form
 
     Log::ReadDecodingLog(DailyPath()).wait();
-    std::string text = Read(DailyPath() + ".txt");
+    std::string text = test::ReadFile(DailyPath() + ".txt");
     EXPECT_NE(text.find("] plain line"), std::string::npos) << text;
     EXPECT_NE(text.find("] encoded 错误 line"), std::string::npos) << text;
     ASSERT_FALSE(rec->entries.empty());
@@ -324,11 +320,11 @@ TEST_F(LogTest, ConfiguredFileAppendersTakeProfilingLines) {
     Log::LogToFile(LogMessageType::MSG_INFO, "callback.log");
     Log::LogToFile("tick 1", "callback.log", LogMessageType::MSG_INFO);
     Log::Flush();
-    EXPECT_EQ(Read(dir.Join("logs/callback.log")), "tick 1\n");
+    EXPECT_EQ(test::ReadFile(dir.Join("logs/callback.log")), "tick 1\n");
     // Listed (for the level setters) but excluded from the fan-out.
     Log::Info("not via fan-out");
     Log::Flush();
-    EXPECT_EQ(Read(dir.Join("logs/callback.log")), "tick 1\n");
+    EXPECT_EQ(test::ReadFile(dir.Join("logs/callback.log")), "tick 1\n");
 }
 
 TEST_F(LogTest, RemoveLogFileAtTheLimit) {
@@ -377,7 +373,7 @@ TEST_F(LogTest, FileAppenderLevelTest) {
     EXPECT_EQ(a->Level(), LogMessageType::MSG_DOS_PROMPT);
     a->Write(LogMessageType::MSG_FATALERROR, "after none", {});
     Log::Flush();
-    EXPECT_EQ(Read(dir.Join("logs/levels.log")), "notice\nfatal\n");
+    EXPECT_EQ(test::ReadFile(dir.Join("logs/levels.log")), "notice\nfatal\n");
 }
 
 TEST_F(LogTest, ABadFormatCostsOnlyItsOwnEntry) {
@@ -389,7 +385,7 @@ TEST_F(LogTest, ABadFormatCostsOnlyItsOwnEntry) {
     a->Write(LogMessageType::MSG_INFO, "bad {", one);
     a->Write(LogMessageType::MSG_INFO, "after", {});
     Log::Flush();
-    EXPECT_EQ(Read(dir.Join("logs/bad.log")), "good 1\nbad {1}\nbad {\nafter\n");
+    EXPECT_EQ(test::ReadFile(dir.Join("logs/bad.log")), "good 1\nbad {1}\nbad {\nafter\n");
     EXPECT_EQ(a->FailedBatches(), 0u);
 }
 
@@ -400,7 +396,7 @@ TEST_F(LogTest, AMissingLogFolderIsMadeAgain) {
     fs::remove_all(dir.Join("logs"));
     a->Write(LogMessageType::MSG_ERROR, "second", {});
     Log::Flush();
-    EXPECT_EQ(Read(dir.Join("logs/gone.log")), "second\n");
+    EXPECT_EQ(test::ReadFile(dir.Join("logs/gone.log")), "second\n");
 }
 
 TEST_F(LogTest, WriteErrorsGoToFatalErrorAndTheDrainRecovers) {
@@ -414,7 +410,7 @@ TEST_F(LogTest, WriteErrorsGoToFatalErrorAndTheDrainRecovers) {
     a->Write(LogMessageType::MSG_ERROR, "lost", {});
     Log::Flush();
     EXPECT_EQ(a->FailedBatches(), 1u);
-    EXPECT_NE(Read(dir.Join("FatalError.txt")).find("Write File Error: "), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir.Join("FatalError.txt")).find("Write File Error: "), std::string::npos);
     // Not fed back into a log file through the engine route.
     EXPECT_FALSE(EngineSaw("Write File Error"));
     EXPECT_EQ(ReadDaily().find("Write File Error"), std::string::npos);
@@ -422,7 +418,7 @@ TEST_F(LogTest, WriteErrorsGoToFatalErrorAndTheDrainRecovers) {
     fs::remove_all(path);
     a->Write(LogMessageType::MSG_ERROR, "back", {});
     Log::Flush();
-    EXPECT_EQ(Read(path), "back\n");
+    EXPECT_EQ(test::ReadFile(path), "back\n");
 }
 
 TEST_F(LogTest, BatchWritersRunOnTheLogWorkersAndEndWithTheirOutcome) {
@@ -440,11 +436,11 @@ TEST_F(LogTest, BatchWritersRunOnTheLogWorkersAndEndWithTheirOutcome) {
     EXPECT_TRUE(r.written) << r.error;
     r = FileAppender::WriteLogsAsyncToBytes(plain, batch({{"eel", {}}})).get();
     EXPECT_TRUE(r.written) << r.error;
-    EXPECT_EQ(Read(plain), "carp 3\npike {0}\neel\n");
+    EXPECT_EQ(test::ReadFile(plain), "carp 3\npike {0}\neel\n");
     // Base64: one line per entry, of "[time] text".
     const std::string coded = dir.Join("logs/coded.log");
     ASSERT_TRUE(FileAppender::WriteEncodingLogsAsyncToBytes(coded, batch({{"trout", {}}})).get().written);
-    auto lines = Lines(Read(coded));
+    auto lines = Lines(test::ReadFile(coded));
     ASSERT_EQ(lines.size(), 1u);
     const std::string decoded = Vmx::StringUtils::Base64ToString(lines[0]);
     EXPECT_EQ(decoded.substr(decoded.size() - 7), "] trout") << decoded;
@@ -454,14 +450,14 @@ TEST_F(LogTest, BatchWritersRunOnTheLogWorkersAndEndWithTheirOutcome) {
     r = FileAppender::WriteLogsAsyncToBytes(blocked, batch({{"lost", {}}})).get();
     EXPECT_FALSE(r.written);
     EXPECT_FALSE(r.error.empty());
-    EXPECT_NE(Read(dir.Join("FatalError.txt")).find("Write File Error: "), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir.Join("FatalError.txt")).find("Write File Error: "), std::string::npos);
     // A file that cannot be created: the operation ends with that error.
     dir.WriteFile("afile", "x");
     auto failed = FileAppender::WriteLogsAsyncToBytes(dir.Join("afile/sub/x.log"), batch({{"lost", {}}}));
     EXPECT_THROW(failed.get(), std::exception);
     // The decoder's writer: the text copy beside the file, or an error line when the file is missing.
     FileAppender::WriteLogsAsync(plain, {"a", "b"}, false).get();
-    EXPECT_EQ(Read(plain + ".txt"), "a\nb\n");
+    EXPECT_EQ(test::ReadFile(plain + ".txt"), "a\nb\n");
     auto recorder = std::make_shared<RecordingAppender>();
     Log::AddAppender(recorder);
     FileAppender::WriteLogsAsync(dir.Join("logs/none.log"), {"a"}, false).get();

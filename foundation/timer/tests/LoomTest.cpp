@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Time.h"
-#include "foundation/binary/tests/CaptureLog.h"
+#include "testing/LogCapture.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -100,7 +100,7 @@ TEST_F(LoomTest, DelayedActionFromAWorkerGetsItsTimeOnTheMainThread) {
 }
 
 TEST_F(LoomTest, AThrowingActionIsLoggedAndTheFrameGoesOn) {
-    test::CaptureLog log;
+    test::LogCapture log;
     int after = 0, delayed = 0;
     Loom::QueueOnMainThread([] { throw std::runtime_error("hook failed"); });
     Loom::QueueOnMainThread([&] { ++after; });
@@ -108,11 +108,11 @@ TEST_F(LoomTest, AThrowingActionIsLoggedAndTheFrameGoesOn) {
     player.Step();
     EXPECT_EQ(after, 1);
     EXPECT_EQ(delayed, 1);
-    EXPECT_EQ(log.Count("Loom action error hook failed"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Loom action error hook failed"), 1u);
 }
 
 TEST_F(LoomTest, DisabledDispatcherLogsDroppedActions) {
-    test::CaptureLog log;
+    test::LogCapture log;
     Loom::Current()->SetEnabled(false);
     EXPECT_FALSE(Loom::Current());
     int ran = 0;
@@ -120,7 +120,7 @@ TEST_F(LoomTest, DisabledDispatcherLogsDroppedActions) {
     std::thread([&] { Loom::QueueOnMainThread([&] { ++ran; }); }).join();
     player.Step(2);
     EXPECT_EQ(ran, 0);
-    EXPECT_EQ(log.Count("Loom: no dispatcher"), 2u);  // one from each thread
+    EXPECT_EQ(log.CountStartingWith("Loom: no dispatcher"), 2u);  // one from each thread
 }
 
 TEST_F(LoomTest, RunAsyncNeverRunsMoreThanEightAtOnce) {

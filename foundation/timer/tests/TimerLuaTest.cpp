@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "engine/lua/Lua.h"
-#include "foundation/binary/tests/CaptureLog.h"
 #include "foundation/timer/Loom.h"
+#include "testing/LogCapture.h"
 #include "testing/LuaTestSupport.h"
 #include "testing/SteppedPlayer.h"
 
@@ -40,11 +40,11 @@ TEST_F(TimerLuaTest, ScriptsScheduleCancelAndGetTheirArgumentBack) {
     )");
     EXPECT_EQ(Eval("return h1:Alive()"), "true");
     EXPECT_EQ(Eval("return h1.Id"), "1");
-    test::CaptureLog log;
+    test::LogCapture log;
     player_.Step(2);
     EXPECT_EQ(Eval("return hits[1]"), "carp");
     EXPECT_EQ(Eval("return hits[2]"), "tick");
-    EXPECT_EQ(log.Count("Error: (FrameTimer.Event) Timer Error:"), 1u);
+    EXPECT_EQ(log.CountStartingWith("Error: (FrameTimer.Event) Timer Error:"), 1u);
     Exec("h2:Cancel()");
     player_.Step(4);
     EXPECT_EQ(Eval("return #hits"), "2");

@@ -6,7 +6,7 @@
 
 #include "engine/core/Player.h"
 #include "engine/core/Time.h"
-#include "foundation/binary/tests/CaptureLog.h"
+#include "testing/LogCapture.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -134,7 +134,7 @@ TEST_F(TimerTest, PauseByIdAddressesTheFirstMatch) {
 }
 
 TEST_F(TimerTest, HandlePauseResumeLogTheirWarningEvenWhenDead) {
-    test::CaptureLog log;
+    test::LogCapture log;
     auto h = Timer::DelayDo(0.25f, count);
     h->Pause();
     EXPECT_TRUE(h->timerEvent()->Paused);
@@ -143,14 +143,14 @@ TEST_F(TimerTest, HandlePauseResumeLogTheirWarningEvenWhenDead) {
     h->Cancel();
     h->Pause();
     h->Resume();
-    EXPECT_EQ(log.Count("TimerHandle::::Pause"), 2u);
-    EXPECT_EQ(log.Count("TimerHandle::::Resume"), 2u);
+    EXPECT_EQ(log.CountStartingWith("TimerHandle::::Pause"), 2u);
+    EXPECT_EQ(log.CountStartingWith("TimerHandle::::Resume"), 2u);
 }
 
 TEST_F(TimerTest, MissingCallbackAndThrowingCallback) {
-    test::CaptureLog log;
+    test::LogCapture log;
     EXPECT_EQ(Timer::DelayDo(0, nullptr), nullptr);
-    EXPECT_EQ(log.Count("Error: (FrameTimer) Aborted event because function is null."), 1u);
+    EXPECT_EQ(log.CountStartingWith("Error: (FrameTimer) Aborted event because function is null."), 1u);
 
     auto h = Timer::RepeatDo(0, 0, 2, [&](const std::any&) {
         ++runs;
@@ -158,12 +158,12 @@ TEST_F(TimerTest, MissingCallbackAndThrowingCallback) {
     });
     player.Step(6);
     EXPECT_EQ(runs, 2);  // the error counts the run; the second run still happens
-    EXPECT_EQ(log.Count("Error: (FrameTimer.Event) Timer Error:bad fish"), 2u);
+    EXPECT_EQ(log.CountStartingWith("Error: (FrameTimer.Event) Timer Error:bad fish"), 2u);
 
     auto cleared = Timer::RepeatDo(0, 0, 5, count);
     cleared->timerEvent()->Function = nullptr;  // scripts may clear it
     player.Step(3);
-    EXPECT_EQ(log.Count("Error: (FrameTimer.Event) Aborted event because function is null."), 1u);
+    EXPECT_EQ(log.CountStartingWith("Error: (FrameTimer.Event) Aborted event because function is null."), 1u);
     EXPECT_FALSE(cleared->Alive());
 }
 

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "presentation/fishing/tests/LogCapture.h"
 #include "shell/EnvHelper.h"
+#include "testing/Files.h"
+#include "testing/LogCapture.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -17,17 +18,12 @@ namespace fs = std::filesystem;
 
 const char* kPath = R"({"ID":3,"Desc":"","Duration":0,"Datas":[{"Duration":2},{"Duration":1}]})";
 
-void Write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 TEST(FishPathBundleTest, PacksEveryPathFileInNameOrder) {
     test::TempDir dir("fishpaths");
     fs::path src = fs::path(dir.path()) / "src";
-    Write(src / "b.json", kPath);
-    Write(src / "a.bytes", kPath);
-    Write(src / "notes.md", "ignored");
+    test::WriteFile(src / "b.json", kPath);
+    test::WriteFile(src / "a.bytes", kPath);
+    test::WriteFile(src / "notes.md", "ignored");
     std::string error;
     auto bundle = FishPathBundle::Pack(src.string(), "deep", &error);
     ASSERT_TRUE(bundle) << error;
@@ -43,10 +39,10 @@ TEST(FishPathBundleTest, PacksEveryPathFileInNameOrder) {
 TEST(FishPathBundleTest, RefusesBadFolders) {
     test::TempDir dir("fishpaths");
     fs::path root(dir.path());
-    Write(root / "bad" / "a.json", kPath);
-    Write(root / "bad" / "z.json", "{\"Datas\":[7]}");
-    Write(root / "twice" / "a.json", kPath);
-    Write(root / "twice" / "a.txt", kPath);
+    test::WriteFile(root / "bad" / "a.json", kPath);
+    test::WriteFile(root / "bad" / "z.json", "{\"Datas\":[7]}");
+    test::WriteFile(root / "twice" / "a.json", kPath);
+    test::WriteFile(root / "twice" / "a.txt", kPath);
     fs::create_directories(root / "empty");
     struct Case {
         fs::path folder;
@@ -67,14 +63,14 @@ TEST(FishPathBundleTest, WarmupReadsTheBundleFileAndReleasesIt) {
     test::SteppedPlayer stepped;
     test::TempDir dir("fishpaths");
     fs::path src = fs::path(dir.path()) / "src";
-    Write(src / "100.json", kPath);
-    Write(src / "101.json", kPath);
+    test::WriteFile(src / "100.json", kPath);
+    test::WriteFile(src / "101.json", kPath);
     std::string error;
     auto bundle = FishPathBundle::Pack(src.string(), "deep", &error);
     ASSERT_TRUE(bundle) << error;
     fs::path root = fs::path(dir.path()) / "res";
     auto bytes = engine::AssetBundleFormat::WriteSingleFile(*bundle);
-    Write(root / bundle->name, std::string(bytes.begin(), bytes.end()));
+    test::WriteFile(root / bundle->name, std::string(bytes.begin(), bytes.end()));
 
     EnvHelper::SetGameName("deep");
     FishingRuntime::Clear();
@@ -84,7 +80,7 @@ TEST(FishPathBundleTest, WarmupReadsTheBundleFileAndReleasesIt) {
     EXPECT_EQ(FishingRuntime::DictFishingDatas().size(), 2u);
     ASSERT_TRUE(FishingRuntime::DictFishingDatas().count("100.bytes"));
     EXPECT_EQ(FishingRuntime::DictFishingDatas()["101.bytes"]->RealDuration, 2.0f);
-    EXPECT_TRUE(log.System("fishline warmup finished, total:2 processed:2"));
+    EXPECT_TRUE(log.Contains("fishline warmup finished, total:2 processed:2"));
     EXPECT_TRUE(engine::AssetBundle::GetAllLoadedAssetBundles().empty());  // released
 
     // Another game folder has no bundle: the loader's warning, an empty cache.
@@ -92,7 +88,7 @@ TEST(FishPathBundleTest, WarmupReadsTheBundleFileAndReleasesIt) {
     FishingRuntime::Clear();
     FishingRuntime::Warmup();
     EXPECT_TRUE(FishingRuntime::DictFishingDatas().empty());
-    EXPECT_TRUE(log.System("AbPath:other/res/fish_curve.bundle"));
+    EXPECT_TRUE(log.Contains("AbPath:other/res/fish_curve.bundle"));
     FishingRuntime::SetPathSource(nullptr);
     EnvHelper::SetGameName("");
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/fishing/tests/LogCapture.h"
+#include "testing/LogCapture.h"
 
 namespace angler {
 namespace {
@@ -22,7 +22,7 @@ const char* kFull = R"({"ID":7,"Desc":"d","Duration":99,"Is3D":true,"Datas":[
    "Velocity":1.5,"AnimationName":"swim","Duration":2,"StaySec":1}]})";
 
 TEST(FishingDataTest, FullTextReadsEveryField) {
-    LogCapture log;
+    LogCapture log{LogCapture::Logs::SystemAndEngine};
     auto p = FishingDatas::ParseFrom(kFull);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->ID, 7u);
@@ -41,7 +41,7 @@ TEST(FishingDataTest, FullTextReadsEveryField) {
     // One waypoint: the file's 99 is replaced by the (empty) totals.
     EXPECT_EQ(p->Duration, 0.0f);
     EXPECT_EQ(p->RealDuration, 0.0f);
-    EXPECT_TRUE(log.lines.empty());  // neither log
+    EXPECT_TRUE(log.Empty());  // neither log
 }
 
 TEST(FishingDataTest, MissingKeysGiveDefaultsAndTheirWarnings) {
@@ -59,20 +59,22 @@ TEST(FishingDataTest, MissingKeysGiveDefaultsAndTheirWarnings) {
         {R"({"ID":1,"Desc":"","Duration":1,"Datas":null})", {}, {"can't find Datas"}},
     };
     for (const Case& c : cases) {
-        LogCapture log;
+        LogCapture log{LogCapture::Logs::SystemAndEngine};
         auto p = FishingDatas::ParseFrom(c.text);
         ASSERT_TRUE(p) << c.text;
         EXPECT_TRUE(p->Datas.empty()) << c.text;
         EXPECT_EQ(p->Duration, 0.0f);
         EXPECT_EQ(p->RealDuration, 0.0f);
-        for (const char* w : c.warnings) EXPECT_TRUE(log.Engine(w)) << c.text << " / " << w;
-        for (const char* w : c.silent) EXPECT_FALSE(log.Engine(w)) << c.text << " / " << w;
-        EXPECT_EQ(log.Size(false), c.warnings.size()) << c.text;
+        for (const char* w : c.warnings)
+            EXPECT_TRUE(log.Contains(w, LogCapture::From::Engine)) << c.text << " / " << w;
+        for (const char* w : c.silent)
+            EXPECT_FALSE(log.Contains(w, LogCapture::From::Engine)) << c.text << " / " << w;
+        EXPECT_EQ(log.Size(LogCapture::From::Engine), c.warnings.size()) << c.text;
     }
 }
 
 TEST(FishingDataTest, WaypointDefaults) {
-    LogCapture log;
+    LogCapture log{LogCapture::Logs::SystemAndEngine};
     auto p = FishingDatas::ParseFrom(R"({"ID":1,"Desc":"","Duration":1,"Datas":[{}]})");
     ASSERT_TRUE(p);
     ASSERT_EQ(p->Datas.size(), 1u);
@@ -87,23 +89,23 @@ TEST(FishingDataTest, WaypointDefaults) {
     EXPECT_EQ(d.AnimationName, "");
     for (const char* w : {"can't find WayPoint", "can't find Rotation", "can't find Scale", "can't find Velocity",
                           "can't find Duration"})
-        EXPECT_TRUE(log.Engine(w)) << w;
-    EXPECT_FALSE(log.Engine("StaySec"));
-    EXPECT_FALSE(log.Engine("AnimationName"));
-    EXPECT_EQ(log.Size(false), 5u);
-    EXPECT_EQ(log.Size(true), 0u);  // the key warnings bypass the system log
+        EXPECT_TRUE(log.Contains(w, LogCapture::From::Engine)) << w;
+    EXPECT_FALSE(log.Contains("StaySec", LogCapture::From::Engine));
+    EXPECT_FALSE(log.Contains("AnimationName", LogCapture::From::Engine));
+    EXPECT_EQ(log.Size(LogCapture::From::Engine), 5u);
+    EXPECT_EQ(log.Size(LogCapture::From::System), 0u);  // the key warnings bypass the system log
 }
 
 TEST(FishingDataTest, VectorWithoutZIsZeroAndWarned) {
-    LogCapture log;
+    LogCapture log{LogCapture::Logs::SystemAndEngine};
     nlohmann::json j = nlohmann::json::parse(R"({"x":1.5,"y":-2})");
     CustomVector3 v(9, 9, 9);
     ASSERT_TRUE(CustomVector3::Parse(j, v, nullptr));
     EXPECT_EQ(v.x, 1.5f);
     EXPECT_EQ(v.y, -2.0f);
     EXPECT_EQ(v.z, 0.0f);
-    EXPECT_TRUE(log.System("CustomVector3 Parse: z is null"));
-    EXPECT_FALSE(log.System("x is null"));
+    EXPECT_TRUE(log.Contains("CustomVector3 Parse: z is null"));
+    EXPECT_FALSE(log.Contains("x is null"));
 }
 
 TEST(FishingDataTest, TotalsSkipTheLastWaypoint) {

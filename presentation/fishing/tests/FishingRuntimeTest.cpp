@@ -10,8 +10,8 @@
 
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
-#include "presentation/fishing/tests/LogCapture.h"
 #include "shell/EnvHelper.h"
+#include "testing/LogCapture.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -112,17 +112,17 @@ std::vector<Wp> SeekPath() {
 TEST_F(FishingRuntimeTest, CreateRefusals) {
     LogCapture log;
     EXPECT_FALSE(FishingRuntime::Create({}, "a.bytes"));
-    EXPECT_TRUE(log.System("root is null"));
+    EXPECT_TRUE(log.Contains("root is null"));
 
     auto bare = GameObject::Create("bare");
     EXPECT_FALSE(FishingRuntime::Create(bare, "a.bytes"));
-    EXPECT_TRUE(log.System("bare:FishView isn't exists in root"));
+    EXPECT_TRUE(log.Contains("bare:FishView isn't exists in root"));
     EXPECT_FALSE(bare->GetComponent<FishingRuntime>());
 
     AddPath("a.bytes", SeekPath());
     auto fish = NewFish();
     EXPECT_FALSE(FishingRuntime::Create(fish, "a"));  // cache keys carry ".bytes"
-    EXPECT_TRUE(log.System("Cant Find FishingDatas a"));
+    EXPECT_TRUE(log.Contains("Cant Find FishingDatas a"));
     auto kept = fish->GetComponent<FishingRuntime>();
     ASSERT_TRUE(kept);  // the player stays on the root, without a path
     EXPECT_FALSE(kept->Datas);
@@ -449,7 +449,7 @@ TEST_F(FishingRuntimeTest, NonPositiveVelocityWarnsAndNeverStays) {
     AddPath("v.bytes", {{{0, 0, 0}, 1}, {{1, 0, 0}, 1, 2, 0}, {{2, 0, 0}, 1}});
     auto f = FishingRuntime::Create(NewFish(), "v.bytes");
     Record(f);
-    EXPECT_EQ(log.Count("waypoint 1 has velocity", true), 1);
+    EXPECT_EQ(log.CountContaining("waypoint 1 has velocity"), 1u);
     f->SetDuration(0.0f);
     stepped.Step(120);
     EXPECT_EQ(std::count(events.begin(), events.end(), "OnStayEnter"), 0);
@@ -468,7 +468,7 @@ TEST_F(FishingRuntimeTest, ConvertStringToFloat) {
     LogCapture log;
     EXPECT_TRUE(FishingRuntime::ConvertStringToFloat("1,x").empty());
     EXPECT_TRUE(FishingRuntime::ConvertStringToFloat("1,,2").empty());
-    EXPECT_EQ(log.Count("is not a list of numbers", true), 2);
+    EXPECT_EQ(log.CountContaining("is not a list of numbers"), 2u);
 }
 
 // A path bundle of the test's own.
@@ -503,15 +503,15 @@ TEST_F(FishingRuntimeTest, WarmupFillsTheCacheOnce) {
     ASSERT_TRUE(cache.count("a.bytes"));
     EXPECT_EQ(cache["a.bytes"]->Datas.size(), 3u);  // the first "a" stays
     EXPECT_TRUE(cache.count("b.bytes"));
-    EXPECT_EQ(log.Count("bad.bytes skipped", true), 1);
-    EXPECT_EQ(log.Count("c.bytes skipped", true), 1);
-    EXPECT_EQ(log.Count("fishline warmup finished, total:7 processed:2 duration:", true), 1);
+    EXPECT_EQ(log.CountContaining("bad.bytes skipped"), 1u);
+    EXPECT_EQ(log.CountContaining("c.bytes skipped"), 1u);
+    EXPECT_EQ(log.CountContaining("fishline warmup finished, total:7 processed:2 duration:"), 1u);
     EXPECT_EQ(source->calls, (std::vector<std::string>{"load deep/res/fish_curve.bundle",
                                                        "unload deep/res/fish_curve.bundle",
                                                        "release deep/res/fish_curve.bundle"}));
     FishingRuntime::Warmup();  // filled: nothing loaded, nothing logged
     EXPECT_EQ(source->calls.size(), 3u);
-    EXPECT_EQ(log.Count("fishline warmup finished", true), 1);
+    EXPECT_EQ(log.CountContaining("fishline warmup finished"), 1u);
     FishingRuntime::Clear();
     FishingRuntime::Warmup();
     EXPECT_EQ(source->calls.size(), 6u);
@@ -524,13 +524,13 @@ TEST_F(FishingRuntimeTest, WarmupOutsideBundleModeOrWithoutTheBundle) {
     LogCapture log;
     FishingRuntime::Warmup();  // no list: no log line, nothing released
     EXPECT_EQ(source->calls, (std::vector<std::string>{"load wlt/res/fish_curve.bundle"}));
-    EXPECT_EQ(log.Count("fishline", true), 0);
+    EXPECT_EQ(log.CountContaining("fishline"), 0u);
 
     FishingRuntime::SetPathSource(nullptr);  // the default: no such bundle
     FishingRuntime::Warmup();
     EXPECT_TRUE(FishingRuntime::DictFishingDatas().empty());
-    EXPECT_EQ(log.Count("[加载] 加载的资源不存在 AbPath:wlt/res/fish_curve.bundle", true), 1);
-    EXPECT_EQ(log.Count("fishline warmup finished, total:0 processed:0", true), 1);
+    EXPECT_EQ(log.CountContaining("[加载] 加载的资源不存在 AbPath:wlt/res/fish_curve.bundle"), 1u);
+    EXPECT_EQ(log.CountContaining("fishline warmup finished, total:0 processed:0"), 1u);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // the counts, the launcher's slot reaches Destroy.
 #include <gtest/gtest.h>
 
+#include "presentation/PresentationReset.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "shell/LauncherServices.h"
 #include "shell/script/LuaEnvUtil.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -12,6 +14,7 @@ namespace {
 
 TEST(PhysicUtilTest, InitPublishesTablesAndDestroyDropsThem) {
     test::SteppedPlayer sp;
+    test::ResetScope reset{&ResetPresentationForTests};
     InstallPhysicUtilLauncherServices();
     LuaEnvUtil::Reset("", nullptr);
     LuaEnvUtil::DoString("CS.PhysicUtil.Init(4, 3, -5)", "t");
@@ -28,8 +31,6 @@ TEST(PhysicUtilTest, InitPublishesTablesAndDestroyDropsThem) {
     EXPECT_EQ(PhysicUtil::BufferSize(), 0u);
     EXPECT_EQ(PhysicUtil::MaxHitNum(), 3);
     PhysicUtil::Destroy();  // again: nothing more to drop
-    LuaEnvUtil::Clear();
-    LauncherServices::Reset();
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.h"
+#include "presentation/PresentationReset.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "shell/LauncherServices.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -14,6 +16,7 @@ namespace {
 class UITest : public ::testing::Test {
 protected:
     test::SteppedPlayer sp;
+    test::ResetScope reset{&ResetPresentationForTests};
 };
 
 TEST_F(UITest, DirectChildWinsOverAnEarlierGrandchild) {
@@ -51,7 +54,6 @@ TEST_F(UITest, FindComponentFillsTheLauncherSlot) {
     const size_t before = PhysicUtil::DestroyCount();
     LauncherServices::Get().physicDestroy();
     EXPECT_EQ(PhysicUtil::DestroyCount(), before + 1);
-    LauncherServices::Reset();
 }
 
 }  // namespace

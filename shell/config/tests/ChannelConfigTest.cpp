@@ -12,11 +12,13 @@
 #include "engine/core/Debug.h"
 #include "engine/core/TextAsset.h"
 #include "shell/ApplicationHelper.h"
+#include "shell/ShellReset.h"
 #include "foundation/log/EngineConsoleAppender.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/StringUtils.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/config/tests/CaptureAppender.h"
+#include "testing/ResetScope.h"
 #include "testing/TempDir.h"
 
 #include <fstream>
@@ -32,20 +34,11 @@ protected:
         engine::Application::Reset();
         engine::Application::SetMainThread();
         engine::Debug::SetConsoleEnabled(false);
-        MemoryCache::Clear();
-        Log::Reset();
-        ApplicationHelper::ClearChannelConfig();
         logId_ = engine::Application::AddLogMessageReceived(
             [this](const std::string& m, const std::string&, engine::LogType t) { logs_.push_back({t, m}); });
     }
     void TearDown() override {
         engine::Application::RemoveLogMessageReceived(logId_);
-        SetChannelIdTextSource({});
-        engine::BuiltinAssets::Unregister("ChannelID");
-        ApplicationHelper::ClearChannelConfig();
-        MemoryCache::Clear();
-        Log::Reset();
-        engine::Debug::SetConsoleEnabled(true);
     }
     // The package's built-in "ChannelID" asset, or none.
     void UseText(const std::optional<std::string>& text) {
@@ -66,6 +59,7 @@ protected:
 
     int logId_ = 0;
     std::vector<std::pair<engine::LogType, std::string>> logs_;
+    test::ResetScope reset_{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 struct Variant {

@@ -9,11 +9,13 @@
 #include "engine/lua/Lua.h"
 #include "foundation/log/Log.h"
 #include "shell/ApplicationHelper.h"
+#include "shell/ShellReset.h"
 #include "shell/config/GameConfig.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/config/ResourcesIni.h"
 #include "testing/LuaTestSupport.h"
+#include "testing/ResetScope.h"
 
 namespace angler {
 namespace {
@@ -24,26 +26,14 @@ protected:
         engine::Application::Reset();
         engine::Application::SetMainThread();
         engine::Debug::SetConsoleEnabled(false);
-        MemoryCache::Clear();
-        ResourceLoaderConfig::Reset();
-        GameConfig::Reset();
-        ResourcesIni::Reset();
         engine::BuiltinAssets::Register("ChannelID", R"({"serverType":2,"android":"A9"})");
-        ApplicationHelper::ClearChannelConfig();
         engine::lua::Registry::Global().Add(&RegisterConfigLua);
         lua_ = std::make_unique<engine::lua::LuaState>();
     }
     void TearDown() override {
         lua_.reset();
-        Log::Reset();
-        engine::BuiltinAssets::Unregister("ChannelID");
-        ApplicationHelper::ClearChannelConfig();
-        MemoryCache::Clear();
-        ResourceLoaderConfig::Reset();
-        GameConfig::Reset();
-        ResourcesIni::Reset();
-        engine::Debug::SetConsoleEnabled(true);
     }
+    test::ResetScope reset_{&ResetShellForTests};  // resets before SetUp and right after TearDown
 };
 
 TEST_F(ConfigLuaTest, MemoryCacheChoosesTheMapByLuaType) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Application.h"
+#include "shell/ShellReset.h"
 #include "shell/config/ConfigPaths.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/config/ResourcesIni.h"
+#include "testing/ResetScope.h"
 
 namespace angler {
 namespace {
@@ -17,14 +19,9 @@ using engine::RuntimePlatform;
 
 class GameConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-    static void ResetAll() {
-        Application::Reset();
-        GameConfig::Reset();
-        ResourcesIni::Reset();
-        ResourceLoaderConfig::Reset();
-    }
+    void SetUp() override { Application::Reset(); }
+    void TearDown() override { Application::Reset(); }
+    test::ResetScope reset{&ResetShellForTests};  // resets before SetUp and after TearDown
 };
 
 TEST_F(GameConfigTest, StartValues) {

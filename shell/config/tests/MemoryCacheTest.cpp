@@ -8,21 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/ShellReset.h"
 #include "shell/config/tests/CaptureAppender.h"
+#include "testing/ResetScope.h"
 
 namespace angler {
 namespace {
 
 class MemoryCacheTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        MemoryCache::Clear();
-        capture_ = testlog::Install();
-    }
-    void TearDown() override {
-        Log::Reset();
-        MemoryCache::Clear();
-    }
+    void SetUp() override { capture_ = testlog::Install(); }
     // The texts of the info lines the facade received.
     std::vector<std::string> Lines() const {
         std::vector<std::string> out;
@@ -32,6 +27,7 @@ protected:
         return out;
     }
     std::shared_ptr<testlog::CaptureAppender> capture_;
+    test::ResetScope reset_{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(MemoryCacheTest, TypedDefaultsForUnknownKeys) {

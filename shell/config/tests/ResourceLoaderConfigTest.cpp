@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "shell/ShellReset.h"
 #include "shell/config/ConfigPaths.h"
+#include "testing/ResetScope.h"
 
 namespace angler {
 namespace {
@@ -16,14 +18,9 @@ using engine::RuntimePlatform;
 
 class ResourceLoaderConfigTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Application::Reset();
-        ResourceLoaderConfig::Reset();
-    }
-    void TearDown() override {
-        Application::Reset();
-        ResourceLoaderConfig::Reset();
-    }
+    void SetUp() override { Application::Reset(); }
+    void TearDown() override { Application::Reset(); }
+    test::ResetScope reset{&ResetShellForTests};  // resets before SetUp and after TearDown
 };
 
 std::string Cwd() { return configpaths::TrimTrailingSlashes(configpaths::WorkingFolder()); }

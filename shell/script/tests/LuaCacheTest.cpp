@@ -11,10 +11,13 @@
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
 #include "shell/LauncherState.h"
+#include "shell/ShellReset.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/PackedLuaFile.h"
 #include "shell/script/ResourceLoadType.h"
+#include "testing/Files.h"
+#include "testing/ResetScope.h"
 
 namespace fs = std::filesystem;
 using namespace angler;
@@ -31,32 +34,18 @@ protected:
         fs::create_directories(root_ / "stream" / "src");
         fs::create_directories(root_ / "local");
         engine::Application::SetStreamingAssetsPath((root_ / "stream").string());
-        ResourceLoaderConfig::Reset();
         ResourceLoaderConfig::SetLocalSrcPath((root_ / "local").string());
-        LauncherState::Reset();
-        ResourceLoadType::Reset();
         ResourceLoadType::SetDovAssetProvider([](std::string_view) { return 0; });  // all in the package
-        LuaCache::Clear();
-        LuaCache::SetFileReader(nullptr);
-        LuaCache::SetMaxPackedSize(LuaCache::kDefaultMaxPackedSize);
         logId_ = engine::Application::AddLogMessageReceived(
             [this](const std::string& m, const std::string&, engine::LogType) { log_.push_back(m); });
     }
     void TearDown() override {
         engine::Application::RemoveLogMessageReceived(logId_);
-        LuaCache::Clear();
-        ResourceLoadType::Reset();
-        LauncherState::Reset();
-        ResourceLoaderConfig::Reset();
         fs::remove_all(root_);
-    }
-    void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     fs::path PackagePath(const std::string& folder) { return root_ / "stream" / "src" / folder / "config.bytes"; }
     void Pack(const std::string& folder, const std::vector<PackedLuaFile::Record>& records) {
-        WriteFile(PackagePath(folder), PackedLuaFile::Pack(records));
+        test::WriteFile(PackagePath(folder), PackedLuaFile::Pack(records));
     }
     int Count(const std::string& text) const {
         int n = 0;
@@ -66,6 +55,7 @@ protected:
     fs::path root_;
     std::vector<std::string> log_;
     int logId_ = 0;
+    test::ResetScope reset_{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(LuaCacheTest, TwoModulesOfOneFolderReadTheFileOnce) {
@@ -113,7 +103,7 @@ TEST_F(LuaCacheTest, DamagedFilesGiveAWarningAndNone) {
     raw.resize(raw.size() - 4);
     std::vector<uint8_t> container;
     ASSERT_TRUE(Utility::Compress(raw, container));
-    WriteFile(PackagePath("trunc"), Envelope::Seal(container, PackedLuaFile::kKeyName, true));
+    test::WriteFile(PackagePath("trunc"), Envelope::Seal(container, PackedLuaFile::kKeyName, true));
     EXPECT_EQ(LuaCache::Get("trunc.cut"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] Parse " + PackagePath("trunc").string() + " error!!! truncated record"), 1);
     EXPECT_EQ(Text(LuaCache::Get("trunc.ok")), "fine");
@@ -124,17 +114,18 @@ TEST_F(LuaCacheTest, DamagedFilesGiveAWarningAndNone) {
     // Wrong key.
     std::vector<uint8_t> wrong;
     ASSERT_TRUE(Utility::Compress(PackedLuaFile::WriteRecords({{"m", Bytes("x")}}), wrong));
-    WriteFile(PackagePath("wrongkey"), Envelope::Seal(wrong, "some_other_name", true));
+    test::WriteFile(PackagePath("wrongkey"), Envelope::Seal(wrong, "some_other_name", true));
     EXPECT_EQ(LuaCache::Get("wrongkey.m"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] Decrypt " + PackagePath("wrongkey").string() + " error!!!"), 1);
 
     // Not a container at all.
-    WriteFile(PackagePath("garbage"), Envelope::Seal(Bytes("not an lzma container"), PackedLuaFile::kKeyName, true));
+    test::WriteFile(PackagePath("garbage"),
+                    Envelope::Seal(Bytes("not an lzma container"), PackedLuaFile::kKeyName, true));
     EXPECT_EQ(LuaCache::Get("garbage.m"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] Decompress " + PackagePath("garbage").string() + " error!!!"), 1);
 
     // Empty file (the web-request read reports it as an error), missing file.
-    WriteFile(PackagePath("empty"), {});
+    test::WriteFile(PackagePath("empty"), std::vector<uint8_t>{});
     EXPECT_EQ(LuaCache::Get("empty.m"), nullptr);
     EXPECT_EQ(Count("[LuaCache:Get] can't find empty.m, load " + PackagePath("empty").string() + " error!!! "), 1);
     EXPECT_EQ(LuaCache::Get("nofile.m"), nullptr);
@@ -177,7 +168,8 @@ TEST_F(LuaCacheTest, LoadTypeChoosesTheRootAndItsSource) {
         asked = std::string(p);
         return 2;
     });
-    WriteFile(root_ / "local" / "vmx" / "config.bytes", PackedLuaFile::Pack({{"main", Bytes("persistent")}}));
+    test::WriteFile(root_ / "local" / "vmx" / "config.bytes",
+                    PackedLuaFile::Pack({{"main", Bytes("persistent")}}));
     EXPECT_EQ(Text(LuaCache::Get("vmx.main")), "persistent");
     EXPECT_EQ(asked, "vmx/config.bytes");
 

@@ -10,30 +10,22 @@
 #include "foundation/crypto/Envelope.h"
 #include "shell/script/PackedLuaFile.h"
 #include "shell/script/PackedLuaFolder.h"
+#include "testing/Files.h"
 
 namespace fs = std::filesystem;
 using namespace angler;
 
 namespace {
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-void WriteText(const fs::path& p, const std::string& s) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << s;
-}
-
 class PackedLuaFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("angler_luapack_" + std::to_string(std::random_device{}()));
         src_ = root_ / "vmx";
-        WriteText(src_ / "main.lua", "require('vmx.ui.panel')\n");
-        WriteText(src_ / "ui" / "panel.lua.txt", std::string("return {\0binary-safe\xff}", 22));
-        WriteText(src_ / "ui" / "empty.lua", "");
-        WriteText(src_ / "readme.md", "not a source");
+        test::WriteFile(src_ / "main.lua", "require('vmx.ui.panel')\n");
+        test::WriteFile(src_ / "ui" / "panel.lua.txt", std::string("return {\0binary-safe\xff}", 22));
+        test::WriteFile(src_ / "ui" / "empty.lua", "");
+        test::WriteFile(src_ / "readme.md", "not a source");
     }
     void TearDown() override { fs::remove_all(root_); }
     fs::path root_, src_;
@@ -58,9 +50,10 @@ TEST_F(PackedLuaFolderTest, PackAndUnpackRoundTripByteForByte) {
     EXPECT_EQ(r.status, PackedLuaFile::ParseStatus::Complete);
     ASSERT_EQ(back.size(), 3u);
     PackedLuaFolder::WriteSources(back, (root_ / "out").string());
-    EXPECT_EQ(ReadText(root_ / "out" / "main.lua"), ReadText(src_ / "main.lua"));
-    EXPECT_EQ(ReadText(root_ / "out" / "ui" / "panel.lua"), ReadText(src_ / "ui" / "panel.lua.txt"));
-    EXPECT_EQ(ReadText(root_ / "out" / "ui" / "empty.lua"), "");
+    EXPECT_EQ(test::ReadFile(root_ / "out" / "main.lua"), test::ReadFile(src_ / "main.lua"));
+    EXPECT_EQ(test::ReadFile(root_ / "out" / "ui" / "panel.lua"),
+              test::ReadFile(src_ / "ui" / "panel.lua.txt"));
+    EXPECT_EQ(test::ReadFile(root_ / "out" / "ui" / "empty.lua"), "");
     // Packing the unpacked folder gives the same file again.
     EXPECT_EQ(PackedLuaFile::Pack(PackedLuaFolder::ReadSources((root_ / "out").string())), file);
     // An empty folder packs to a file that opens to no records.
@@ -72,11 +65,11 @@ TEST_F(PackedLuaFolderTest, PackAndUnpackRoundTripByteForByte) {
 
 TEST_F(PackedLuaFolderTest, LooseModulesOpenUnderTheirLastNamePart) {
     EXPECT_EQ(PackedLuaFolder::WriteLooseModules(src_.string(), (root_ / "loose").string()), 3u);
-    std::string sealed = ReadText(root_ / "loose" / "ui" / "panel.luac.bytes");
+    std::string sealed = test::ReadFile(root_ / "loose" / "ui" / "panel.luac.bytes");
     auto opened = Envelope::Open(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size()),
                                  "panel", true);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(std::string(opened->begin(), opened->end()), ReadText(src_ / "ui" / "panel.lua.txt"));
+    EXPECT_EQ(std::string(opened->begin(), opened->end()), test::ReadFile(src_ / "ui" / "panel.lua.txt"));
     EXPECT_EQ(PackedLuaFolder::LooseKeyName("vmx.ui.panel"), "panel");
     EXPECT_EQ(PackedLuaFolder::LooseKeyName("main"), "main");
 }
@@ -87,7 +80,7 @@ TEST_F(PackedLuaFolderTest, UnsafeNamesAreRefused) {
     }
     EXPECT_EQ(PackedLuaFolder::SlashForm("a.b.c"), "a/b/c");
     EXPECT_THROW(PackedLuaFolder::WriteSources({{"..", {}}}, (root_ / "evil").string()), std::runtime_error);
-    WriteText(src_ / "odd.name.lua", "");
+    test::WriteFile(src_ / "odd.name.lua", "");
     EXPECT_THROW(PackedLuaFolder::ReadSources(src_.string()), std::runtime_error);
 }
 

@@ -2,11 +2,11 @@
 // `respack list dump`, in all three forms.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "foundation/util/MD5Helper.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "testing/ProcessRun.h"
 
 namespace angler {
 namespace {
@@ -16,14 +16,9 @@ std::string Respack() {
 }
 
 int RunTool(const std::string& cmd, std::string* out = nullptr) {
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        if (out) out->append(buf, n);
-    int rc = ::pclose(p);
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    test::ProcessRun run = test::Exec(cmd);
+    if (out) out->append(run.output);
+    return run.code;
 }
 
 class ListInterop : public ::testing::TestWithParam<int> {

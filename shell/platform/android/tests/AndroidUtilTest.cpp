@@ -4,10 +4,12 @@
 
 #include "engine/core/Application.h"
 #include "foundation/log/Log.h"
+#include "shell/ShellReset.h"
 #include "shell/config/MemoryCache.h"
 #include "shell/platform/android/AndroidOriginalCoreUtil.h"
 #include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
+#include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
 namespace angler {
@@ -21,12 +23,8 @@ using VT = AndroidUtilBase::ValueType;
 class AndroidBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::Reset();
         Log::Init();
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        MemoryCache::Clear();
-        AndroidUtil::ResetState();
-        LuaJavaInterface::ResetState();
         fake = std::make_shared<FakeJavaRuntime>();
         engine::android::SetJavaRuntime(fake);
         logId = engine::Application::AddLogMessageReceived(
@@ -65,8 +63,6 @@ protected:
     void TearDown() override {
         engine::Application::RemoveLogMessageReceived(logId);
         engine::android::SetJavaRuntime(nullptr);
-        Log::Reset();
-        MemoryCache::Clear();
     }
     bool Logged(engine::LogType t, const std::string& text) const {
         for (auto& [type, m] : lines)
@@ -81,6 +77,7 @@ protected:
     std::vector<std::string> asyncKeys;
     int instanceCalls = 0;
     int logId = 0;
+    test::ResetScope reset{&ResetShellForTests};  // last: resets before SetUp and right after TearDown
 };
 
 TEST_F(AndroidBridgeTest, ScriptIntegerPassesAs32BitInt) {

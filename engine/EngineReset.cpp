@@ -1,0 +1,26 @@
+#include "engine/EngineReset.h"
+
+#include "engine/android/Java.h"
+#include "engine/asset/Prefab.h"
+#include "engine/core/Debug.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/TextAsset.h"
+#include "engine/tween/Tween.h"
+#include "engine/win32/Shell.h"
+
+namespace engine {
+
+void ResetForTests() {
+    Tweens::ResetSettings();
+    BuiltinAssets::Clear();
+    SceneManager::ClearRegisteredScenes();
+    PlayerPrefs::Reload();
+    android::SetJavaRuntime(nullptr);
+    android::JavaMessages::Reset();
+    win32::ShellFake::Reset();
+    ShaderVariantCollection::ResetWarmUpCounts();
+    Debug::SetConsoleEnabled(true);
+}
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+// VersionReset: the one place that lists the bundle update path's process-wide state for tests; it
+// resets that state, then the patch system's and everything below (ResetPatchForTests). A test holds
+// test::ResetScope rather than calling it by hand.
+// Main thread only, outside a frame, with the player's objects already gone (engine::Player::Reset
+// first) and no download still running.
+// Does not reset the Application state or the player (see engine/EngineReset.h), nor the download
+// tunables of DownloadDef (a test that changes one puts it back).
+#pragma once
+
+namespace angler {
+
+// The bundle download manager (disposed, so the next use makes a new one), the download clock (the
+// engine's again); then the patch system and below.
+void ResetVersionForTests();
+
+}  // namespace angler
