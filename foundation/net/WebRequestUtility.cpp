@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/AtomicFile.h"
 #include "foundation/util/PathUtility.h"
 #include "foundation/util/StringUtils.h"
 
@@ -84,8 +85,7 @@ std::string TrimAscii(std::string_view s) {
 
 // A fresh name beside the target, on the same file system so that the final rename is atomic.
 std::string TempPathFor(const std::string& target) {
-    static std::atomic<uint64_t> counter{0};
-    return target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    return AtomicFile::UniqueTempPath(target);
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -93,15 +93,15 @@ void RemoveQuietly(const std::string& path) {
     if (!path.empty()) fs::remove(path, ec);
 }
 
-// Moves the finished temporary file over the target; an error text when that failed.
+// Logs a failed replacement of a download's target; the text is the helper's error.
+Error ReplaceFailed(const Error& error) {
+    if (error) Log::Warn(*error);
+    return error;
+}
+
+// Flushes the finished temporary file and moves it over the target (removed when that failed).
 Error ReplaceTarget(const std::string& temp, const std::string& target) {
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (!ec) return std::nullopt;
-    RemoveQuietly(temp);
-    std::string text = "Cannot replace the file " + target + ": " + ec.message();
-    Log::Warn(text);
-    return text;
+    return ReplaceFailed(AtomicFile::Commit(temp, target));
 }
 
 class StepOp {
@@ -314,7 +314,11 @@ public:
         }
         if (info.statusCode == 200) {
             mode_ = Mode::Replace;
-            return Open(temp_, "wb");
+            if (AtomicFile::Error e = replacement_.Open(target_, AtomicFile::Folders::MustExist, temp_)) {
+                SetError(*e);
+                return false;
+            }
+            return true;
         }
         mode_ = Mode::Discard;
         return true;
@@ -322,6 +326,11 @@ public:
 
     bool OnData(const uint8_t* data, size_t size) override {
         if (mode_ == Mode::Discard || mode_ == Mode::None) return true;
+        if (mode_ == Mode::Replace) {
+            AtomicFile::Error e = replacement_.Append({data, size});
+            if (e) SetError(*e);
+            return !e;
+        }
         if (std::fwrite(data, 1, size, file_) != size) {
             SetError(std::string("Cannot write the file: ") + std::strerror(errno));
             return false;
@@ -332,7 +341,13 @@ public:
         if (file_ && std::fflush(file_) != 0) SetError(std::string("Cannot write the file: ") + std::strerror(errno));
         Close();
     }
-    void OnFailed() override { Close(); }
+    void OnFailed() override {
+        Close();
+        replacement_.Abandon();
+    }
+
+    // After the whole 200 reply arrived: flush it and move it over the target.
+    Error CommitReplacement() { return ReplaceFailed(replacement_.Commit()); }
 
 private:
     static bool ParseContentRangeStart(const std::string& v, uint64_t* first) {
@@ -368,7 +383,8 @@ private:
     std::string temp_;
     uint64_t start_;
     Mode mode_ = Mode::None;
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr;            // the target, appended to (206)
+    AtomicFile::Stream replacement_;       // the whole file (200); abandoned unless committed
 };
 
 class AppendOp final : public FileOp {
@@ -396,8 +412,10 @@ public:
             progress_(request_->downloadedBytes(), request_->downloadProgress());
         }
         if (!request_->isDone()) return false;
-        auto mode = static_cast<AppendHandler*>(request_->downloadHandler())->mode();
-        return Finish(RequestError(), mode == AppendHandler::Mode::Replace);
+        auto* handler = static_cast<AppendHandler*>(request_->downloadHandler());
+        Error error = RequestError();
+        if (!error && handler->mode() == AppendHandler::Mode::Replace) error = handler->CommitReplacement();
+        return Finish(error, false);
     }
 };
 

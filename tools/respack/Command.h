@@ -57,8 +57,8 @@ private:
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
-// Writes through a temporary file beside the target and renames it, so a failed run never leaves
-// a half-written output.
+// Writes through AtomicFile (temporary file beside the target, flush, rename), so a failed run
+// never leaves a half-written output.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace angler::tools
