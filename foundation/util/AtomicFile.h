@@ -14,8 +14,8 @@
 //
 // Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time.
 // Two writers of one target at once must pick different temporary names (UniqueTempPath).
-// Does not: lock against other processes, keep permissions or owners of the old file, or write
-// below the engine (engine/core/PlayerPrefs has its own writer).
+// Does not: lock against other processes or keep the old file's permissions and owner. The engine
+// cannot use it (it sits below the foundation): engine/core/PlayerPrefs keeps a writer of its own.
 #pragma once
 
 #include <cstdint>
