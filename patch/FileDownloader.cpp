@@ -109,7 +109,9 @@ void FileDownloader::CheckRequest() {
         const std::string md5 = _md5->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
-            if (auto error = AtomicFile::Commit(temp, target)) {
+            // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
+            if (auto error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
+                                                AtomicFile::Flush::RenameOnly)) {
                 _lastError = "Cannot move the download into place: " + *error;
             } else {
                 ok = true;

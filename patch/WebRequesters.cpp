@@ -72,7 +72,9 @@ void WebFileRequester::SendRequest(const std::string& url, const std::string& sa
             // An empty body may leave no file behind: an empty copy is still a copy.
             if (std::FILE* f = std::fopen(part.c_str(), "wb")) std::fclose(f);
         }
-        if (auto error = AtomicFile::Commit(part, target))
+        // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
+        if (auto error = AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource,
+                                            AtomicFile::Flush::RenameOnly))
             *moveError = "cannot move the received file into place: " + *error;
     });
 }

@@ -3,10 +3,7 @@
 // request and releases it when it ends or is dropped.
 #include "foundation/net/WebRequestUtility.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -99,9 +96,11 @@ Error ReplaceFailed(const Error& error) {
     return error;
 }
 
-// Flushes the finished temporary file and moves it over the target (removed when that failed).
+// Moves the finished temporary file over the target (removed when that failed). Renamed only: the
+// routine forms end on the main thread, where a flush could stall the frame for long.
 Error ReplaceTarget(const std::string& temp, const std::string& target) {
-    return ReplaceFailed(AtomicFile::Commit(temp, target));
+    return ReplaceFailed(AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
+                                            AtomicFile::Flush::RenameOnly));
 }
 
 class StepOp {
@@ -346,8 +345,8 @@ public:
         replacement_.Abandon();
     }
 
-    // After the whole 200 reply arrived: flush it and move it over the target.
-    Error CommitReplacement() { return ReplaceFailed(replacement_.Commit()); }
+    // After the whole 200 reply arrived: move it over the target (renamed only, as ReplaceTarget).
+    Error CommitReplacement() { return ReplaceFailed(replacement_.Commit(AtomicFile::Flush::RenameOnly)); }
 
 private:
     static bool ParseContentRangeStart(const std::string& v, uint64_t* first) {

@@ -41,15 +41,16 @@ void FlushFolderOf(const std::string& target) {
 
 // The steps every form ends with: flush and close `fd` (the file at `temp`), rename it over
 // `target`, flush the folder. `fd` is closed in every case; `temp` is left for the caller.
-Error FlushAndRename(int fd, const std::string& temp, const std::string& target) {
-    if (::fsync(fd) != 0) {
+Error FlushAndRename(int fd, const std::string& temp, const std::string& target, AtomicFile::Flush flush) {
+    const bool toDisk = flush == AtomicFile::Flush::ToDisk;
+    if (toDisk && ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);
         return Reason("cannot flush to disk", temp, err);
     }
     if (::close(fd) != 0) return Reason("cannot close", temp, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return Reason("cannot replace", target, errno);
-    FlushFolderOf(target);
+    if (toDisk) FlushFolderOf(target);
     return std::nullopt;
 }
 
@@ -75,14 +76,14 @@ Error AtomicFile::Write(const std::string& path, std::string_view text, Folders 
     return Write(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), folders);
 }
 
-Error AtomicFile::Commit(const std::string& source, const std::string& target, OnFailure onFailure) {
+Error AtomicFile::Commit(const std::string& source, const std::string& target, OnFailure onFailure, Flush flush) {
     Error error;
     // Read-only is enough for fsync, and works for a file its writer made read-only.
     int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = Reason("cannot open", source, errno);
     } else {
-        error = FlushAndRename(fd, source, target);
+        error = FlushAndRename(fd, source, target, flush);
     }
     if (error && onFailure == OnFailure::RemoveSource) ::unlink(source.c_str());
     return error;
@@ -116,11 +117,11 @@ Error AtomicFile::Stream::Append(std::span<const uint8_t> bytes) {
     return std::nullopt;
 }
 
-Error AtomicFile::Stream::Commit() {
+Error AtomicFile::Stream::Commit(Flush flush) {
     if (fd_ < 0) return "cannot replace " + (target_.empty() ? std::string("a file") : target_) + ": no open stream";
     const int fd = fd_;
     fd_ = -1;
-    Error e = FlushAndRename(fd, temp_, target_);
+    Error e = FlushAndRename(fd, temp_, target_, flush);
     if (e) ::unlink(temp_.c_str());
     return e;
 }

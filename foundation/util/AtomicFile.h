@@ -1,7 +1,8 @@
 // AtomicFile: the one durable way to replace a file above the engine. The new bytes go to a
 // temporary file in the target's folder (same file system, so the rename is atomic), are flushed to
 // disk, renamed over the target, and the folder is flushed so the rename itself survives a power
-// cut. A reader therefore sees the old file or the new one whole, never a torn one.
+// cut (a commit on the main thread may ask for the rename alone). A reader therefore sees the old
+// file or the new one whole, never a torn one.
 //
 // Forms: Write (a whole buffer), Stream (open a temporary file, append as bytes arrive, then commit
 // or abandon) and Commit (put a finished file that another writer made, such as a download handler,
@@ -34,6 +35,10 @@ public:
     enum class Folders { Create, MustExist };
     // What Commit does with its source file when it fails.
     enum class OnFailure { RemoveSource, KeepSource };
+    // Whether a commit flushes the bytes and the folder to disk around the rename. RenameOnly is for
+    // commits on the main thread (a flush can stall a frame for long on a busy disk): the rename is
+    // still atomic, but a power cut soon after may lose the new bytes.
+    enum class Flush { ToDisk, RenameOnly };
 
     // "<target>.tmp": the temporary name of single writers. A file left by a killed writer is simply
     // replaced by its next run.
@@ -47,7 +52,7 @@ public:
     // Flushes `source` (already complete and closed by its writer), renames it over `target` and
     // flushes the folder. Both must lie in one folder (or at least on one file system).
     static Error Commit(const std::string& source, const std::string& target,
-                        OnFailure onFailure = OnFailure::RemoveSource);
+                        OnFailure onFailure = OnFailure::RemoveSource, Flush flush = Flush::ToDisk);
 
     // Streamed form. A Stream that is dropped open abandons its temporary file.
     class Stream {
@@ -62,7 +67,7 @@ public:
         // After a failed Append the stream is abandoned.
         Error Append(std::span<const uint8_t> bytes);
         // Flush, close, rename over the target, flush the folder. The stream is closed either way.
-        Error Commit();
+        Error Commit(Flush flush = Flush::ToDisk);
         // Closes and removes the temporary file; the target stays as it was.
         void Abandon();
 

@@ -89,7 +89,7 @@ TEST(AtomicFile, AStreamReplacesOnlyOnCommit) {
         ASSERT_EQ(s.Append(Bytes("ne")), std::nullopt);
         ASSERT_EQ(s.Append(Bytes("w")), std::nullopt);
         EXPECT_EQ(dir.ReadFile("f.bin"), "old");  // nothing visible before the commit
-        ASSERT_EQ(s.Commit(), std::nullopt);
+        ASSERT_EQ(s.Commit(AtomicFile::Flush::RenameOnly), std::nullopt);
         EXPECT_FALSE(s.isOpen());
         EXPECT_TRUE(s.Commit());  // committed once only
     }
@@ -131,13 +131,19 @@ TEST(AtomicFile, CommitPutsAFinishedFileInPlace) {
     EXPECT_EQ(AtomicFile::Commit(part, target), std::nullopt);
     EXPECT_EQ(dir.ReadFile("x.bundle"), "new");
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
+    // The main thread's rename-only form replaces the same way.
+    dir.WriteFile("x.bundle.download", "newer");
+    EXPECT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::RenameOnly),
+              std::nullopt);
+    EXPECT_EQ(dir.ReadFile("x.bundle"), "newer");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
 
     // A missing source: its path and reason; the target stays.
     AtomicFile::Error e = AtomicFile::Commit(part, target);
     ASSERT_TRUE(e);
     EXPECT_NE(e->find(part), std::string::npos) << *e;
     EXPECT_NE(e->find(std::strerror(ENOENT)), std::string::npos) << *e;
-    EXPECT_EQ(dir.ReadFile("x.bundle"), "new");
+    EXPECT_EQ(dir.ReadFile("x.bundle"), "newer");
 
     // A target that cannot be replaced: the source is removed, or kept when asked.
     dir.WriteFile("folder/inside", "kept");
