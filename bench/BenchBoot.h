@@ -10,6 +10,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Player.h"
+#include "patch/PatchReset.h"
 #include "version/VersionReset.h"
 
 namespace angler::bench {
@@ -24,6 +25,7 @@ inline std::filesystem::path FreshBootState(const std::string& prefix) {
     engine::Application::SetDataPath((dir / "data").string());
     engine::Player::Reset();
     ResetVersionForTests();
+    ResetPatchForTests();
     engine::Debug::SetConsoleEnabled(false);
     return dir;
 }

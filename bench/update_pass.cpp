@@ -47,6 +47,7 @@
 #include "patch/DovAsset.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
+#include "patch/PatchReset.h"
 #include "version/VersionReset.h"
 
 #ifndef ANGLER_RESPACK
@@ -146,6 +147,7 @@ void FreshInstall(const Tree& tree, const fs::path& persistent) {
     engine::Application::SetPlaying(true);
     engine::Time::UseSystemClock();
     angler::ResetVersionForTests();
+    angler::ResetPatchForTests();
     engine::Debug::SetConsoleEnabled(false);
     angler::InstallDovAssetServices();
 }

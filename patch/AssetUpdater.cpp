@@ -110,10 +110,11 @@ engine::Task<void> Download(std::vector<BundleInfoPtr> list, AssetUpdater::Progr
     batch.OnDownloadFileSucceedCallback = &PatchEventDispatcher::SendWebFileDownloadSucceedMsg;
     // Installed files about to be overwritten leave the saved list first (see MarkReplaced).
     std::vector<std::string> replaced;
-    if (auto mode = DovAsset::GetUpdateModeImpl(); mode && !mode->BeginReplacing(batch.RemainingList(), replaced)) {
+    auto mode = DovAsset::GetUpdateModeImpl();
+    if (auto error = mode ? mode->BeginReplacing(batch.RemainingList(), replaced) : std::nullopt) {
         batch.OnDownloadProgressCallback = nullptr;
         batch.OnDownloadFileSucceedCallback = nullptr;
-        if (onError) onError(UpdateModeImpl::kReplaceSaveFailed);
+        if (onError) onError(*error);
         co_return;
     }
     batch.BeginDownload();

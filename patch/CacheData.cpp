@@ -8,7 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "foundation/log/Log.h"
-#include "patch/PatchVersionInfo.h"
+#include "foundation/util/AtomicFile.h"
 #include "shell/ApplicationHelper.h"
 
 namespace angler {
@@ -61,17 +61,12 @@ CacheData CacheData::LoadCache() {
     return CacheData{};
 }
 
-bool CacheData::UpdateCache(int32_t appVersion) {
+std::optional<std::string> CacheData::UpdateCache(int32_t appVersion) {
     Log::Info("Update cache data to disk : {0}", appVersion);
     const std::string text = "{\"CacheAppVersion\":" + std::to_string(appVersion) + "}";
-    std::string error;
-    if (!WriteFileAtomically(
-            GetCacheDataFilePath(),
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error)) {
-        Log::Error("Update cache data failed: {0}", error);
-        return false;
-    }
-    return true;
+    std::optional<std::string> error = AtomicFile::Write(GetCacheDataFilePath(), text);
+    if (error) Log::Error("Update cache data failed: {0}", *error);
+    return error;
 }
 
 }  // namespace angler

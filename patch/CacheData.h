@@ -1,12 +1,13 @@
 // CacheData: the record of which application version the cached (persistent) resources belong to,
 // kept as {"CacheAppVersion":N} in "Sandbox/CacheData.bytes" of the persistent data folder.
 // SandboxHelper: the paths under that "Sandbox" folder and its deletion helpers.
-// The record is replaced atomically (temporary file, flush, rename), so a kill during the write
+// The record is replaced atomically (AtomicFile: temporary file, flush, rename), so a kill during the write
 // leaves the previous record. A missing or unreadable record reads as a new one (-1).
 // Main thread. Does not: decide what a version change means (the update mode does).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace angler {
@@ -16,8 +17,8 @@ struct CacheData {
 
     static std::string GetCacheDataFilePath();
     static CacheData LoadCache();
-    // False (logged) when the file could not be written; the old record then stays.
-    static bool UpdateCache(int32_t appVersion);
+    // The reason (also logged) when the file could not be written; the old record then stays.
+    static std::optional<std::string> UpdateCache(int32_t appVersion);
 };
 
 class SandboxHelper {

@@ -90,8 +90,9 @@ int32_t DovAsset::GetLoadType(std::string_view resourcePath) {
     return e ? e->LoadType : -1;
 }
 
-void DovAsset::SaveLocalVersion() {
-    if (auto& m = St().updateModeImpl) m->SaveLocalVersion();
+std::optional<std::string> DovAsset::SaveLocalVersion() {
+    if (auto& m = St().updateModeImpl) return m->SaveLocalVersion();
+    return std::nullopt;
 }
 
 void DovAsset::SaveLocalVersionHeader() {

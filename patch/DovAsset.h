@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +55,8 @@ public:
     static void InitializeOperation_Completed(AsyncOperationBase& operation);
 
     static int32_t GetLoadType(std::string_view resourcePath);
-    static void SaveLocalVersion();
+    // The local list's save (only when changed): its reason when it failed (also logged).
+    static std::optional<std::string> SaveLocalVersion();
     static void SaveLocalVersionHeader();
     static bool IsNeedUpdate();
 

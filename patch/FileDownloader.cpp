@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/AtomicFile.h"
 #include "foundation/util/MD5Helper.h"
 #include "patch/DownloadSystem.h"
 #include "patch/HttpDownloader.h"
@@ -108,10 +109,10 @@ void FileDownloader::CheckRequest() {
         const std::string md5 = _md5->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
-            std::error_code ec;
-            fs::rename(temp, target, ec);
-            if (ec) {
-                _lastError = "Cannot move the download into place: " + ec.message();
+            // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
+            if (auto error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
+                                                AtomicFile::Flush::RenameOnly)) {
+                _lastError = "Cannot move the download into place: " + *error;
             } else {
                 ok = true;
             }

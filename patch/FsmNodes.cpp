@@ -130,8 +130,9 @@ void FsmDownloadWebFiles::OnEnter() {
     }
     // Installed files about to be overwritten leave the saved list first (see MarkReplaced).
     std::vector<std::string> replaced;
-    if (auto mode = DovAsset::GetUpdateModeImpl(); mode && !mode->BeginReplacing(batch->RemainingList(), replaced)) {
-        PatchEventDispatcher::SendWebFileDownloadFailedMsg(UpdateModeImpl::kReplaceSaveFailed);
+    auto mode = DovAsset::GetUpdateModeImpl();
+    if (auto error = mode ? mode->BeginReplacing(batch->RemainingList(), replaced) : std::nullopt) {
+        PatchEventDispatcher::SendWebFileDownloadFailedMsg(*error);
         return;
     }
     batch->OnDownloadProgressCallback = &PatchEventDispatcher::SendDownloadProgressUpdateMsg;

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/AtomicFile.h"
 
 namespace angler {
 namespace fs = std::filesystem;
@@ -186,9 +187,9 @@ void HttpDownloader::ThreadDownloader::Work() {
                 if (!check.ok) {
                     fs::remove(partial, ec);
                     error_ = "Verify download content failed : " + _fileName + ", errorInfo:" + check.message;
-                } else {
-                    fs::rename(partial, _savePath, ec);
-                    if (ec) error_ = "Cannot move the download into place: " + ec.message();
+                } else if (auto moved = AtomicFile::Commit(partial, _savePath, AtomicFile::OnFailure::KeepSource)) {
+                    // The verified partial file stays for the next attempt.
+                    error_ = "Cannot move the download into place: " + *moved;
                 }
             }
             if (error_.empty() || !fs::exists(partial)) fs::remove(info, ec);

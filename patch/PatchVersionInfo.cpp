@@ -1,9 +1,5 @@
-// PatchVersionInfo: the V0, V1 and V2 readers and writers, StringHash, the atomic file write and the
-// major-version refresh.
+// PatchVersionInfo: the V0, V1 and V2 readers and writers, StringHash and the major-version refresh.
 #include "patch/PatchVersionInfo.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
@@ -18,6 +14,8 @@
 #include "foundation/binary/Random.h"
 #include "foundation/crypto/Envelope.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/AtomicFile.h"
+#include "foundation/util/PathUtility.h"
 #include "patch/DownloadSystem.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/config/VersionFileFormat.h"
@@ -285,31 +283,9 @@ std::string PatchVersionInfo::ToString() const {
     return std::to_string(Version) + "." + std::to_string(BranchVersion);
 }
 
-bool PatchVersionInfo::IsSafeResourceName(std::string_view name) {
-    if (name.empty()) return false;
-    if (name.front() == '/') return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    for (char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
-    }
-    // No ".." and not absolute: the lexical path stays under its root. Empty segments ("a//b") and
-    // "." segments are harmless for the file system but are not names a producer writes.
-    size_t start = 0;
-    for (;;) {
-        size_t slash = name.find('/', start);
-        std::string_view seg =
-            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (seg.empty() || seg == ".") return false;
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return true;
-}
-
 bool PatchVersionInfo::AddParsed(BundleInfoPtr info, std::string* error) {
     std::string key(TrimView(info->ResourceName));
-    if (!IsSafeResourceName(key)) {
+    if (!PathUtility::IsSafeResourceName(key)) {
         Log::Error("[PatchVersionInfo.ParseBytes] unsafe resource name skipped: \"{0}\"", key);
         return true;
     }
@@ -596,33 +572,34 @@ std::vector<uint8_t> PatchVersionInfo::ToBytes_V2() {
     return ToBytesBinary(true, &*keyBytes_);
 }
 
-bool PatchVersionInfo::WriteWith(const std::string& savePath, int form) {
-    if (!dirty_) return true;
-    std::string error;
+std::optional<std::string> PatchVersionInfo::WriteWith(const std::string& savePath, int form) {
+    if (!dirty_) return std::nullopt;
+    std::optional<std::string> error;
     try {
         std::vector<uint8_t> bytes = form == 2 ? ToBytes_V2() : form == 1 ? ToBytes_V1() : ToBytes_V0();
-        if (WriteFileAtomically(savePath, bytes, &error)) {
-            Log::Info(kSaved);
-            dirty_ = false;
-            return true;
-        }
+        error = AtomicFile::Write(savePath, bytes);
     } catch (const std::exception& e) {
         error = e.what();
     }
-    Log::Error("{0}{1}", kSaveFailed, error);
-    return false;
+    if (error) {
+        Log::Error("{0}{1}", kSaveFailed, *error);
+        return error;
+    }
+    Log::Info(kSaved);
+    dirty_ = false;
+    return std::nullopt;
 }
 
-bool PatchVersionInfo::SaveFile(const std::string& savePath) {
+std::optional<std::string> PatchVersionInfo::SaveFile(const std::string& savePath) {
     return WriteWith(savePath, 0);
 }
-bool PatchVersionInfo::SaveFile_V1(const std::string& savePath) {
+std::optional<std::string> PatchVersionInfo::SaveFile_V1(const std::string& savePath) {
     return WriteWith(savePath, 1);
 }
-bool PatchVersionInfo::SaveFile_V2(const std::string& savePath) {
+std::optional<std::string> PatchVersionInfo::SaveFile_V2(const std::string& savePath) {
     return WriteWith(savePath, 2);
 }
-bool PatchVersionInfo::SaveFileAs(int versionFileType, const std::string& savePath) {
+std::optional<std::string> PatchVersionInfo::SaveFileAs(int versionFileType, const std::string& savePath) {
     return WriteWith(savePath, versionFileType == 2 ? 2 : versionFileType == 1 ? 1 : 0);
 }
 
@@ -664,47 +641,6 @@ std::string PatchVersionInfo::DumpText() const {
           << '\n';
     });
     return o.str();
-}
-
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    fs::path dir = target.parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
-    // One fixed temporary name: lists are saved from the main thread only, and a file left by a killed
-    // save is simply replaced by the next one.
-    const std::string temp = path + ".tmp";
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + " (" + path + "): " + std::strerror(errno);
-        ::unlink(temp.c_str());
-        return false;
-    };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create the temporary file");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return fail("write failed");
-        }
-        done += static_cast<size_t>(w);
-    }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("flush failed");
-    }
-    if (::close(fd) != 0) return fail("close failed");
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename failed");
-    // Make the rename itself durable.
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
 }
 
 }  // namespace angler

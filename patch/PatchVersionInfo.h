@@ -121,12 +121,13 @@ public:
     std::vector<uint8_t> ToBytes_V1() const;
     std::vector<uint8_t> ToBytes_V2();
 
-    // Write when IsDirty; IsDirty cleared on success. False only for a failed write (logged).
-    bool SaveFile(const std::string& savePath);
-    bool SaveFile_V1(const std::string& savePath);
-    bool SaveFile_V2(const std::string& savePath);
+    // Write when IsDirty; IsDirty cleared on success. The reason of a failed write (also logged),
+    // none when saved or when there was nothing to save.
+    std::optional<std::string> SaveFile(const std::string& savePath);
+    std::optional<std::string> SaveFile_V1(const std::string& savePath);
+    std::optional<std::string> SaveFile_V2(const std::string& savePath);
     // The writer of a format (Default/other: V0).
-    bool SaveFileAs(int versionFileType, const std::string& savePath);
+    std::optional<std::string> SaveFileAs(int versionFileType, const std::string& savePath);
 
     // Marks local entries for refresh after a major version change of the server list.
     void FoundMajorVersionLocalClear(const PatchVersionInfo& serVersionInfo);
@@ -134,22 +135,15 @@ public:
     // A readable dump of any list (header and one tab-separated line per entry).
     std::string DumpText() const;
 
-    // The checks applied to every name read from a list.
-    static bool IsSafeResourceName(std::string_view name);
-
 private:
     bool AddParsed(BundleInfoPtr info, std::string* error);
     bool ParseBinary(std::span<const uint8_t> bytes, bool v2);
     std::vector<uint8_t> ToBytesBinary(bool v2, const std::array<uint8_t, KeyLength>* key) const;
-    bool WriteWith(const std::string& savePath, int form);
+    std::optional<std::string> WriteWith(const std::string& savePath, int form);
 
     bool dirty_ = false;
     std::optional<std::array<uint8_t, KeyLength>> keyBytes_;
 };
-
-// Writes bytes to a temporary file beside `path`, flushes it to disk and renames it over `path`.
-// On failure the old file is untouched, the temporary file removed and `error` says why.
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error);
 
 // Whitespace trim used for names and V0 lines.
 std::string_view TrimView(std::string_view text);

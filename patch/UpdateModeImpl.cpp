@@ -267,19 +267,21 @@ std::shared_ptr<UpdateModeInitializationOperation> UpdateModeImpl::InitializeAsy
     return op;
 }
 
-bool UpdateModeImpl::BeginReplacing(const std::shared_ptr<std::vector<BundleInfoPtr>>& downloads,
-                                    std::vector<std::string>& replaced) {
+std::optional<std::string> UpdateModeImpl::BeginReplacing(const std::shared_ptr<std::vector<BundleInfoPtr>>& downloads,
+                                                          std::vector<std::string>& replaced) {
     replaced.clear();
-    if (!downloads) return true;
+    if (!downloads) return std::nullopt;
     replaced = sets_->MarkReplaced(*downloads);
-    if (replaced.empty() || SaveLocalVersion()) return true;
+    if (replaced.empty()) return std::nullopt;
+    std::optional<std::string> error = SaveLocalVersion();
+    if (!error) return std::nullopt;
     sets_->SettleReplaced(replaced);
     replaced.clear();
-    return false;
+    return std::string(kReplaceSaveFailed) + ": " + *error;
 }
 
-bool UpdateModeImpl::SaveLocalVersion() {
-    if (!LocalVersionInfo) return true;
+std::optional<std::string> UpdateModeImpl::SaveLocalVersion() {
+    if (!LocalVersionInfo) return std::nullopt;
     const std::string path = UpdateModePaths::PersistentListFolder() + UpdateModePaths::ResourceListName();
     return LocalVersionInfo->SaveFileAs(static_cast<int>(GetVersionFileFormat()), path);
 }

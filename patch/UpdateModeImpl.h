@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,14 +112,16 @@ public:
     bool IsNeedUpdate() const { return sets_->IsNeedUpdate(); }
 
     std::shared_ptr<UpdateModeInitializationOperation> InitializeAsync(bool clearWhenDirty);
-    // Writes the local list (only when marked changed) in the current format. False for a failed write.
-    bool SaveLocalVersion();
+    // Writes the local list (only when marked changed) in the current format. The reason of a
+    // failed write, none otherwise.
+    std::optional<std::string> SaveLocalVersion();
 
     // Before a batch writes: marks the installed files it will overwrite (MarkReplaced) and, when
-    // any were marked, saves the local list. False when that save failed (the marks are settled
-    // again, and the batch must not start); `replaced` gets the names to settle when it ends.
-    bool BeginReplacing(const std::shared_ptr<std::vector<BundleInfoPtr>>& downloads,
-                        std::vector<std::string>& replaced);
+    // any were marked, saves the local list. When that save failed: kReplaceSaveFailed, ": " and the
+    // save's reason (the marks are settled again, and the batch must not start); `replaced` gets the
+    // names to settle when it ends.
+    std::optional<std::string> BeginReplacing(const std::shared_ptr<std::vector<BundleInfoPtr>>& downloads,
+                                              std::vector<std::string>& replaced);
     static constexpr const char* kReplaceSaveFailed =
         "本地资源列表保存失败，无法替换已安装的资源 (the local resource list could not be saved before replacing "
         "installed files)";

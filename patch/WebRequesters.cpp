@@ -1,10 +1,10 @@
 // WebDataRequester and WebFileRequester over engine::WebRequest.
 #include "patch/WebRequesters.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+
+#include "foundation/util/AtomicFile.h"
 
 namespace angler {
 
@@ -72,10 +72,10 @@ void WebFileRequester::SendRequest(const std::string& url, const std::string& sa
             // An empty body may leave no file behind: an empty copy is still a copy.
             if (std::FILE* f = std::fopen(part.c_str(), "wb")) std::fclose(f);
         }
-        if (std::rename(part.c_str(), target.c_str()) != 0) {
-            *moveError = std::string("cannot move the received file into place: ") + std::strerror(errno);
-            std::filesystem::remove(part, e);
-        }
+        // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
+        if (auto error = AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource,
+                                            AtomicFile::Flush::RenameOnly))
+            *moveError = "cannot move the received file into place: " + *error;
     });
 }
 

@@ -1,13 +1,13 @@
 // Pack map reader, lookups, text listing and our writer (see AssetBundlePackMap.h).
 #include "resources/AssetBundlePackMap.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "foundation/binary/BinaryErrors.h"
 #include "foundation/binary/BinaryExtension.h"
 #include "foundation/log/Log.h"
 #include "foundation/net/WebRequestUtility.h"
+#include "foundation/util/AtomicFile.h"
 #include "resources/AssetBundleLoader.h"
 #include "resources/ResourceLoaderConfig.h"
 #include "shell/EnvHelper.h"
@@ -129,9 +129,10 @@ void AssetBundlePackMap::UnloadAssetBundle(const std::string& name, int resource
     loader->UnloadAssetBundle(name, release);
 }
 
-bool AssetBundlePackMap::SaveToTxtFile(const std::string& path) const {
+bool AssetBundlePackMap::SaveToTxtFile(const std::string& path, std::string* error) const {
     if (!hasPacks_ || packs_.empty()) {
         Log::Error("[AbPackMap.SaveTxt] AbPackInfos is null or empty!!!");
+        if (error) *error = "the pack map holds no packs";
         return false;
     }
     std::ostringstream text;
@@ -143,14 +144,9 @@ bool AssetBundlePackMap::SaveToTxtFile(const std::string& path) const {
             text << "\t" << b << "\t" << (it == entries_.end() ? 0 : it->second.Offset) << "\n";
         }
     }
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text.str();
-        if (!out) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+    AtomicFile::Error e = AtomicFile::Write(path, text.str(), AtomicFile::Folders::MustExist);
+    if (e && error) *error = std::move(*e);
+    return !e;
 }
 
 int32_t AssetBundlePackMap::AddPack(const std::string& name) {

@@ -42,7 +42,9 @@ public:
     const std::vector<std::string>* GetAbNamesByPack(const std::string& packName) const;
     // Resource type 1: every bundle of the pack named in name; otherwise the one bundle.
     void UnloadAssetBundle(const std::string& name, int resourceType, bool release);
-    bool SaveToTxtFile(const std::string& path) const;
+    // The text listing, written through AtomicFile into an existing folder. False with *error (when
+    // given) on a failure; an empty map is also logged.
+    bool SaveToTxtFile(const std::string& path, std::string* error = nullptr) const;
 
     // Our writer: packs in number order, entries in the order given (AbNames of each pack first to
     // last, pack by pack). key is the 4-byte name key.

@@ -8,6 +8,7 @@
 
 #include "engine/core/AsciiText.h"
 #include "foundation/crypto/Envelope.h"
+#include "foundation/util/AtomicFile.h"
 #include "shell/config/ResourcesIni.h"
 
 namespace angler {
@@ -218,23 +219,9 @@ ResourceWriters::PackFile ResourceWriters::WritePackFile(const std::vector<const
 }
 
 bool ResourceWriters::WriteFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            if (error) *error = "cannot write " + path;
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        if (error) *error = "cannot write " + path + ": " + ec.message();
-        return false;
-    }
-    return true;
+    AtomicFile::Error e = AtomicFile::Write(path, bytes);
+    if (e && error) *error = std::move(*e);
+    return !e;
 }
 
 bool ResourceWriters::WriteBundles(const ResourceRecipe& recipe, const std::string& root, std::string* error) {

@@ -14,7 +14,7 @@
 //   pack PACKNAME BUNDLE...                    these bundles go into one pack file
 // An optional PATH (and PATH=... for prefabs) adds an asset-catalogue row: that asset path
 // (lower-cased) -> (NAME, BUNDLE). FILE is relative to the asset folder; absolute paths and ".."
-// are refused. Files and folders are written through a temporary file and a rename.
+// are refused. Each file is written through AtomicFile (temporary file, flush, rename).
 #pragma once
 
 #include <array>

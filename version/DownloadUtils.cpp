@@ -2,7 +2,7 @@
 #include "version/DownloadUtils.h"
 
 #include "foundation/log/Log.h"
-#include "patch/PatchVersionInfo.h"
+#include "foundation/util/PathUtility.h"
 
 namespace angler {
 
@@ -12,7 +12,7 @@ void Info(std::string_view message) { Log::Info("{0}", "[更新] " + std::string
 void Warn(std::string_view message) { Log::Warn("{0}", "[更新] " + std::string(message)); }
 void Error(std::string_view message) { Log::Error("{0}", "[更新] " + std::string(message)); }
 
-bool IsSafeRelativeName(std::string_view name) { return PatchVersionInfo::IsSafeResourceName(name); }
+bool IsSafeRelativeName(std::string_view name) { return PathUtility::IsSafeResourceName(name); }
 
 std::string JoinUnderRoot(std::string_view root, std::string_view name) {
     if (!IsSafeRelativeName(name)) {

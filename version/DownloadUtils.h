@@ -15,8 +15,8 @@ void Info(std::string_view message);
 void Warn(std::string_view message);
 void Error(std::string_view message);
 
-// True when `name` is a relative path that stays inside any root it is joined to: not empty, not
-// absolute, no "..", no '\', ':' or control characters.
+// True when `name` is a relative path that stays inside any root it is joined to
+// (PathUtility::IsSafeResourceName, the rule the patch lists use too).
 bool IsSafeRelativeName(std::string_view name);
 // root + "/" + name, or "" when the name is not safe (logged as an error).
 std::string JoinUnderRoot(std::string_view root, std::string_view name);

@@ -17,7 +17,7 @@
 #include "foundation/crypto/Envelope.h"
 #include "foundation/log/Log.h"
 #include "foundation/net/WebRequestUtility.h"
-#include "patch/PatchVersionInfo.h"
+#include "foundation/util/AtomicFile.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "version/DownloadUtils.h"
 
@@ -60,12 +60,6 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes;
-}
-
-void WriteAtomically(const std::string& path, std::string_view data) {
-    std::string error;
-    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-    if (!WriteFileAtomically(path, std::span<const uint8_t>(p, data.size()), &error)) throw std::runtime_error(error);
 }
 
 std::string EntryLine(const VersionUpdateInfo& e, bool ninth) {
@@ -281,14 +275,12 @@ std::string VersionBase::GetTextFormString() const {
     return text;
 }
 
-void VersionBase::MakeVersion(const std::string& path) {
-    if (IsBytesForm(path))
-        MakeBytesVersion(path);
-    else
-        MakeTextVersion(path);
+std::optional<std::string> VersionBase::MakeVersion(const std::string& path) {
+    return IsBytesForm(path) ? MakeBytesVersion(path) : MakeTextVersion(path);
 }
 
-void VersionBase::MakeBytesVersion(const std::string& path) {
+std::optional<std::string> VersionBase::MakeBytesVersion(const std::string& path) {
+    std::optional<std::string> error;
     try {
         const std::string text = GetUpdateInfoDicToWriteString();
         std::vector<uint8_t> plain;
@@ -299,22 +291,27 @@ void VersionBase::MakeBytesVersion(const std::string& path) {
         std::vector<uint8_t> packed;
         packed.reserve(plain.size());
         if (!Utility::Compress(plain, packed)) {
-            Log::Error("{0}", "文件" + path + "压缩失败？？？？");
-            return;
+            std::string failed = "文件" + path + "压缩失败？？？？";
+            Log::Error("{0}", failed);
+            return failed;
         }
-        const std::vector<uint8_t> sealed = Envelope::Seal(packed, VERSION_PASS);
-        WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(sealed.data()), sealed.size()));
+        error = AtomicFile::Write(path, Envelope::Seal(packed, VERSION_PASS));
     } catch (const std::exception& e) {
-        DownloadUtils::Error(std::string("MakeBytesVersion: ") + e.what());
+        error = e.what();
     }
+    if (error) DownloadUtils::Error("MakeBytesVersion: " + *error);
+    return error;
 }
 
-void VersionBase::MakeTextVersion(const std::string& path) {
+std::optional<std::string> VersionBase::MakeTextVersion(const std::string& path) {
+    std::optional<std::string> error;
     try {
-        WriteAtomically(path, GetTextFormString());
+        error = AtomicFile::Write(path, GetTextFormString());
     } catch (const std::exception& e) {
-        DownloadUtils::Error(std::string("MakeTextVersion: ") + e.what());
+        error = e.what();
     }
+    if (error) DownloadUtils::Error("MakeTextVersion: " + *error);
+    return error;
 }
 
 int64_t VersionBase::GetAllDataSize() const {

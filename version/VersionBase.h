@@ -4,7 +4,8 @@
 //   other names     plain tab-separated UTF-8 text
 // One test (the name ends ".bytes") picks the form for reading and writing. Entries whose name is
 // not a safe relative path are skipped when read, so no local path built from a list leaves its root.
-// Files are replaced through a temporary file and a rename, so a failed save keeps the old list.
+// Files are replaced through AtomicFile (temporary file, flush, rename), so a failed save keeps the
+// old list.
 // Background Load/MakeVersion run the work on a worker thread: a load fills a fresh list that is
 // swapped in on the main thread just before the callback runs (the worker waits for that), so the
 // list is never seen half filled; a save writes a snapshot taken on the main thread. With the
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,13 +77,14 @@ public:
     virtual void Load(const std::string& path, Callback callback, bool inner);
     virtual std::string GetUpdateInfoDicToWriteString() const;
 
-    void MakeVersion(const std::string& path);
+    // The reason of a failed save (also logged), none when written.
+    std::optional<std::string> MakeVersion(const std::string& path);
     void MakeVersion(const std::string& path, Callback callback);
 
     bool LoadBytesVersion(const std::string& path, bool inner);
     bool LoadTextVersion(const std::string& path, bool inner);
-    void MakeBytesVersion(const std::string& path);
-    void MakeTextVersion(const std::string& path);
+    std::optional<std::string> MakeBytesVersion(const std::string& path);
+    std::optional<std::string> MakeTextVersion(const std::string& path);
     std::string GetTextFormString() const;
     // The readers' byte and text layers (after Clear by their callers), for in-memory data.
     bool ParseBytes(std::span<const uint8_t> bytes, const std::string& path);

@@ -1,6 +1,6 @@
 #include "version/VersionReset.h"
 
-#include "patch/PatchReset.h"
+#include "resources/ResourcesReset.h"
 #include "version/BundleResourceDownloadMan.h"
 #include "version/DownloadDef.h"
 
@@ -9,7 +9,7 @@ namespace angler {
 void ResetVersionForTests() {
     if (BundleResourceDownloadMan::HasInstance()) BundleResourceDownloadMan::Instance()->OnDispose();
     DownloadUtils::DownloadDef::SetClock({});
-    ResetPatchForTests();
+    ResetResourcesForTests();
 }
 
 }  // namespace angler

@@ -1,6 +1,7 @@
 // VersionReset: the one place that lists the bundle update path's process-wide state for tests; it
-// resets that state, then the patch system's and everything below (ResetPatchForTests). A test holds
-// test::ResetScope rather than calling it by hand.
+// resets that state, then resource loading's and everything below (ResetResourcesForTests): the two
+// update paths are siblings, so a program that links both resets each (see bench/BenchBoot.h). A test
+// holds test::ResetScope rather than calling it by hand.
 // Main thread only, outside a frame, with the player's objects already gone (engine::Player::Reset
 // first) and no download still running.
 // Does not reset the Application state or the player (see engine/EngineReset.h), nor the download
@@ -10,7 +11,7 @@
 namespace angler {
 
 // The bundle download manager (disposed, so the next use makes a new one), the download clock (the
-// engine's again); then the patch system and below.
+// engine's again); then resource loading and below.
 void ResetVersionForTests();
 
 }  // namespace angler

@@ -170,6 +170,7 @@ void EnsureLoaded(Prefs& p) {
     }
 }
 
+// The engine sits below the foundation, so it keeps this writer of its own instead of AtomicFile.
 bool WriteAtomically(const std::string& path, const std::string& data) {
     std::error_code ec;
     std::filesystem::path target(path);

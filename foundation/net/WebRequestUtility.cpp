@@ -3,10 +3,7 @@
 // request and releases it when it ends or is dropped.
 #include "foundation/net/WebRequestUtility.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +19,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/AtomicFile.h"
 #include "foundation/util/PathUtility.h"
 #include "foundation/util/StringUtils.h"
 
@@ -78,8 +76,7 @@ std::string DecodeUtf8(const Bytes& b) {
 
 // A fresh name beside the target, on the same file system so that the final rename is atomic.
 std::string TempPathFor(const std::string& target) {
-    static std::atomic<uint64_t> counter{0};
-    return target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    return AtomicFile::UniqueTempPath(target);
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -87,15 +84,17 @@ void RemoveQuietly(const std::string& path) {
     if (!path.empty()) fs::remove(path, ec);
 }
 
-// Moves the finished temporary file over the target; an error text when that failed.
+// Logs a failed replacement of a download's target; the text is the helper's error.
+Error ReplaceFailed(const Error& error) {
+    if (error) Log::Warn(*error);
+    return error;
+}
+
+// Moves the finished temporary file over the target (removed when that failed). Renamed only: the
+// routine forms end on the main thread, where a flush could stall the frame for long.
 Error ReplaceTarget(const std::string& temp, const std::string& target) {
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (!ec) return std::nullopt;
-    RemoveQuietly(temp);
-    std::string text = "Cannot replace the file " + target + ": " + ec.message();
-    Log::Warn(text);
-    return text;
+    return ReplaceFailed(AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
+                                            AtomicFile::Flush::RenameOnly));
 }
 
 class StepOp {
@@ -308,7 +307,11 @@ public:
         }
         if (info.statusCode == 200) {
             mode_ = Mode::Replace;
-            return Open(temp_, "wb");
+            if (AtomicFile::Error e = replacement_.Open(target_, AtomicFile::Folders::MustExist, temp_)) {
+                SetError(*e);
+                return false;
+            }
+            return true;
         }
         mode_ = Mode::Discard;
         return true;
@@ -316,6 +319,11 @@ public:
 
     bool OnData(const uint8_t* data, size_t size) override {
         if (mode_ == Mode::Discard || mode_ == Mode::None) return true;
+        if (mode_ == Mode::Replace) {
+            AtomicFile::Error e = replacement_.Append({data, size});
+            if (e) SetError(*e);
+            return !e;
+        }
         if (std::fwrite(data, 1, size, file_) != size) {
             SetError(std::string("Cannot write the file: ") + std::strerror(errno));
             return false;
@@ -326,7 +334,13 @@ public:
         if (file_ && std::fflush(file_) != 0) SetError(std::string("Cannot write the file: ") + std::strerror(errno));
         Close();
     }
-    void OnFailed() override { Close(); }
+    void OnFailed() override {
+        Close();
+        replacement_.Abandon();
+    }
+
+    // After the whole 200 reply arrived: move it over the target (renamed only, as ReplaceTarget).
+    Error CommitReplacement() { return ReplaceFailed(replacement_.Commit(AtomicFile::Flush::RenameOnly)); }
 
 private:
     static bool ParseContentRangeStart(const std::string& v, uint64_t* first) {
@@ -362,7 +376,8 @@ private:
     std::string temp_;
     uint64_t start_;
     Mode mode_ = Mode::None;
-    std::FILE* file_ = nullptr;
+    std::FILE* file_ = nullptr;            // the target, appended to (206)
+    AtomicFile::Stream replacement_;       // the whole file (200); abandoned unless committed
 };
 
 class AppendOp final : public FileOp {
@@ -390,8 +405,10 @@ public:
             progress_(request_->downloadedBytes(), request_->downloadProgress());
         }
         if (!request_->isDone()) return false;
-        auto mode = static_cast<AppendHandler*>(request_->downloadHandler())->mode();
-        return Finish(RequestError(), mode == AppendHandler::Mode::Replace);
+        auto* handler = static_cast<AppendHandler*>(request_->downloadHandler());
+        Error error = RequestError();
+        if (!error && handler->mode() == AppendHandler::Mode::Replace) error = handler->CommitReplacement();
+        return Finish(error, false);
     }
 };
 

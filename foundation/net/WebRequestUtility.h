@@ -15,8 +15,9 @@
 //
 // Addresses: for the reads, Download and DownloadSync, text without "file://" or "http" (checked
 // case-sensitively) is a local path and gets "file://" in front; the other helpers take the address
-// as it is. Downloads write to a temporary file beside the target and rename it over the target only
-// when the transfer succeeded, so a failed download leaves an existing file alone.
+// as it is. Downloads write to a temporary file beside the target and move it over the target
+// (AtomicFile, renamed without a flush: the routine forms end on the main thread) only when the
+// transfer succeeded, so a failed download leaves an existing file alone.
 // Log lines and error texts show http(s) addresses without user-info, query or fragment.
 //
 // The main component comes from a source that the shell installs (EnvHelper::MainBehaviour);

@@ -1,6 +1,8 @@
-// PathUtility: make sure a folder or a file's folder exists or is gone, copy folders and files.
+// PathUtility: make sure a folder or a file's folder exists or is gone, copy folders and files, and
+// the safety rule for resource names that come from outside (lists, packages, servers).
 // CopyFolder and CopyFlie report failures by their result (and the engine log); the Ensure*
 // operations raise theirs, except EnsureExistFileDirectory, which logs.
+// Any thread (no state). Does not: resolve links or look at the disk for the name check.
 #pragma once
 
 #include <string_view>
@@ -18,6 +20,10 @@ public:
     // any depth failed (the copies made stay).
     static bool CopyFolder(std::string_view sourceFolder, std::string_view targetFolder);
     static bool CopyFlie(std::string_view sourceFile, std::string_view targetFile);
+
+    // A relative name that stays under whatever root it is joined to: not empty, not absolute, no
+    // "..", no '\', ':' or control character, no empty or "." segment.
+    static bool IsSafeResourceName(std::string_view name);
 };
 
 }  // namespace angler

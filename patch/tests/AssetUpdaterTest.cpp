@@ -1,6 +1,8 @@
 // On-demand downloads: nothing before a pass, the size report and the download of exactly that
 // list, dependency walks with a cycle, entries reaching the local list, an installed file replaced
 // only after the saved list stopped describing it, cancel and abort waking the waiters with an error.
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "engine/lua/Lua.h"
@@ -155,6 +157,30 @@ TEST_F(AssetUpdaterTest, AnInstalledFileLeavesTheSavedListBeforeItIsReplaced) {
     const auto& now = *local.BundleInfoDict.Find("game/a.bundle");
     EXPECT_TRUE(now.IsDone);
     EXPECT_EQ(now.Md5, MD5Helper::ComputeStringMD5("AAAA"));
+}
+
+// When the list cannot be saved first, the installed file is not touched and the error callback
+// carries the save's reason (the list's path and errno's meaning).
+TEST_F(AssetUpdaterTest, AListThatCannotBeSavedFirstGivesTheReason) {
+    ASSERT_NO_FATAL_FAILURE(PassOverModuleOne());
+    auto old = test::MakeEntry("game/a.bundle", 1, 0, MD5Helper::ComputeStringMD5("A-old"));
+    old->SizeBytes = 5;
+    DovAsset::GetUpdateModeImpl()->LocalVersionInfo->BundleInfoDict.Set("game/a.bundle", old);
+    test::PatchFolders::Write(folders_->Local("game/a.bundle"), "A-old");
+    const std::string list = folders_->Local("ResourceList.bytes");
+    std::filesystem::remove(list);
+    std::filesystem::create_directories(list + "/blocked");  // a folder where the file must go
+    Calls calls;
+    Check({"Assets/x.prefab"}, calls, false);
+    ASSERT_TRUE(StepUntil([&] { return calls.finish == 1 || !calls.errors.empty(); }));
+    ASSERT_EQ(calls.errors.size(), 1u);
+    EXPECT_EQ(calls.finish, 0);
+    const std::string& error = calls.errors[0];
+    EXPECT_EQ(error.rfind(UpdateModeImpl::kReplaceSaveFailed, 0), 0u) << error;
+    EXPECT_NE(error.find(list), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EISDIR)), std::string::npos) << error;
+    EXPECT_EQ(server_->server().RequestCount("/1.2/game/a.bundle"), 0u);
+    EXPECT_TRUE(DovAsset::GetUpdateModeImpl()->LocalVersionInfo->BundleInfoDict.Find("game/a.bundle")->IsDone);
 }
 
 TEST_F(AssetUpdaterTest, CancelAllAndAbortWakeEveryWaiterWithAnError) {

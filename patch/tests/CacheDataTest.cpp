@@ -16,7 +16,7 @@ TEST(CacheData, RecordLifecycle) {
     EXPECT_EQ(path, f.Root("persistent/Sandbox/CacheData.bytes"));
     EXPECT_EQ(CacheData::LoadCache().CacheAppVersion, -1);
     EXPECT_FALSE(std::filesystem::exists(path));  // nothing written by a load
-    ASSERT_TRUE(CacheData::UpdateCache(120));
+    ASSERT_EQ(CacheData::UpdateCache(120), std::nullopt);
     EXPECT_EQ(test::ReadFile(path), "{\"CacheAppVersion\":120}");
     EXPECT_EQ(CacheData::LoadCache().CacheAppVersion, 120);
     for (const char* damaged : {"{\"CacheAppVersion\":", "[]", "", "{\"CacheAppVersion\":\"x\"}"}) {

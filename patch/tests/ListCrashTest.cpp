@@ -33,7 +33,7 @@ void KillDuringSaves(int form, int killPoints, int maxDelayUs) {
     const std::string path = dir.Join("ResourceList.bytes");
     PatchVersionInfo old = BigList(1);
     old.SetIsDirty(true);
-    ASSERT_TRUE(old.SaveFileAs(form, path));
+    ASSERT_EQ(old.SaveFileAs(form, path), std::nullopt);
     PatchVersionInfo next = BigList(2);  // built once; each child inherits it
     for (int k = 0; k < killPoints; ++k) {
         int ready[2];

@@ -2,6 +2,7 @@
 // header and modules recorded, second pass idle), server-list retries, the go-ahead only where it is
 // awaited, passes without lists, abort, coalesced progress and the found-size log line, and the saved
 // list while installed files are replaced (never describing bytes that are not on disk).
+#include <cstring>
 #include <fstream>
 
 #include "patch/FsmNodes.h"
@@ -380,6 +381,9 @@ TEST_F(ReplacingTest, AListThatCannotBeSavedFirstStopsThePass) {
     ASSERT_NO_FATAL_FAILURE(RunPass("2.1"));
     EXPECT_EQ(*status_, EOperationStatus::Failed);
     EXPECT_NE(PatchUpdater::Error.find("could not be saved before replacing"), std::string::npos) << PatchUpdater::Error;
+    // The save's own reason travels with it: the path and errno's meaning.
+    EXPECT_NE(PatchUpdater::Error.find(list), std::string::npos) << PatchUpdater::Error;
+    EXPECT_NE(PatchUpdater::Error.find(std::strerror(EISDIR)), std::string::npos) << PatchUpdater::Error;
     EXPECT_EQ(test::ReadFile(folders_->Local("game/a.bundle")), "A-one");
     EXPECT_EQ(server_->server().RequestCount("/2.1/game/a.bundle"), 0u);
     const auto& a = *DovAsset::GetUpdateModeImpl()->LocalVersionInfo->BundleInfoDict.Find("game/a.bundle");

@@ -2,6 +2,7 @@
 // bytes, unsafe names, StringHash, atomic saves and the major-version refresh.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -177,7 +178,7 @@ TEST(PatchVersionInfoV2, NameLengthLimit) {
     const std::string path = dir.Join("ResourceList_V2.bytes");
     std::ofstream(path) << "old";
     list.SetIsDirty(true);
-    EXPECT_FALSE(list.SaveFile_V2(path));
+    EXPECT_TRUE(list.SaveFile_V2(path).has_value());  // the reason
     EXPECT_TRUE(list.IsDirty());
     std::ifstream in(path);
     std::string old;
@@ -296,14 +297,32 @@ TEST(PatchVersionInfo, SaveIsAtomicAndOnlyWhenDirty) {
     const std::string path = dir.Join("sub/ResourceList_V1.bytes");
     PatchVersionInfo list;
     list.BundleInfoDict.TryAdd("a", Entry("a", 0, 0, 1, 2, 3));
-    EXPECT_TRUE(list.SaveFile_V1(path));
+    EXPECT_EQ(list.SaveFile_V1(path), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(path));  // not dirty: nothing written
     list.SetIsDirty(true);
-    EXPECT_TRUE(list.SaveFile_V1(path));
+    EXPECT_EQ(list.SaveFile_V1(path), std::nullopt);
     EXPECT_FALSE(list.IsDirty());
     EXPECT_EQ(std::filesystem::file_size(path), list.ToBytes_V1().size());
     for (const auto& f : std::filesystem::directory_iterator(dir.Join("sub")))
         EXPECT_EQ(f.path().filename(), "ResourceList_V1.bytes");  // no temporary file left
+}
+
+// A save that cannot be made says why: the folder's path and errno's meaning, for every form; the
+// list stays marked changed so a later save tries again.
+TEST(PatchVersionInfo, AFailedSaveReturnsItsReason) {
+    test::TempDir dir;
+    const std::string blocked = dir.WriteFile("blocked", "a file where the folder must be");
+    for (int form : {0, 1, 2}) {
+        PatchVersionInfo list;
+        list.BundleInfoDict.TryAdd("a", Entry("a", 0, 0, 1, 2, 3));
+        list.SetIsDirty(true);
+        std::optional<std::string> error = list.SaveFileAs(form, blocked + "/ResourceList.bytes");
+        ASSERT_TRUE(error) << form;
+        EXPECT_NE(error->find(blocked), std::string::npos) << *error;
+        EXPECT_NE(error->find(std::strerror(ENOTDIR)), std::string::npos) << *error;
+        EXPECT_TRUE(list.IsDirty());
+    }
+    EXPECT_EQ(dir.ReadFile("blocked"), "a file where the folder must be");
 }
 
 TEST(PatchVersionInfo, FoundMajorVersionLocalClear) {

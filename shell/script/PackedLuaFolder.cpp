@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "foundation/crypto/Envelope.h"
+#include "foundation/util/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,16 +26,7 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 }
 
 void WriteAll(const fs::path& p, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(p.parent_path());
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + tmp.string());
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    fs::rename(tmp, p);
+    if (AtomicFile::Error e = AtomicFile::Write(p.string(), bytes)) throw std::runtime_error(*e);
 }
 
 struct Source {

@@ -118,7 +118,8 @@ int RunPackmapTxt(const Args& args) {
     if (p.positional().size() != 2) UsageError("expected PACKMAP OUT");
     AssetBundlePackMap map;
     if (!map.ParseBytes(ReadWholeFile(p.positional()[0]))) InputError(p.positional()[0] + " is not a readable pack map");
-    if (!map.SaveToTxtFile(p.positional()[1])) InputError("cannot write " + p.positional()[1]);
+    std::string error;
+    if (!map.SaveToTxtFile(p.positional()[1], &error)) InputError(error);
     return kExitOk;
 }
 

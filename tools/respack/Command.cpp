@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/util/AtomicFile.h"
+
 namespace angler::tools {
 
 std::vector<Command>& Commands() {
@@ -126,29 +128,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    fs::path tmp = target;
-    tmp += ".respack-tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw CommandError(kExitBadInput, "cannot write " + tmp.string() + ": " + std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            throw CommandError(kExitBadInput, "cannot write " + tmp.string());
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        // The clean-up has its own error code: the reason reported is the rename's.
-        std::error_code cleanup;
-        fs::remove(tmp, cleanup);
-        throw CommandError(kExitBadInput, "cannot replace " + path + ": " + ec.message());
-    }
+    if (AtomicFile::Error e = AtomicFile::Write(path, bytes, AtomicFile::Folders::MustExist))
+        throw CommandError(kExitBadInput, *e);
 }
 
 }  // namespace angler::tools

@@ -70,8 +70,8 @@ std::array<uint8_t, 4> ParseHexKey(const std::optional<std::string>& hex, const 
 
 // A folder, or a file that cannot be read, is an input error naming the path.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
-// Writes through a temporary file beside the target and renames it, so a failed run never leaves
-// a half-written output.
+// Writes through AtomicFile (temporary file beside the target, flush, rename), so a failed run
+// never leaves a half-written output.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace angler::tools

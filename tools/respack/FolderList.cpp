@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/util/MD5Helper.h"
+#include "foundation/util/PathUtility.h"
 #include "tools/respack/Command.h"
 
 namespace angler::tools {
@@ -26,7 +27,7 @@ PatchVersionInfo BuildFolderList(const std::string& root, const FolderListOption
     std::sort(names.begin(), names.end());
     int64_t total = 0;
     for (const auto& name : names) {
-        if (!PatchVersionInfo::IsSafeResourceName(name)) InputError("unusable resource name: " + name);
+        if (!PathUtility::IsSafeResourceName(name)) InputError("unusable resource name: " + name);
         const std::string full = (fs::path(root) / name).string();
         auto b = std::make_shared<BundleInfo>();
         b->ResourceName = name;

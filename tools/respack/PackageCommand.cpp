@@ -13,6 +13,7 @@
 
 #include "engine/asset/AssetBundleFormat.h"
 #include "foundation/crypto/Envelope.h"
+#include "foundation/util/PathUtility.h"
 #include "presentation/fishing/FishPathBundle.h"
 #include "resources/ResourceWriters.h"
 #include "shell/EnvHelper.h"
@@ -156,7 +157,7 @@ int Run(const Args& args) {
             for (const auto& e : fs::recursive_directory_iterator(game / "files")) {
                 if (!e.is_regular_file()) continue;
                 const std::string rel = fs::relative(e.path(), game / "files").generic_string();
-                if (!PatchVersionInfo::IsSafeResourceName(rel)) InputError("files: unusable name " + rel);
+                if (!PathUtility::IsSafeResourceName(rel)) InputError("files: unusable name " + rel);
                 fs::create_directories((src / rel).parent_path());
                 fs::copy_file(e.path(), src / rel, fs::copy_options::overwrite_existing);
             }

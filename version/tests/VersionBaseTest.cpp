@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,11 +164,14 @@ TEST_F(VersionBaseTest, DamagedFilesFailAndSavesKeepTheOldListOnFailure) {
     EXPECT_FALSE(back.Load(Path("missing.bytes"), false));
     // A save that cannot replace its target (a folder stands there) leaves it as it was.
     std::filesystem::create_directories(Path("dir.bytes/inner"));
-    list.MakeVersion(Path("dir.bytes"));
+    std::optional<std::string> error = list.MakeVersion(Path("dir.bytes"));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(Path("dir.bytes")), std::string::npos) << *error;
+    EXPECT_NE(error->find(std::strerror(EISDIR)), std::string::npos) << *error;
     EXPECT_TRUE(std::filesystem::is_directory(Path("dir.bytes/inner")));
     // Saving over an existing list replaces it whole.
     list.Version = 4;
-    list.MakeVersion(Path("v.bytes"));
+    EXPECT_EQ(list.MakeVersion(Path("v.bytes")), std::nullopt);
     VersionBase again;
     ASSERT_TRUE(again.Load(Path("v.bytes"), false));
     EXPECT_EQ(again.Version, 4);

@@ -1,0 +1,85 @@
+// AtomicFile: the one durable way to replace a file above the engine. The new bytes go to a
+// temporary file in the target's folder (same file system, so the rename is atomic), are flushed to
+// disk, renamed over the target, and the folder is flushed so the rename itself survives a power
+// cut (a commit on the main thread may ask for the rename alone). A reader therefore sees the old
+// file or the new one whole, never a torn one.
+//
+// Forms: Write (a whole buffer), Stream (open a temporary file, append as bytes arrive, then commit
+// or abandon) and Commit (put a finished file that another writer made, such as a download handler,
+// in place of the target). They share one set of steps.
+//
+// Errors are an optional text (none: success) naming the step, the path and errno's meaning. On any
+// failure the target is untouched and the temporary file is gone (Commit may keep its source when
+// asked, for resumable downloads). A failed folder flush after the rename is not reported: the
+// target has already been replaced by then.
+//
+// Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time.
+// Two writers of one target at once must pick different temporary names (UniqueTempPath).
+// Does not: lock against other processes or keep the old file's permissions and owner. The engine
+// cannot use it (it sits below the foundation): engine/core/PlayerPrefs keeps a writer of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace angler {
+
+class AtomicFile {
+public:
+    using Error = std::optional<std::string>;
+
+    // Whether missing folders above the target are made first.
+    enum class Folders { Create, MustExist };
+    // What Commit does with its source file when it fails.
+    enum class OnFailure { RemoveSource, KeepSource };
+    // Whether a commit flushes the bytes and the folder to disk around the rename. RenameOnly is for
+    // commits on the main thread (a flush can stall a frame for long on a busy disk): the rename is
+    // still atomic, but a power cut soon after may lose the new bytes.
+    enum class Flush { ToDisk, RenameOnly };
+
+    // "<target>.tmp": the temporary name of single writers. A file left by a killed writer is simply
+    // replaced by its next run.
+    static std::string TempPathOf(const std::string& target);
+    // A name no other writer in this process or another uses at the same time.
+    static std::string UniqueTempPath(const std::string& target);
+
+    static Error Write(const std::string& path, std::span<const uint8_t> bytes, Folders folders = Folders::Create);
+    static Error Write(const std::string& path, std::string_view text, Folders folders = Folders::Create);
+
+    // Flushes `source` (already complete and closed by its writer), renames it over `target` and
+    // flushes the folder. Both must lie in one folder (or at least on one file system).
+    static Error Commit(const std::string& source, const std::string& target,
+                        OnFailure onFailure = OnFailure::RemoveSource, Flush flush = Flush::ToDisk);
+
+    // Streamed form. A Stream that is dropped open abandons its temporary file.
+    class Stream {
+    public:
+        Stream() = default;
+        ~Stream() { Abandon(); }
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+
+        // Creates (truncates) the temporary file; `temp` empty: TempPathOf(target).
+        Error Open(const std::string& target, Folders folders = Folders::Create, std::string temp = {});
+        // After a failed Append the stream is abandoned.
+        Error Append(std::span<const uint8_t> bytes);
+        // Flush, close, rename over the target, flush the folder. The stream is closed either way.
+        Error Commit(Flush flush = Flush::ToDisk);
+        // Closes and removes the temporary file; the target stays as it was.
+        void Abandon();
+
+        bool isOpen() const { return fd_ >= 0; }
+        const std::string& tempPath() const { return temp_; }
+        const std::string& target() const { return target_; }
+
+    private:
+        int fd_ = -1;
+        std::string target_;
+        std::string temp_;
+    };
+};
+
+}  // namespace angler
