@@ -32,6 +32,8 @@ engine::Task<void> DovAssetProxy::StartDovAsset() {
 
 void DovAssetProxy::SetOperationSystemTimeSlice(int64_t milliseconds) {
     OperationSystem::SetMaxTimeSlice(milliseconds < 1 ? 1 : milliseconds);
+    // The facade's setting follows, so scripts read back what they set (raised to 30 by its setter).
+    DovAsset::SetOperationSystemMaxTimeSlice(milliseconds);
 }
 
 void InstallDovAssetServices() {
