@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/SceneManager.h"
@@ -398,6 +399,28 @@ TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
         auto broken = LauncherPackage::Install(dir);
         EXPECT_FALSE(broken.ok) << fields;
         EXPECT_NE(broken.error.find(message), std::string::npos) << fields << ": " << broken.error;
+    }
+}
+
+// A startup name that leaves builtin/ is refused by its form, before any lookup: here a good
+// startup script lies outside builtin/ under that path and the asset registry already holds the
+// name (registered by hand, as the engine side may), so only the name check stands in the way.
+TEST_F(LauncherTest, StartupNamesOutsideTheBuiltinFolderAreRefusedEvenWhenTheyResolve) {
+    LauncherPackageSpec layout;
+    layout.startupSource = "return 1";
+    const std::string dir = sp.folder().Join("pkg");
+    LauncherPackage::Write(dir, layout);
+    const std::string sealed = sp.folder().ReadFile("pkg/builtin/launch");
+    ASSERT_FALSE(sealed.empty());
+    for (const std::string name : {"../secret", "..", "sub/secret", "sub\\secret"}) {
+        sp.folder().WriteFile("pkg/secret", sealed);
+        engine::BuiltinAssets::Register(name, sealed);
+        sp.folder().WriteFile("pkg/launcher.json", nlohmann::json{{"StartupScript", name}}.dump());
+        auto l = LauncherPackage::Install(dir);
+        EXPECT_FALSE(l.ok) << name;
+        EXPECT_EQ(l.error, "startup script \"" + name + "\" is missing from builtin/") << name;
+        EXPECT_FALSE(l.fields.StartupScript) << name;
+        engine::BuiltinAssets::Unregister(name);
     }
 }
 
