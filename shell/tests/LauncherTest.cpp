@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -421,6 +422,25 @@ TEST_F(LauncherTest, StartupNamesOutsideTheBuiltinFolderAreRefusedEvenWhenTheyRe
         EXPECT_EQ(l.error, "startup script \"" + name + "\" is missing from builtin/") << name;
         EXPECT_FALSE(l.fields.StartupScript) << name;
         engine::BuiltinAssets::Unregister(name);
+    }
+}
+
+// Package files are configuration: a huge one (sparse here) is refused by its size, naming it.
+TEST_F(LauncherTest, OversizedPackageFilesAreRefusedByTheirSize) {
+    LauncherPackageSpec layout;
+    layout.channelId = "{}";
+    const std::string dir = sp.folder().Join("pkg");
+    for (const std::string relative : {"launcher.json", "builtin/launch", "builtin/ChannelID"}) {
+        LauncherPackage::Write(dir, layout);
+        const std::string path = sp.folder().Join("pkg/" + relative);
+        std::filesystem::resize_file(path, uint64_t{2} << 30);
+        auto l = LauncherPackage::Install(dir);
+        EXPECT_FALSE(l.ok) << relative;
+        EXPECT_NE(l.error.find(path + " is 2147483648 bytes, above the cap of 16777216 bytes"),
+                  std::string::npos)
+            << relative << ": " << l.error;
+        EXPECT_EQ(std::filesystem::file_size(path), uint64_t{2} << 30);  // left as it was
+        std::filesystem::remove(path);
     }
 }
 

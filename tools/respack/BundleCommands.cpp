@@ -67,7 +67,7 @@ int RunWith(const Args& args, What what, const std::string& help) {
     if (p.positional().size() != 2) UsageError("expected RECIPE OUTROOT");
     const std::string& recipePath = p.positional()[0];
     const std::string& out = p.positional()[1];
-    auto bytes = ReadWholeFile(recipePath);
+    auto bytes = ReadWholeFile(recipePath, WholeFile::Cap::List);
     std::string folder = p.Value("--assets").value_or(std::filesystem::path(recipePath).parent_path().string());
     if (folder.empty()) folder = ".";
     std::string error;
@@ -104,7 +104,7 @@ int RunDepcheck(const Args& args) {
     if (p.positional().empty()) UsageError("expected DEPEND_FILE");
     AssetBundleDependence all;
     for (const auto& path : p.positional()) {
-        auto table = ResourceWriters::ReadDependenceFile(ReadWholeFile(path));
+        auto table = ResourceWriters::ReadDependenceFile(ReadWholeFile(path, WholeFile::Cap::List));
         if (!table) InputError(path + " is not a readable dependence table");
         all.MergeFrom(table.get());
     }
@@ -127,7 +127,8 @@ int RunPackmapTxt(const Args& args) {
     }
     if (p.positional().size() != 2) UsageError("expected PACKMAP OUT");
     AssetBundlePackMap map;
-    if (!map.ParseBytes(ReadWholeFile(p.positional()[0]))) InputError(p.positional()[0] + " is not a readable pack map");
+    if (!map.ParseBytes(ReadWholeFile(p.positional()[0], WholeFile::Cap::List)))
+        InputError(p.positional()[0] + " is not a readable pack map");
     if (!map.SaveToTxtFile(p.positional()[1])) InputError("cannot write " + p.positional()[1]);
     return kExitOk;
 }

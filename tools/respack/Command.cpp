@@ -62,6 +62,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::vector<uint8_t> ReadWholeFile(const std::string& path, WholeFile::Cap cap) {
+    auto read = WholeFile::Read(path, cap);
+    if (!read) InputError(read.error);
+    return std::move(*read.bytes);
+}
+
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     namespace fs = std::filesystem;
     fs::path target(path);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/util/WholeFile.h"
+
 namespace angler::tools {
 
 using Args = std::vector<std::string>;
@@ -57,6 +59,9 @@ private:
 };
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// For inputs that are lists, recipes or configuration: refused (InputError naming the file, its size
+// and the cap) by the file's size before it is read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, WholeFile::Cap cap);
 // Writes through a temporary file beside the target and renames it, so a failed run never leaves
 // a half-written output.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
