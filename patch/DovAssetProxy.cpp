@@ -5,6 +5,7 @@
 
 #include "engine/lua/Lua.h"
 #include "patch/DovAsset.h"
+#include "patch/FileDownloaderHandler.h"
 #include "patch/OperationSystem.h"
 #include "shell/LauncherServices.h"
 #include "shell/script/ResourceLoadType.h"
@@ -44,6 +45,7 @@ void InstallDovAssetServices() {
     engine::lua::Registry::Global().Add(&RegisterDovAssetLua);
     engine::lua::Registry::Global().Add(&RegisterDovAssetProxyLua);
     engine::lua::Registry::Global().Add(&RegisterAssetUpdaterLua);
+    engine::lua::Registry::Global().Add(&RegisterFileDownloaderHandlerLua);
 }
 
 }  // namespace angler
