@@ -6,12 +6,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/net/DownloadHandler.h"
+#include "foundation/util/WholeFile.h"
+
 namespace angler {
 
 void WebDataRequester::SendRequest(const std::string& url, int timeout) {
     if (request_) return;
     URL = url;
     request_ = engine::WebRequest::Get(url);
+    // It receives lists: a reply above the list cap is refused as it arrives, not kept.
+    static_cast<engine::DownloadHandlerBuffer*>(request_->downloadHandler())
+        ->SetMaxBytes(WholeFile::CapBytes(WholeFile::Cap::List));
     request_->SetTimeout(timeout > 0 ? timeout : 0);
     handle_ = request_->SendWebRequest();
 }

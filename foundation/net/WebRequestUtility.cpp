@@ -150,6 +150,9 @@ public:
                 }
             }
             request_ = WebRequest::Get(url_);
+            if (maxBytes_ > 0)
+                static_cast<engine::DownloadHandlerBuffer*>(request_->downloadHandler())
+                    ->SetMaxBytes(maxBytes_);
             request_->SetTimeout(timeout_);
             request_->SendWebRequest();
             phase_ = Phase::Running;
@@ -160,13 +163,13 @@ public:
             if (request_->error().empty()) {
                 auto* h = static_cast<engine::DownloadHandlerBuffer*>(request_->downloadHandler());
                 Bytes bytes = h->TakeBytes();
-                if (maxBytes_ > 0 && bytes.size() > maxBytes_) {
-                    error = WholeFile::TooLargeText(ForText(url_), bytes.size(), maxBytes_);
-                } else if (!bytes.empty()) {
+                if (!bytes.empty()) {
                     body = std::move(bytes);
                 } else {
                     error = "req " + ForText(url_) + " ret empty!!!";
                 }
+            } else if (maxBytes_ > 0 && !request_->downloadHandler()->error().empty()) {
+                error = ForText(url_) + ": " + request_->downloadHandler()->error();  // refused by the cap
             } else {
                 error = request_->error();
             }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Player.h"
 #include "engine/lua/Lua.h"
+#include "foundation/util/WholeFile.h"
 #include "patch/FileDownloaderHandler.h"
 #include "patch/WebRequesters.h"
 #include "testing/LuaTestSupport.h"
@@ -60,6 +61,28 @@ TEST(WebDataRequester, ErrorNamesTheAddress) {
     EXPECT_TRUE(r.HasError());
     EXPECT_EQ(r.GetError().rfind("URL : " + server.Url("/missing.bytes") + " Error : ", 0), 0u)
         << r.GetError();
+}
+
+// The data requester receives lists: a reply above the list cap fails the request as it arrives.
+TEST(WebDataRequester, RefusesAReplyAboveTheListCap) {
+    engine::Player::Reset();
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("src/Version.bytes", "0123456789");
+    test::Resserve server(dir.path());
+    WholeFile::SetCapBytes(WholeFile::Cap::List, 5);
+    for (const std::string& url : {path, server.Url("/src/Version.bytes")}) {
+        WebDataRequester r;
+        r.SendRequest(url, 5);
+        ASSERT_TRUE(Poll(r)) << url;
+        EXPECT_TRUE(r.HasError()) << url;
+        EXPECT_EQ(r.GetError(),
+                  "URL : " + url + " Error : the reply of 10 bytes is above the cap of 5 bytes");
+    }
+    WholeFile::ResetCaps();
+    WebDataRequester whole;
+    whole.SendRequest(server.Url("/src/Version.bytes"), 5);
+    ASSERT_TRUE(Poll(whole));
+    EXPECT_EQ(whole.GetText(), "0123456789");
 }
 
 TEST(WebFileRequester, CopiesIntoPlaceOnlyWhenWhole) {

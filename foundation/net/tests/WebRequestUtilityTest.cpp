@@ -237,7 +237,7 @@ TEST_F(WebRequestUtilityTest, CappedReadsRefuseAnOversizedLocalFileBeforeReading
     const std::string small = player_.folder().WriteFile("data/small.txt", "0123456789");
     EXPECT_EQ(WebRequestUtility::GetSync(small, 10).text, "0123456789");
     auto http = WebRequestUtility::GetBytes(Url("/hello.txt"), 5);
-    EXPECT_EQ(http.error, Url("/hello.txt") + " is 11 bytes, above the cap of 5 bytes");
+    EXPECT_EQ(http.error, Url("/hello.txt") + ": the reply of 11 bytes is above the cap of 5 bytes");
     EXPECT_FALSE(http.bytes.has_value());
     EXPECT_EQ(WebRequestUtility::GetSync(Url("/hello.txt"), 11).text, "hello world");
 }
