@@ -2,13 +2,13 @@
 #include "patch/CacheData.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Application.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/AtomicFile.h"
+#include "foundation/util/WholeFile.h"
+#include "patch/PatchVersionInfo.h"
 #include "shell/ApplicationHelper.h"
 
 namespace angler {
@@ -38,12 +38,13 @@ std::string CacheData::GetCacheDataFilePath() {
 
 CacheData CacheData::LoadCache() {
     const std::string path = GetCacheDataFilePath();
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
+    std::string error;
+    bool missing = false;
+    auto text = WholeFile::ReadText(path, WholeFile::Cap::Config, &error, &missing);
+    if (!text && !missing) Log::Error("Load cache data failed: {0}", error);
+    if (text) {
         try {
-            auto j = nlohmann::json::parse(ss.str());
+            auto j = nlohmann::json::parse(*text);
             if (j.is_object()) {
                 CacheData record;
                 auto it = j.find("CacheAppVersion");

@@ -5,6 +5,7 @@
 
 #include "engine/lua/Lua.h"
 #include "patch/DovAsset.h"
+#include "patch/FileDownloaderHandler.h"
 #include "patch/OperationSystem.h"
 #include "shell/LauncherServices.h"
 #include "shell/script/ResourceLoadType.h"
@@ -32,6 +33,8 @@ engine::Task<void> DovAssetProxy::StartDovAsset() {
 
 void DovAssetProxy::SetOperationSystemTimeSlice(int64_t milliseconds) {
     OperationSystem::SetMaxTimeSlice(milliseconds < 1 ? 1 : milliseconds);
+    // The facade's setting follows, so scripts read back what they set (raised to 30 by its setter).
+    DovAsset::SetOperationSystemMaxTimeSlice(milliseconds);
 }
 
 void InstallDovAssetServices() {
@@ -42,6 +45,7 @@ void InstallDovAssetServices() {
     engine::lua::Registry::Global().Add(&RegisterDovAssetLua);
     engine::lua::Registry::Global().Add(&RegisterDovAssetProxyLua);
     engine::lua::Registry::Global().Add(&RegisterAssetUpdaterLua);
+    engine::lua::Registry::Global().Add(&RegisterFileDownloaderHandlerLua);
 }
 
 }  // namespace angler

@@ -27,6 +27,7 @@ class DovAssetProxy {
 public:
     static engine::Task<void> StartDovAsset();
     // Milliseconds; values below 1 are taken as 1 (a budget of 0 would stop every operation for good).
+    // Also stored in DovAsset::OperationSystemMaxTimeSlice (whose setter raises values up to 30 to 30).
     static void SetOperationSystemTimeSlice(int64_t milliseconds);
     static void OnUpdate();
 

@@ -3,11 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/WholeFile.h"
 #include "patch/CacheData.h"
 #include "patch/OperationSystem.h"
 #include "shell/ApplicationHelper.h"
@@ -20,11 +19,15 @@ namespace {
 
 constexpr const char* kReadFailed = "读取包内版本失败";
 
+// A list file, refused by its size above the list cap before it is read.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    auto read = WholeFile::Read(path, WholeFile::Cap::List);
+    if (!read) {
+        Log::Error("{0}", read.error);
+        return false;
+    }
+    out = std::move(*read.bytes);
+    return true;
 }
 
 }  // namespace
@@ -54,6 +57,13 @@ std::string UpdateModePaths::VideoKey() {
 
 void InnerVersionLoader::Update() {
     if (step_ == ESteps::LoadVersion) {
+        if (auto tooLarge = WholeFile::CheckSize(UpdateModePaths::InnerListAddress(),
+                                                 WholeFile::CapBytes(WholeFile::Cap::List))) {
+            Log::Error("{0}", *tooLarge);
+            Error = kReadFailed;
+            step_ = ESteps::Done;
+            return;
+        }
         request_.SendRequest(UpdateModePaths::InnerListAddress(), 0);
         step_ = ESteps::CheckVersion;
     }
@@ -119,6 +129,14 @@ void LocalVersionLoader::Update() {
         }
         Log::Info("拷贝包内版本文件");
         engine::PlayerPrefs::SetInt("TAG_MAJOR_VERSION_CLEAR", 0);
+        // A package list above the cap is not copied (it could not be read back either).
+        if (auto tooLarge = WholeFile::CheckSize(UpdateModePaths::InnerListAddress(),
+                                                 WholeFile::CapBytes(WholeFile::Cap::List))) {
+            Log::Error("{0}", *tooLarge);
+            Error = kReadFailed;
+            step_ = ESteps::Done;
+            return;
+        }
         request_.SendRequest(UpdateModePaths::InnerListAddress(),
                              UpdateModePaths::PersistentListFolder() + UpdateModePaths::ResourceListName());
         step_ = ESteps::CheckCopyInner;

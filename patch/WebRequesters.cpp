@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "foundation/util/AtomicFile.h"
+#include "engine/net/DownloadHandler.h"
+#include "foundation/util/WholeFile.h"
 
 namespace angler {
 
@@ -12,6 +14,9 @@ void WebDataRequester::SendRequest(const std::string& url, int timeout) {
     if (request_) return;
     URL = url;
     request_ = engine::WebRequest::Get(url);
+    // It receives lists: a reply above the list cap is refused as it arrives, not kept.
+    static_cast<engine::DownloadHandlerBuffer*>(request_->downloadHandler())
+        ->SetMaxBytes(WholeFile::CapBytes(WholeFile::Cap::List));
     request_->SetTimeout(timeout > 0 ? timeout : 0);
     handle_ = request_->SendWebRequest();
 }

@@ -1,7 +1,8 @@
 // WebDataRequester and WebFileRequester: one engine GET request each, polled by the update mode's
-// loaders and operations. The data requester keeps the body in memory; the file requester writes it
-// to a save path. Addresses may be plain paths, "file://" URLs or http(s) (the engine request reads
-// all three), so the same code reads the in-package folder and the server.
+// loaders and operations. The data requester keeps the body in memory, up to WholeFile's list cap
+// (a larger reply fails the request); the file requester writes it to a save path. Addresses may be plain
+// paths, "file://" URLs or http(s) (the engine request reads all three), so the same code reads the
+// in-package folder and the server.
 //
 // The file requester receives into "<savePath>.part" in the same folder (created when missing) and
 // renames it over the save path only when the whole body has arrived: an aborted, failed or killed

@@ -2,6 +2,7 @@
 #include "resources/AssetBundleDependence.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <unordered_set>
 
@@ -10,6 +11,11 @@
 #include "foundation/log/Log.h"
 
 namespace angler {
+
+uint64_t AssetBundleDependence::NextGeneration() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 std::shared_ptr<AssetBundleDependence> AssetBundleDependence::Read(std::span<const uint8_t> plaintext) {
     BinaryReader reader(plaintext);
@@ -36,6 +42,7 @@ std::shared_ptr<AssetBundleDependence> AssetBundleDependence::Read(BinaryReader&
             table->order_.push_back(name);
             table->dict_.emplace(std::move(name), std::move(names));
         }
+        table->Touch();
         return table;
     } catch (const std::exception& e) {
         engine::Debug::LogException(e);
@@ -59,6 +66,7 @@ bool AssetBundleDependence::AddDepends(const std::string& bundleName, std::vecto
     }
     order_.push_back(bundleName);
     dict_.emplace(bundleName, std::move(names));
+    Touch();
     return true;
 }
 
@@ -74,6 +82,7 @@ void AssetBundleDependence::MergeFrom(const AssetBundleDependence* other) {
         }
         order_.push_back(key);
         dict_.emplace(key, other->dict_.at(key));
+        Touch();
     }
 }
 

@@ -3,7 +3,11 @@
 // row count (i32), then per row the bundle name, its dependency count (i32) and the dependency names
 // (plain strings, in opening order). Read gives none (logged) for damaged input, a repeated bundle
 // or a negative dependency count; counts are checked against the bytes that remain.
-// CheckEndlessLoop reports cycles; FindCycle lets the loader refuse an open on one. Main thread only.
+// CheckEndlessLoop reports cycles; FindCycle lets the loader refuse an open on one. Generation()
+// changes with every change of the rows (a new, read, added to, merged or assigned table), so a
+// cache of answers about one table (the loader's cycle check) can tell when it went stale even when
+// the table was emptied or refilled in place. Main thread only.
+// Does not: read or write the enveloped file (the catalogue readers and respack do).
 #pragma once
 
 #include <cstdint>
@@ -46,10 +50,16 @@ public:
     const Dict& BunldeDepends() const { return dict_; }
     const std::vector<std::string>& RowOrder() const { return order_; }
     size_t size() const { return dict_.size(); }
+    // Equal generations mean equal rows (a copy keeps its source's); never 0.
+    uint64_t Generation() const { return generation_; }
 
 private:
+    static uint64_t NextGeneration();
+    void Touch() { generation_ = NextGeneration(); }
+
     Dict dict_;
     std::vector<std::string> order_;
+    uint64_t generation_ = NextGeneration();
 };
 
 }  // namespace angler

@@ -120,8 +120,10 @@ engine::Ref<engine::AssetBundle> AssetBundleLoader::GetAB(const std::string& bun
 
 bool AssetBundleLoader::RefuseCycle(const std::string& bundleName) const {
     if (!ResDepend) return false;
-    if (cycleCacheOwner_ != ResDepend.get()) {
-        cycleCacheOwner_ = ResDepend.get();
+    // Keyed by the table's generation, not its address: the updater stage's table is emptied in
+    // place (ResourceLoader_Lite::Clear) and may be refilled at the same address.
+    if (cycleCacheGeneration_ != ResDepend->Generation()) {
+        cycleCacheGeneration_ = ResDepend->Generation();
         cycleCache_.clear();
     }
     auto it = cycleCache_.find(bundleName);

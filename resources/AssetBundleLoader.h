@@ -188,7 +188,7 @@ private:
     engine::Task<void> DependencyStep(std::string bundleName);
     void TakeRequest(LoadedAssetBundle& entry, const std::shared_ptr<engine::AssetBundleCreateRequest>& request);
 
-    mutable const AssetBundleDependence* cycleCacheOwner_ = nullptr;
+    mutable uint64_t cycleCacheGeneration_ = 0;  // the table generation cycleCache_ answers for
     mutable std::unordered_map<std::string, bool> cycleCache_;
 
     Table m_LoadedAssetBundles;

@@ -8,6 +8,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/net/WebRequestUtility.h"
 #include "foundation/util/AtomicFile.h"
+#include "foundation/util/WholeFile.h"
 #include "resources/AssetBundleLoader.h"
 #include "resources/ResourceLoaderConfig.h"
 #include "shell/EnvHelper.h"
@@ -30,6 +31,10 @@ void AssetBundlePackMap::Load() {
     }
     const std::string address = AssetBundleLoader::FileFor(loadType, relative);
     Log::Info("AssetBundlePackMap:" + address);
+    if (auto tooLarge = WholeFile::CheckSize(address, WholeFile::CapBytes(WholeFile::Cap::List))) {
+        Log::Error("AbPackMap File " + *tooLarge);
+        return;
+    }
     auto result = WebRequestUtility::GetBytes(address);
     if (result.error && !result.error->empty()) return;
     ParseBytes(result.bytes ? std::span<const uint8_t>(*result.bytes) : std::span<const uint8_t>());

@@ -7,6 +7,7 @@
 #include "engine/core/Debug.h"
 #include "foundation/log/Log.h"
 #include "foundation/net/WebRequestUtility.h"
+#include "foundation/util/WholeFile.h"
 #include "resources/AssetBundleLoader.h"
 #include "resources/ResourceLoaderConfig.h"
 #include "resources/ResourceLoaderLuaModules.h"
@@ -44,6 +45,10 @@ std::optional<std::vector<uint8_t>> ReadCatalogueFile(std::string_view fileName,
     }
     const std::string& root = loadType == 0 ? ResourceLoaderConfig::StreamingSrcPath() : ResourceLoaderConfig::LocalSrcPath();
     const std::string address = root + "/" + relative;
+    if (auto tooLarge = WholeFile::CheckSize(address, WholeFile::CapBytes(WholeFile::Cap::List))) {
+        Log::Error(std::string(what) + " File " + *tooLarge);
+        return std::nullopt;
+    }
     WebRequestUtility::BytesResult r = WebRequestUtility::GetBytes(address);
     if ((r.error && !r.error->empty()) || !r.bytes) return std::nullopt;
     Log::Info(std::string(what) + ":" + address);

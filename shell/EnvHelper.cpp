@@ -8,6 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/AsciiText.h"
 #include "foundation/net/WebRequestUtility.h"
+#include "foundation/util/WholeFile.h"
 #include "shell/LauncherState.h"
 #include "shell/ShellLog.h"
 #include "shell/config/ResourceLoaderConfig.h"
@@ -115,7 +116,7 @@ void EnvHelper::init() {
     } else {
         if (!LauncherState::CommandLine().empty()) return;
         const std::string path = ResourceLoaderConfig::StreamingSrcPath() + "/dirs.txt";
-        auto read = WebRequestUtility::GetBytes(path);
+        auto read = WebRequestUtility::GetBytes(path, WholeFile::CapBytes(WholeFile::Cap::Config));
         if (read.error || !read.bytes) {
             shell_log::Warn("dirs.txt not readable: " + path + " " + read.error.value_or(""));
             return;

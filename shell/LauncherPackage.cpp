@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/ui/Image.h"
 #include "foundation/crypto/Envelope.h"
+#include "foundation/util/WholeFile.h"
 
 namespace angler {
 
@@ -24,15 +24,6 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-bool ReadBytes(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 // A built-in asset name is one plain file name: no folders, no "." or "..".
@@ -87,15 +78,24 @@ LauncherPackageLoad LauncherPackage::Install(const std::string& dir) {
             if (!entry.is_regular_file(ec)) continue;
             std::string name = entry.path().filename().string();
             if (!SafeAssetName(name)) continue;
-            std::string bytes;
-            if (ReadBytes(entry.path(), bytes)) engine::BuiltinAssets::Register(name, std::move(bytes));
+            std::string error;
+            auto bytes = WholeFile::ReadText(entry.path().string(), WholeFile::Cap::Config, &error);
+            if (!bytes) {
+                load.error = "built-in asset not readable: " + error;
+                return load;
+            }
+            engine::BuiltinAssets::Register(name, std::move(*bytes));
         }
     }
-    std::string text;
-    if (!ReadBytes(root / kFieldsFile, text)) {
-        load.error = std::string("package has no ") + kFieldsFile;
+    std::string error;
+    bool missing = false;
+    auto fields =
+        WholeFile::ReadText((root / kFieldsFile).string(), WholeFile::Cap::Config, &error, &missing);
+    if (!fields) {
+        load.error = missing ? std::string("package has no ") + kFieldsFile : error;
         return load;
     }
+    const std::string& text = *fields;
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object()) {
         load.error = std::string(kFieldsFile) + " is not a JSON object";

@@ -55,7 +55,8 @@ public:
     // Throws std::runtime_error when a file cannot be written.
     static void Write(const std::string& dir, const LauncherPackageSpec& layout);
     // Registers every built-in asset and reads the fields. Not ok: no such folder, unreadable or
-    // malformed launcher.json, no startup script named or present.
+    // malformed launcher.json, no startup script named or present, a built-in asset or the fields
+    // file above WholeFile's configuration cap (refused by its size, before it is read).
     static LauncherPackageLoad Install(const std::string& dir);
     // Registers the first scene under `sceneName` ("Launcher") and the soft restart's scene
     // "InternalRes/Launcher" (the same, with an "EventSystem" child on the launcher's object).

@@ -10,13 +10,42 @@ namespace {
 
 using engine::lua::LuaFunction;
 using Man = BundleResourceDownloadMan;
+using DownloadUtils::ChannelDownloadHandler;
 using DownloadUtils::DownloadArgs;
+using DownloadUtils::DownloaderManager;
 
 struct DownloadUtilsTag {};
 struct ErrorTypeTag {};
 
 // The singleton lives until exit, so a non-owning handle never dangles.
 std::shared_ptr<Man> Unowned(Man* p) { return std::shared_ptr<Man>(std::shared_ptr<void>(), p); }
+
+// A script function in one of the manager's argument slots (m_SuccessAction, m_FailureAction). The
+// slot reads back as that function; a slot the host filled reads as nil.
+struct LuaArgsAction {
+    LuaFunction f;
+    void operator()(const DownloadArgs& args) const { f.Invoke(std::make_shared<DownloadArgs>(args)); }
+};
+LuaFunction ScriptAction(const Man::ArgsAction& slot) {
+    const auto* a = slot.target<LuaArgsAction>();
+    return a ? a->f : LuaFunction{};
+}
+Man::ArgsAction ToAction(const LuaFunction& f) {
+    if (!f) return nullptr;
+    return LuaArgsAction{f};
+}
+
+// The manager's downloader as scripts see it (m_Downloader). Each call finds the manager's current
+// downloader and acts only while it is the one this face was made for: after Shutdown (or a new
+// manager) a kept face answers as if there were none (-1, 0, false), it never reaches a freed one.
+struct DownloaderFace {
+    const DownloaderManager* made = nullptr;
+    DownloaderManager* Get() const {
+        if (!Man::HasInstance()) return nullptr;
+        DownloaderManager* d = Man::Instance()->m_Downloader.get();
+        return d == made ? d : nullptr;
+    }
+};
 
 std::function<void(bool)> BoolFn(const LuaFunction& f) {
     if (!f) return nullptr;
@@ -49,6 +78,80 @@ void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
             return it == m.end() || !it->second ? std::string() : it->second->m_md5;
         });
 
+    RegisterVersionListsLua(r);
+
+    r.Class<DownloadArgs>("DownloadArgs")
+        .Field("DownloadSerialId", &DownloadArgs::DownloadSerialId)
+        .Field("FullSavePath", &DownloadArgs::FullSavePath)
+        .Field("FullUrl", &DownloadArgs::FullUrl)
+        .Field("HashMD5", &DownloadArgs::HashMD5)
+        .Field("ErrorMsg", &DownloadArgs::ErrorMsg)
+        .Field("MCheckingResult", &DownloadArgs::MCheckingResult)
+        .InstanceProperty("Handler", [](const DownloadArgs& a) { return a.Handler; })
+        .Method("GetDownloadSize", [](const DownloadArgs& a) { return a.GetDownloadSize(); })
+        .Method("GetLength", [](const DownloadArgs& a) { return a.GetLength(); })
+        .Method("DownloadBytes", [](const DownloadArgs& a) { return a.DownloadBytes(); });
+
+    r.Class<ChannelDownloadHandler>("ChannelDownloadHandler")
+        .Field("m_DownloadSerialId", &ChannelDownloadHandler::m_DownloadSerialId)
+        .Field("m_FullUrl", &ChannelDownloadHandler::m_FullUrl)
+        .Field("m_HashCode", &ChannelDownloadHandler::m_HashCode)
+        .Field("m_FullSavePath", &ChannelDownloadHandler::m_FullSavePath)
+        .Field("m_CheckHashCode", &ChannelDownloadHandler::m_CheckHashCode)
+        .Method("IsDownloadFile", [](const ChannelDownloadHandler& h) { return h.IsDownloadFile(); })
+        .Method("IsDownloadMemory", [](const ChannelDownloadHandler& h) { return h.IsDownloadMemory(); })
+        .Method("IsCheckHashCode", [](ChannelDownloadHandler& h) { return h.IsCheckHashCode(); })
+        .Method("StreamLength", [](const ChannelDownloadHandler& h) { return h.StreamLength(); })
+        .Method("AsReceiveFile",
+                [](ChannelDownloadHandler& h, std::vector<uint8_t> data) {
+                    return h.AsReceiveFile(data.data(), data.size());
+                })
+        .Method("AsReceiveData", [](ChannelDownloadHandler& h, std::vector<uint8_t> data) {
+            return h.AsReceiveData(data.data(), data.size());
+        });
+
+    r.Class<DownloaderFace>("DownloaderManager")
+        .Method("AddDownload",
+                [](DownloaderFace& f, std::string path, std::string url, std::string md5) {
+                    DownloaderManager* d = f.Get();
+                    return d ? d->AddDownload(path, url, md5) : -1;
+                })
+        .Method("RemoveDownload",
+                [](DownloaderFace& f, int32_t id) {
+                    DownloaderManager* d = f.Get();
+                    return d ? d->RemoveDownload(id) : false;
+                })
+        .Method("RemoveAllDownloads",
+                [](DownloaderFace& f) {
+                    DownloaderManager* d = f.Get();
+                    return d ? d->RemoveAllDownloads() : 0;
+                })
+        .Method("GetCurrentDownloadingTaskCount",
+                [](DownloaderFace& f) {
+                    DownloaderManager* d = f.Get();
+                    return d ? d->GetCurrentDownloadingTaskCount() : 0;
+                })
+        .Method("GetCurrentWaitingTaskCount",
+                [](DownloaderFace& f) {
+                    DownloaderManager* d = f.Get();
+                    return d ? d->GetCurrentWaitingTaskCount() : 0;
+                })
+        .Method("GetCurrentSumDownloadLength",
+                [](DownloaderFace& f) {
+                    DownloaderManager* d = f.Get();
+                    return d ? d->GetCurrentSumDownloadLength() : uint64_t{0};
+                })
+        .InstanceProperty("IsAlive", [](const DownloaderFace& f) { return f.Get() != nullptr; });
+
+    r.Class<TaskInfo>("TaskInfo")
+        .Function("New",
+                  [](std::optional<std::string> name) {
+                      auto t = std::make_shared<TaskInfo>();
+                      t->Name = name.value_or("");
+                      return t;
+                  })
+        .Field("Name", &TaskInfo::Name);
+
     r.Class<Man>("BundleResourceDownloadMan")
         .Property("Instance", [] { return Unowned(Man::Instance()); })
         .Field("m_UpdateSuccessCount", &Man::m_UpdateSuccessCount)
@@ -59,26 +162,58 @@ void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
         .Field("startnum", &Man::startnum)
         .Field("Finishnum", &Man::Finishnum)
         .Field("errotnum", &Man::errotnum)
-        .InstanceProperty("IsStartDownload", [](const Man& m) { return m.IsStartDownload(); },
-                          [](Man& m, bool v) { m.SetIsStartDownload(v); })
-        .InstanceProperty("IsOpenSilentDownload", [](const Man& m) { return m.IsOpenSilentDownload(); },
-                          [](Man& m, bool v) { m.m_isOpenSilentDownload = v; })
+        .InstanceProperty(
+            "IsStartDownload", [](const Man& m) { return m.IsStartDownload(); },
+            [](Man& m, bool v) { m.SetIsStartDownload(v); })
+        .InstanceProperty(
+            "IsOpenSilentDownload", [](const Man& m) { return m.IsOpenSilentDownload(); },
+            [](Man& m, bool v) { m.m_isOpenSilentDownload = v; })
         .InstanceProperty("HasDownloader", [](const Man& m) { return m.m_Downloader != nullptr; })
-        .InstanceProperty("m_VersionMd5Base", [](const Man& m) {
-            return std::shared_ptr<VersionMd5Base>(std::shared_ptr<void>(), m.m_VersionMd5Base.get());
-        })
+        .InstanceProperty("m_Downloader",
+                          [](const Man& m) -> std::shared_ptr<DownloaderFace> {
+                              if (!m.m_Downloader) return nullptr;
+                              return std::make_shared<DownloaderFace>(DownloaderFace{m.m_Downloader.get()});
+                          })
+        .InstanceProperty(
+            "m_SuccessAction", [](const Man& m) { return ScriptAction(m.m_SuccessAction); },
+            [](Man& m, LuaFunction f) { m.m_SuccessAction = ToAction(f); })
+        .InstanceProperty(
+            "m_FailureAction", [](const Man& m) { return ScriptAction(m.m_FailureAction); },
+            [](Man& m, LuaFunction f) { m.m_FailureAction = ToAction(f); })
+        // A table of copies; assigning a table replaces the list.
+        .InstanceProperty(
+            "m_TaskDoingInfoLst",
+            [](const Man& m) {
+                std::vector<std::shared_ptr<TaskInfo>> out;
+                for (const auto& t : m.m_TaskDoingInfoLst) out.push_back(std::make_shared<TaskInfo>(t));
+                return out;
+            },
+            [](Man& m, std::vector<std::shared_ptr<TaskInfo>> list) {
+                m.m_TaskDoingInfoLst.clear();
+                for (const auto& t : list)
+                    if (t) m.m_TaskDoingInfoLst.push_back(*t);
+            })
+        .InstanceProperty("m_VersionMd5Base",
+                          [](const Man& m) {
+                              return std::shared_ptr<VersionMd5Base>(std::shared_ptr<void>(),
+                                                                     m.m_VersionMd5Base.get());
+                          })
         .Method("InitDownload", [](Man& m) { m.InitDownload(); })
         .Method("SetDownloadManager", [](Man& m) { m.SetDownloadManager(); })
-        .Method("InitWebUrl", [](Man& m, std::string base, std::string version) { m.InitWebUrl(base, version); })
-        .Method("InitData", [](Man& m, LuaFunction done, LuaFunction fail) { m.InitData(BoolFn(done), TextFn(fail)); })
+        .Method("InitWebUrl",
+                [](Man& m, std::string base, std::string version) { m.InitWebUrl(base, version); })
+        .Method("InitData",
+                [](Man& m, LuaFunction done, LuaFunction fail) { m.InitData(BoolFn(done), TextFn(fail)); })
         .Method("InitInnerData",
                 [](Man& m, LuaFunction done, LuaFunction progress, LuaFunction fail) {
                     Vmx::VersionManager::ProgressCallback p;
-                    if (progress) p = [progress](int64_t a, int64_t b, int64_t c) { progress.Invoke(a, b, c); };
+                    if (progress)
+                        p = [progress](int64_t a, int64_t b, int64_t c) { progress.Invoke(a, b, c); };
                     m.InitInnerData(BoolFn(done), p, TextFn(fail));
                 })
         .Method("GetIsNeedUpdate", [](Man& m) { return m.GetIsNeedUpdate(); })
-        .Method("SetDownloadModule", [](Man& m, std::vector<int32_t> modules) { m.SetDownloadModule(modules); })
+        .Method("SetDownloadModule",
+                [](Man& m, std::vector<int32_t> modules) { m.SetDownloadModule(modules); })
         .Method("SetMaxDownloadNum", [](Man& m, int32_t n) { m.SetMaxDownloadNum(n); })
         .Method("CheckVersion",
                 [](Man& m, LuaFunction complete, LuaFunction fail) {
@@ -89,18 +224,19 @@ void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
         .Method("OnClearResourceDownloadData", [](Man& m) { m.OnClearResourceDownloadData(); })
         .Method("OnClearUpdateData", [](Man& m) { m.OnClearUpdateData(); })
         .Method("GetCurrentUpdateAllSize", [](Man& m) { return m.GetCurrentUpdateAllSize(); })
-        .Method("GetDownloadModuleSizeByModuleData",
-                [](Man& m, std::vector<int32_t> modules) { return m.GetDownloadModuleSizeByModuleData(modules); })
-        .Method("CheckModuleDownloadByModuleData",
-                [](Man& m, std::vector<int32_t> modules) { return m.CheckModuleDownloadByModuleData(modules); })
+        .Method(
+            "GetDownloadModuleSizeByModuleData",
+            [](Man& m, std::vector<int32_t> modules) { return m.GetDownloadModuleSizeByModuleData(modules); })
+        .Method(
+            "CheckModuleDownloadByModuleData",
+            [](Man& m, std::vector<int32_t> modules) { return m.CheckModuleDownloadByModuleData(modules); })
         .Method("GetRealDownloadSize", [](Man& m) { return m.GetRealDownloadSize(); })
         .Method("GetCurrentResourcePackages", [](Man& m) { return m.GetCurrentResourcePackages(); })
         .Method("GetLoadType", [](Man& m, std::string path) { return m.GetLoadType(path); })
         .Method("GetCurrentDownloadSpeed", [](Man& m) { return m.GetCurrentDownloadSpeed(); })
         .Method("GetCurrentWaitingTaskCount", [](Man& m) { return m.GetCurrentWaitingTaskCount(); })
-        .Method("AddDownload", [](Man& m, std::string path, std::string url, std::string md5) {
-            return m.AddDownload(path, url, md5);
-        })
+        .Method("AddDownload", [](Man& m, std::string path, std::string url,
+                                  std::string md5) { return m.AddDownload(path, url, md5); })
         .Method("RemoveDownload", [](Man& m, int32_t id) { return m.RemoveDownload(id); })
         .Method("RemoveAllDownloads", [](Man& m) { return m.RemoveAllDownloads(); })
         .Method("RestDownLoadInfo", [](Man& m) { m.RestDownLoadInfo(); })
@@ -114,8 +250,10 @@ void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
         .Method("AddCurrentDoingDownloadTask", [](Man& m) { m.AddCurrentDoingDownloadTask(); })
         .Method("RemoveCurrentDoingDownloadTask", [](Man& m) { m.RemoveCurrentDoingDownloadTask(); })
         .Method("SetProgressAction", [](Man& m, LuaFunction f) {
-            if (!f) m.m_currentPrecessAction = nullptr;
-            else m.m_currentPrecessAction = [f](int64_t a, int64_t b, int64_t c) { f.Invoke(a, b, c); };
+            if (!f)
+                m.m_currentPrecessAction = nullptr;
+            else
+                m.m_currentPrecessAction = [f](int64_t a, int64_t b, int64_t c) { f.Invoke(a, b, c); };
         });
 }
 

@@ -26,7 +26,9 @@ class ChannelReceiver final : public engine::DownloadHandlerScript {
 public:
     explicit ChannelReceiver(HandlerPtr handler) : DownloadHandlerScript(kReceiveBuffer), handler_(std::move(handler)) {}
     bool ReceiveData(const std::vector<uint8_t>& buffer, int count) override {
-        return handler_->AsReceiveData(buffer.data(), static_cast<size_t>(count));
+        const size_t n = static_cast<size_t>(count);
+        return handler_->IsDownloadFile() ? handler_->AsReceiveFile(buffer.data(), n)
+                                          : handler_->AsReceiveData(buffer.data(), n);
     }
 
 private:

@@ -67,7 +67,10 @@ public:
     int32_t StallRestarts() const { return stallRestarts_; }
 
     // A received chunk (main thread, from the engine request). Always lets the transfer go on.
+    // AsReceiveFile is taken for downloads into a file, AsReceiveData for downloads into memory;
+    // the two are the same write.
     bool AsReceiveData(const uint8_t* data, size_t size);
+    bool AsReceiveFile(const uint8_t* data, size_t size) { return AsReceiveData(data, size); }
 
 private:
     friend class DownloaderManager;

@@ -18,6 +18,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/net/WebRequestUtility.h"
 #include "foundation/util/AtomicFile.h"
+#include "foundation/util/WholeFile.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "version/DownloadUtils.h"
 
@@ -55,11 +56,18 @@ bool TryNumber(const std::string& text, T* value) {
     return !t.empty() && ec == std::errc() && p == t.data() + t.size();
 }
 
+// A list file, refused by its size above the list cap before it is read (the refusal logged).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return bytes;
+    auto read = WholeFile::Read(path, WholeFile::Cap::List);
+    if (!read) {
+        if (!read.missing) DownloadUtils::Error(read.error);
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+uint64_t ListCap() {
+    return WholeFile::CapBytes(WholeFile::Cap::List);
 }
 
 std::string EntryLine(const VersionUpdateInfo& e, bool ninth) {
@@ -183,7 +191,7 @@ bool VersionBase::LoadBytesVersion(const std::string& path, bool inner) {
     Clear();
     std::optional<std::vector<uint8_t>> bytes;
     if (inner) {
-        auto result = WebRequestUtility::GetBytes(path);
+        auto result = WebRequestUtility::GetBytes(path, ListCap());
         if (!result.error && result.bytes) bytes = std::move(result.bytes);
     }
     if (!bytes && fs::is_regular_file(path)) bytes = ReadWholeFile(path);
@@ -239,7 +247,7 @@ bool VersionBase::LoadTextVersion(const std::string& path, bool inner) {
     Clear();
     std::optional<std::string> text;
     if (inner) {
-        auto result = WebRequestUtility::GetSync(path);
+        auto result = WebRequestUtility::GetSync(path, ListCap());
         if (!result.error && result.text) text = std::move(result.text);
     }
     if (!text) {

@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "foundation/util/WholeFile.h"
 #include "version/DownloadUtils.h"
 
 namespace angler {
@@ -59,11 +58,15 @@ void VersionMd5Base::WriterBundleMd5Info(const std::string& line) {
 }
 
 void VersionMd5Base::ReaderBundleMd5Info() {
-    std::ifstream in(tmpDownloadFile, std::ios::binary);
-    if (!in) return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    ParseJournalText(text.str());
+    std::string error;
+    bool missing = false;
+    auto text = WholeFile::ReadText(tmpDownloadFile, WholeFile::Cap::List, &error, &missing);
+    if (!text) {
+        // A journal refused by its size is left on disk as it is; nothing is read from it.
+        if (!missing) DownloadUtils::Error(error);
+        return;
+    }
+    ParseJournalText(*text);
 }
 
 void VersionMd5Base::ParseJournalText(std::string_view text) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -18,7 +19,24 @@ std::string DownloadHandler::text() const {
     return std::string(bytes.begin(), bytes.end());
 }
 
+bool DownloadHandlerBuffer::Refuse(uint64_t size) {
+    SetError("the reply of " + std::to_string(size) + " bytes is above the cap of " +
+             std::to_string(maxBytes_) + " bytes");
+    return false;
+}
+
+bool DownloadHandlerBuffer::OnResponse(const WebResponseInfo& info) {
+    if (maxBytes_ == 0) return true;
+    const std::string length = info.Header("content-length");
+    uint64_t announced = 0;
+    const auto [p, ec] = std::from_chars(length.data(), length.data() + length.size(), announced);
+    if (!length.empty() && ec == std::errc() && p == length.data() + length.size() && announced > maxBytes_)
+        return Refuse(announced);
+    return true;
+}
+
 bool DownloadHandlerBuffer::OnData(const uint8_t* data, size_t size) {
+    if (maxBytes_ > 0 && bytes_.size() + size > maxBytes_) return Refuse(bytes_.size() + size);
     bytes_.insert(bytes_.end(), data, data + size);
     return true;
 }

@@ -67,8 +67,14 @@ private:
     std::string error_;
 };
 
+// Keeps the body in memory. With a byte cap (0: none) a reply that announces more, or a body that
+// grows past it, is refused before more is kept: a data-processing error whose text (error()) is
+// "the reply of N bytes is above the cap of C bytes", N the announced or received size so far.
 class DownloadHandlerBuffer final : public DownloadHandler {
 public:
+    void SetMaxBytes(uint64_t maxBytes) { maxBytes_ = maxBytes; }
+    uint64_t maxBytes() const { return maxBytes_; }
+    bool OnResponse(const WebResponseInfo& info) override;
     bool OnData(const uint8_t* data, size_t size) override;
     std::vector<uint8_t> data() const override { return bytes_; }
     std::string text() const override;
@@ -76,7 +82,9 @@ public:
     std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
 
 private:
+    bool Refuse(uint64_t size);
     std::vector<uint8_t> bytes_;
+    uint64_t maxBytes_ = 0;
 };
 
 // Writes the body at `path` (created or truncated when the first byte or the end arrives; an empty

@@ -22,6 +22,7 @@
 #include "foundation/util/AtomicFile.h"
 #include "foundation/util/PathUtility.h"
 #include "foundation/util/StringUtils.h"
+#include "foundation/util/WholeFile.h"
 
 namespace angler {
 
@@ -127,8 +128,12 @@ enum class Phase { NotStarted, Running, Ended };
 class ReadOp final : public StepOp {
 public:
     using Done = std::function<void(const Error&, std::optional<Bytes>)>;
-    ReadOp(std::string address, int timeout, bool bytesForm, Done done)
-        : address_(std::move(address)), timeout_(timeout), bytesForm_(bytesForm), done_(std::move(done)) {}
+    ReadOp(std::string address, int timeout, bool bytesForm, Done done, uint64_t maxBytes = 0)
+        : address_(std::move(address)),
+          timeout_(timeout),
+          bytesForm_(bytesForm),
+          done_(std::move(done)),
+          maxBytes_(maxBytes) {}
     ~ReadOp() override { Release(); }
 
     bool Step() override {
@@ -136,7 +141,17 @@ public:
         if (phase_ == Phase::NotStarted) {
             if (bytesForm_) start_ = engine::Time::realtimeSinceStartupAsDouble();
             url_ = WebRequestUtility::ApplyAddressRule(address_);
+            if (maxBytes_ > 0) {
+                if (auto tooLarge = WholeFile::CheckSize(LocalPathOf(url_), maxBytes_)) {
+                    phase_ = Phase::Ended;
+                    if (done_) done_(*tooLarge, std::nullopt);
+                    return true;
+                }
+            }
             request_ = WebRequest::Get(url_);
+            if (maxBytes_ > 0)
+                static_cast<engine::DownloadHandlerBuffer*>(request_->downloadHandler())
+                    ->SetMaxBytes(maxBytes_);
             request_->SetTimeout(timeout_);
             request_->SendWebRequest();
             phase_ = Phase::Running;
@@ -152,6 +167,8 @@ public:
                 } else {
                     error = "req " + ForText(url_) + " ret empty!!!";
                 }
+            } else if (maxBytes_ > 0 && !request_->downloadHandler()->error().empty()) {
+                error = ForText(url_) + ": " + request_->downloadHandler()->error();  // refused by the cap
             } else {
                 error = request_->error();
             }
@@ -178,10 +195,19 @@ private:
         if (request_) request_->Dispose();
         request_.reset();
     }
+    // The file a "file://" address names ("" for other addresses: no size to check).
+    static std::string LocalPathOf(const std::string& url) {
+        if (url.rfind("file://", 0) != 0) return {};
+        std::string path = url.substr(7);
+        if (path.rfind("localhost/", 0) == 0) path.erase(0, 9);
+        return path;
+    }
+
     std::string address_;
     int timeout_;
     bool bytesForm_;
     Done done_;
+    uint64_t maxBytes_ = 0;
     Phase phase_ = Phase::NotStarted;
     std::string url_;
     double start_ = 0;
@@ -504,25 +530,31 @@ void WebRequestUtility::Get(const std::string& address, TextCallback callback) {
     StartOnMain(Drive(op));
 }
 
-WebRequestUtility::TextResult WebRequestUtility::GetSync(const std::string& address) {
+WebRequestUtility::TextResult WebRequestUtility::GetSync(const std::string& address, uint64_t maxBytes) {
     TextResult result;
-    ReadOp op(address, kDefaultTimeout, false, [&result](const Error& e, std::optional<Bytes> body) {
-        result.error = e;
-        if (body) result.text = DecodeUtf8(*body);
-    });
+    ReadOp op(
+        address, kDefaultTimeout, false,
+        [&result](const Error& e, std::optional<Bytes> body) {
+            result.error = e;
+            if (body) result.text = DecodeUtf8(*body);
+        },
+        maxBytes);
     DriveSync(op);
     return result;
 }
 
-WebRequestUtility::BytesResult WebRequestUtility::GetBytes(const std::string& address) {
+WebRequestUtility::BytesResult WebRequestUtility::GetBytes(const std::string& address, uint64_t maxBytes) {
     double start = engine::Time::realtimeSinceStartupAsDouble();
     BytesResult result;
     bool ended = false;
-    ReadOp op(address, kDefaultTimeout, true, [&](const Error& e, std::optional<Bytes> body) {
-        result.error = e;
-        result.bytes = std::move(body);
-        ended = true;
-    });
+    ReadOp op(
+        address, kDefaultTimeout, true,
+        [&](const Error& e, std::optional<Bytes> body) {
+            result.error = e;
+            result.bytes = std::move(body);
+            ended = true;
+        },
+        maxBytes);
     engine::WebRequestLoopScope scope;
     while (true) {
         if (op.Step() && ended) return result;

@@ -66,8 +66,11 @@ public:
 
     // ---- reads ----
     static void Get(const std::string& address, TextCallback callback);
-    static TextResult GetSync(const std::string& address);
-    static BytesResult GetBytes(const std::string& address);
+    // maxBytes (0: none) caps what a read may return: a local file above it is refused by its size
+    // before the read starts (WholeFile's text: the file, its size and the cap), a reply that
+    // announces or brings more is refused as it arrives (the address, then the engine's text).
+    static TextResult GetSync(const std::string& address, uint64_t maxBytes = 0);
+    static BytesResult GetBytes(const std::string& address, uint64_t maxBytes = 0);
     static void GetBytesAsync(const std::string& address, BytesCallback callback);
     static void GetSpriteAsync(const std::string& address, int32_t width, int32_t height, SpriteCallback callback,
                                float pivotX = 0.5f, float pivotY = 0.5f);

@@ -41,8 +41,15 @@ TEST(DovAssetFacade, SettingsDefaultsAndTimeSlice) {
     EXPECT_EQ(OperationSystem::MaxTimeSlice(), 30);  // the scheduler keeps its budget
     DovAssetProxy::SetOperationSystemTimeSlice(0);
     EXPECT_EQ(OperationSystem::MaxTimeSlice(), 1);
+    EXPECT_EQ(DovAsset::OperationSystemMaxTimeSlice(), 30);  // the proxy stores it in the facade too
     DovAssetProxy::SetOperationSystemTimeSlice(-4);
     EXPECT_EQ(OperationSystem::MaxTimeSlice(), 1);
+    DovAssetProxy::SetOperationSystemTimeSlice(10);
+    EXPECT_EQ(OperationSystem::MaxTimeSlice(), 10);
+    EXPECT_EQ(DovAsset::OperationSystemMaxTimeSlice(), 30);
+    DovAssetProxy::SetOperationSystemTimeSlice(45);
+    EXPECT_EQ(OperationSystem::MaxTimeSlice(), 45);
+    EXPECT_EQ(DovAsset::OperationSystemMaxTimeSlice(), 45);
     EXPECT_TRUE(test::StepUntilDone(t));
 }
 
@@ -138,11 +145,15 @@ TEST_F(DovAssetLuaTest, ScriptsReadAndWriteSettingsAndAskLoadTypes) {
         CS.DovAsset.Timeout = 12
         CS.DovAsset.OperationSystemMaxTimeSlice = 5
         CS.DovAssetProxy.SetOperationSystemTimeSlice(0)
-        return table.concat({CS.DovAsset.MaxFailTryTimes, CS.DovAsset.Timeout,
+        local afterZero = CS.DovAsset.OperationSystemMaxTimeSlice
+        CS.DovAssetProxy.SetOperationSystemTimeSlice(45)
+        local after45 = CS.DovAsset.OperationSystemMaxTimeSlice
+        CS.DovAssetProxy.SetOperationSystemTimeSlice(0)
+        return table.concat({CS.DovAsset.MaxFailTryTimes, CS.DovAsset.Timeout, afterZero, after45,
                              CS.DovAsset.OperationSystemMaxTimeSlice, CS.DovAsset.VersionFileFormat,
                              CS.DovAsset.GetLoadType('vmx/config.bytes'), CS.DovAsset.GetLoadType('nope')}, ',')
     )"),
-              "5,12,30,0,0,-1");
+              "5,12,30,45,30,0,0,-1");
     EXPECT_EQ(DovAsset::Timeout, 12);
     EXPECT_EQ(OperationSystem::MaxTimeSlice(), 1);
     lua_.reset();

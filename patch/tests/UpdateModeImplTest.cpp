@@ -6,6 +6,7 @@
 #include "patch/DovAsset.h"
 #include "patch/UpdateModeImpl.h"
 #include "patch/tests/PatchTestSupport.h"
+#include "resources/tests/ResourcesTestSupport.h"  // LineCapture
 
 namespace angler {
 namespace {
@@ -170,6 +171,60 @@ TEST(UpdateMode, V2FallsBackToTheV1ListAndSavesV2) {
     DovAsset::SaveLocalVersion();
     EXPECT_TRUE(PatchFolders::ReadList(f.Local("ResourceList_V2.bytes"), 2));
     EXPECT_TRUE(std::filesystem::exists(f.Local("ResourceList_V1.bytes")));
+}
+
+// Lists and the cache record above their caps (sparse files here) are refused by their size: a
+// huge persistent list counts as damaged (the package's list takes its place), a huge package
+// list fails the start-up without being copied, a huge cache record counts as none.
+TEST(UpdateMode, OversizedListsAndCacheRecordAreRefusedByTheirSize) {
+    constexpr uint64_t kHuge = uint64_t{2} << 30;
+    const auto refusal = [](const std::string& path) {
+        return path + " is 2147483648 bytes, above the cap of ";
+    };
+    {
+        PatchFolders f;
+        auto log = std::make_shared<test::LineCapture>();
+        Log::AddAppender(log);
+        CacheData::UpdateCache(120);
+        PatchFolders::Write(f.Local("ResourceList.bytes"), "");
+        std::filesystem::resize_file(f.Local("ResourceList.bytes"), kHuge);
+        auto pkg = PackageList(4, 2);
+        PatchFolders::WriteList(pkg, f.Stream("ResourceList.bytes"), 0);
+        PatchFolders::Write(f.Stream(kVideo), "video");
+        StartAndWait();
+        EXPECT_EQ(DovAsset::InitializeStatus(), EOperationStatus::Succeed) << DovAsset::InitializeError();
+        EXPECT_EQ(DovAsset::GetLoadType("vmx/config.bytes"), 0);
+        EXPECT_TRUE(PatchFolders::ReadList(f.Local("ResourceList.bytes"), 0));
+        EXPECT_TRUE(log->Has(refusal(f.Local("ResourceList.bytes"))));
+        Log::RemoveAppender(log);
+    }
+    for (bool firstStart : {true, false}) {
+        PatchFolders f;
+        auto log = std::make_shared<test::LineCapture>();
+        Log::AddAppender(log);
+        if (!firstStart) CacheData::UpdateCache(120);  // same version, no persistent list: a copy
+        PatchFolders::Write(f.Stream("ResourceList.bytes"), "");
+        std::filesystem::resize_file(f.Stream("ResourceList.bytes"), kHuge);
+        PatchFolders::Write(f.Stream(kVideo), "video");
+        StartAndWait();
+        EXPECT_EQ(DovAsset::InitializeStatus(), EOperationStatus::Failed) << firstStart;
+        EXPECT_EQ(DovAsset::InitializeError(), "读取包内版本失败") << firstStart;
+        EXPECT_FALSE(std::filesystem::exists(f.Local("ResourceList.bytes"))) << firstStart;
+        EXPECT_EQ(std::filesystem::file_size(f.Stream("ResourceList.bytes")), kHuge);
+        EXPECT_TRUE(log->Has(refusal(f.Stream("ResourceList.bytes")))) << firstStart;
+        Log::RemoveAppender(log);
+    }
+    {
+        PatchFolders f;
+        auto log = std::make_shared<test::LineCapture>();
+        Log::AddAppender(log);
+        PatchFolders::Write(CacheData::GetCacheDataFilePath(), "");
+        std::filesystem::resize_file(CacheData::GetCacheDataFilePath(), kHuge);
+        EXPECT_EQ(CacheData::LoadCache().CacheAppVersion, -1);
+        EXPECT_EQ(std::filesystem::file_size(CacheData::GetCacheDataFilePath()), kHuge);
+        EXPECT_TRUE(log->Has("Load cache data failed: " + refusal(CacheData::GetCacheDataFilePath())));
+        Log::RemoveAppender(log);
+    }
 }
 
 TEST(UpdateMode, FailuresTable) {

@@ -7,7 +7,11 @@
 #include <thread>
 
 #include "engine/core/Player.h"
+#include "engine/lua/Lua.h"
+#include "foundation/util/WholeFile.h"
+#include "patch/FileDownloaderHandler.h"
 #include "patch/WebRequesters.h"
+#include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
 #include "testing/TempDir.h"
 
@@ -59,6 +63,28 @@ TEST(WebDataRequester, ErrorNamesTheAddress) {
         << r.GetError();
 }
 
+// The data requester receives lists: a reply above the list cap fails the request as it arrives.
+TEST(WebDataRequester, RefusesAReplyAboveTheListCap) {
+    engine::Player::Reset();
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("src/Version.bytes", "0123456789");
+    test::Resserve server(dir.path());
+    WholeFile::SetCapBytes(WholeFile::Cap::List, 5);
+    for (const std::string& url : {path, server.Url("/src/Version.bytes")}) {
+        WebDataRequester r;
+        r.SendRequest(url, 5);
+        ASSERT_TRUE(Poll(r)) << url;
+        EXPECT_TRUE(r.HasError()) << url;
+        EXPECT_EQ(r.GetError(),
+                  "URL : " + url + " Error : the reply of 10 bytes is above the cap of 5 bytes");
+    }
+    WholeFile::ResetCaps();
+    WebDataRequester whole;
+    whole.SendRequest(server.Url("/src/Version.bytes"), 5);
+    ASSERT_TRUE(Poll(whole));
+    EXPECT_EQ(whole.GetText(), "0123456789");
+}
+
 TEST(WebFileRequester, CopiesIntoPlaceOnlyWhenWhole) {
     engine::Player::Reset();
     test::TempDir dir;
@@ -101,6 +127,72 @@ TEST(WebFileRequester, CopiesIntoPlaceOnlyWhenWhole) {
     EXPECT_FALSE(std::filesystem::exists(fresh));
     EXPECT_FALSE(std::filesystem::exists(fresh + ".part"));
     server.server().ClearFaults();
+}
+
+// A real request (file and loopback http) writes its body through the handler, chunk by chunk
+// (a receive buffer far smaller than the body), into the file Init made with its folder.
+TEST(FileDownloaderHandler, WritesARequestsBodyIntoTheFile) {
+    engine::Player::Reset();
+    test::TempDir dir;
+    std::string body;
+    for (int i = 0; i < 5000; ++i) body += std::to_string(i) + ",";
+    const std::string src = dir.WriteFile("pkg/data.bin", body);
+    test::Resserve server(dir.path());
+    int n = 0;
+    for (const std::string& url : {src, server.Url("/pkg/data.bin")}) {
+        const std::string save = dir.Join("out/" + std::to_string(++n) + "/data.bin");
+        auto handler = std::make_unique<FileDownloaderHandler>();
+        handler->Init(save);
+        ASSERT_TRUE(std::filesystem::exists(save));
+        FileDownloaderHandler* h = handler.get();
+        EXPECT_FALSE(h->IsFinished);
+        auto request = engine::WebRequest::Get(url);
+        request->SetDownloadHandler(std::move(handler));
+        auto op = request->SendWebRequest();
+        for (int i = 0; i < 2500 && !op->isDone(); ++i) {
+            engine::Player::Current().Step(0.02);
+            if (!op->isDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(op->isDone()) << url;
+        EXPECT_EQ(request->result(), engine::WebRequest::Result::Success) << request->error();
+        EXPECT_TRUE(h->IsFinished);
+        h->Close();
+        EXPECT_EQ(h->m_DownloadStream, nullptr);
+        EXPECT_EQ(dir.ReadFile("out/" + std::to_string(n) + "/data.bin"), body) << url;
+        request->Dispose();
+    }
+}
+
+// The script face: one snippet per row, in order, in one state.
+class FileDownloaderHandlerLua : public test::LuaTest {};
+
+TEST_F(FileDownloaderHandlerLua, ScriptsMakeWriteAndCloseOne) {
+    engine::Player::Reset();
+    test::TempDir dir;
+    engine::lua::Registry::Global().Add(&RegisterFileDownloaderHandlerLua);
+    lua_ = std::make_unique<engine::lua::LuaState>();
+    Exec("save = '" + dir.Join("a/b/c.bin") + "'");
+    struct Row {
+        std::string lua, expected;
+    };
+    const std::vector<Row> rows = {
+        {"h = CS.FileDownloaderHandler.New() return tostring(h.IsFinished) .. ',' .. "
+         "tostring(h.m_DownloadStream)",
+         "false,nil"},
+        {"h:Init(save) return tostring(h.m_DownloadStream == save) .. ',' .. tostring(h.IsFinished)",
+         "true,false"},
+        {"return tostring(h:ReceiveData('hello', 5)) .. ',' .. tostring(h:ReceiveData('-world!', 6)) .. ',' "
+         ".. "
+         "tostring(h.IsFinished)",
+         "true,true,true"},
+        {"h:Clear() return tostring(h.IsFinished) .. ',' .. tostring(h.m_DownloadStream)", "false,nil"},
+        {"h.IsFinished = true h:Close() return tostring(h.IsFinished) .. ',' .. tostring(h:ReceiveData('x', "
+         "1))",
+         "true,false"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(Eval(row.lua), row.expected) << row.lua;
+    EXPECT_EQ(dir.ReadFile("a/b/c.bin"), "hello-world");
+    lua_.reset();
 }
 
 }  // namespace

@@ -159,6 +159,35 @@ TEST_F(AssetBundleLoaderTest, DependencyCycleIsRefusedNotRecursed) {
     EXPECT_EQ(Loader()->GetProgress("wlt/res/a.bundle"), 0);
 }
 
+// The updater stage's table is emptied and refilled in place (ResourceLoader_Lite::Clear): the
+// loader's cycle answers must follow the rows, not the table's address.
+TEST_F(AssetBundleLoaderTest, CycleAnswersFollowATableRefilledInPlace) {
+    auto table = std::make_shared<AssetBundleDependence>();
+    table->AddDepends("wlt/res/b.bundle", {"wlt/res/d.bundle"});
+    table->AddDepends("wlt/res/d.bundle", {"wlt/res/b.bundle"});
+    Loader()->Init(table);
+    EXPECT_FALSE(Loader()->LoadAssetBundle("wlt/res/b.bundle"));  // a cycle: refused
+
+    *table = AssetBundleDependence{};  // emptied in place, then refilled without the cycle
+    table->AddDepends("wlt/res/b.bundle", {"wlt/res/d.bundle"});
+    ASSERT_TRUE(Loader()->LoadAssetBundle("wlt/res/b.bundle"));
+    EXPECT_EQ(Count("wlt/res/b.bundle"), 1);
+    EXPECT_EQ(Count("wlt/res/d.bundle"), 1);
+
+    // Refilled in place with a cycle while b and d are open: the unload refuses to walk it, and a
+    // new open is refused, neither recursing without end.
+    *table = AssetBundleDependence{};
+    table->AddDepends("wlt/res/b.bundle", {"wlt/res/d.bundle"});
+    table->AddDepends("wlt/res/d.bundle", {"wlt/res/b.bundle"});
+    capture->lines.clear();
+    Loader()->UnloadAssetBundle("wlt/res/b.bundle", true);
+    EXPECT_TRUE(capture->Has("循环依赖 wlt/res/b.bundle"));
+    EXPECT_EQ(Count("wlt/res/b.bundle"), 1);  // left as it was
+    EXPECT_EQ(Count("wlt/res/d.bundle"), 1);
+    EXPECT_FALSE(Loader()->LoadAssetBundle("wlt/res/d.bundle"));
+    EXPECT_EQ(Count("wlt/res/d.bundle"), 1);
+}
+
 TEST_F(AssetBundleLoaderTest, GetUsesAnInstanceOfTestAndReportsMissingAssets) {
     auto* entry = Loader()->LoadAssetBundle("wlt/res/a.bundle");
     ASSERT_TRUE(entry);

@@ -5,6 +5,7 @@
 
 #include "engine/core/tests/EngineTestSupport.h"
 #include "foundation/binary/BinaryExtension.h"
+#include "resources/ResourceLoader.h"
 #include "resources/tests/ResourcesTestSupport.h"
 #include "testing/Files.h"
 
@@ -142,6 +143,24 @@ TEST_F(CatalogueTest, PackMapFailuresKeepWhatCameBefore) {
         AssetBundlePackMap cut;
         EXPECT_FALSE(cut.ParseBytes(std::span(bytes).first(n))) << n;
     }
+}
+
+// Catalogue files above the list cap (sparse here) are refused by their size, naming the file.
+TEST_F(CatalogueTest, OversizedCatalogueFilesAreRefusedByTheirSize) {
+    WriteTree();
+    constexpr uint64_t kHuge = uint64_t{2} << 30;
+    const std::string cap = " is 2147483648 bytes, above the cap of 268435456 bytes";
+    for (const char* rel :
+         {"wlt/assetbundle_map.bytes", "wlt/assetbundle_depend.bytes", "wlt/res/pak/AbPackMap.bytes"})
+        std::filesystem::resize_file(StreamingSrc() + "/" + rel, kHuge);
+    EXPECT_FALSE(ResourceLoader::GetAssetBundleMapInfo());
+    EXPECT_TRUE(capture->Has(StreamingSrc() + "/wlt/assetbundle_map.bytes" + cap));
+    EXPECT_FALSE(ResourceLoader::GetAssetBundleDependenceInfo());
+    EXPECT_TRUE(capture->Has(StreamingSrc() + "/wlt/assetbundle_depend.bytes" + cap));
+    AssetBundlePackMap pm;
+    pm.Load();
+    EXPECT_TRUE(pm.AbPackInfos().empty());
+    EXPECT_TRUE(capture->Has("AbPackMap File " + StreamingSrc() + "/wlt/res/pak/AbPackMap.bytes" + cap));
 }
 
 TEST_F(CatalogueTest, PackMapLookupsByNumberAndSubstring) {

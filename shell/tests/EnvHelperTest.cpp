@@ -62,6 +62,16 @@ TEST_F(EnvHelperTest, MissingDirsTxtKeepsTheNameEmptyAndAsksAgain) {
     EXPECT_EQ(EnvHelper::GetGameName(), "later");  // found once, kept
 }
 
+TEST_F(EnvHelperTest, OversizedDirsTxtIsRefusedByItsSizeAndTheNameStaysEmpty) {
+    WriteDirs("");
+    // Sparse: all zero bytes, which a read would take for a (2 GiB) folder name.
+    std::filesystem::resize_file(sp.folder().Join("streaming/src/dirs.txt"), uint64_t{2} << 30);
+    EnvHelper::init();
+    EXPECT_EQ(EnvHelper::GameName(), "");
+    WriteDirs("fish01\n");
+    EXPECT_EQ(EnvHelper::GetGameName(), "fish01");
+}
+
 TEST_F(EnvHelperTest, EditorTakesTheFirstQualifyingFolder) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(sp.folder().path());

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Application.h"
 #include "engine/core/CrashReporter.h"
@@ -431,6 +433,47 @@ TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
         auto broken = LauncherPackage::Install(dir);
         EXPECT_FALSE(broken.ok) << fields;
         EXPECT_NE(broken.error.find(message), std::string::npos) << fields << ": " << broken.error;
+    }
+}
+
+// A startup name that leaves builtin/ is refused by its form, before any lookup: here a good
+// startup script lies outside builtin/ under that path and the asset registry already holds the
+// name (registered by hand, as the engine side may), so only the name check stands in the way.
+TEST_F(LauncherTest, StartupNamesOutsideTheBuiltinFolderAreRefusedEvenWhenTheyResolve) {
+    LauncherPackageSpec layout;
+    layout.startupSource = "return 1";
+    const std::string dir = sp.folder().Join("pkg");
+    LauncherPackage::Write(dir, layout);
+    const std::string sealed = sp.folder().ReadFile("pkg/builtin/launch");
+    ASSERT_FALSE(sealed.empty());
+    for (const std::string name : {"../secret", "..", "sub/secret", "sub\\secret"}) {
+        sp.folder().WriteFile("pkg/secret", sealed);
+        engine::BuiltinAssets::Register(name, sealed);
+        sp.folder().WriteFile("pkg/launcher.json", nlohmann::json{{"StartupScript", name}}.dump());
+        auto l = LauncherPackage::Install(dir);
+        EXPECT_FALSE(l.ok) << name;
+        EXPECT_EQ(l.error, "startup script \"" + name + "\" is missing from builtin/") << name;
+        EXPECT_FALSE(l.fields.StartupScript) << name;
+        engine::BuiltinAssets::Unregister(name);
+    }
+}
+
+// Package files are configuration: a huge one (sparse here) is refused by its size, naming it.
+TEST_F(LauncherTest, OversizedPackageFilesAreRefusedByTheirSize) {
+    LauncherPackageSpec layout;
+    layout.channelId = "{}";
+    const std::string dir = sp.folder().Join("pkg");
+    for (const std::string relative : {"launcher.json", "builtin/launch", "builtin/ChannelID"}) {
+        LauncherPackage::Write(dir, layout);
+        const std::string path = sp.folder().Join("pkg/" + relative);
+        std::filesystem::resize_file(path, uint64_t{2} << 30);
+        auto l = LauncherPackage::Install(dir);
+        EXPECT_FALSE(l.ok) << relative;
+        EXPECT_NE(l.error.find(path + " is 2147483648 bytes, above the cap of 16777216 bytes"),
+                  std::string::npos)
+            << relative << ": " << l.error;
+        EXPECT_EQ(std::filesystem::file_size(path), uint64_t{2} << 30);  // left as it was
+        std::filesystem::remove(path);
     }
 }
 

@@ -58,7 +58,7 @@ int RunWith(const Args& args, What what, const std::string& help) {
     const std::string& recipePath = p.positional()[0];
     const std::string& out = p.positional()[1];
     const auto key = ParseKey(p.Value("--key"));  // a usage error comes before any input is read
-    auto bytes = ReadWholeFile(recipePath);
+    auto bytes = ReadWholeFile(recipePath, WholeFile::Cap::List);
     std::string folder = p.Value("--assets").value_or(std::filesystem::path(recipePath).parent_path().string());
     if (folder.empty()) folder = ".";
     std::string error;
@@ -94,7 +94,7 @@ int RunDepcheck(const Args& args) {
     if (p.positional().empty()) UsageError("expected DEPEND_FILE");
     AssetBundleDependence all;
     for (const auto& path : p.positional()) {
-        auto table = ResourceWriters::ReadDependenceFile(ReadWholeFile(path));
+        auto table = ResourceWriters::ReadDependenceFile(ReadWholeFile(path, WholeFile::Cap::List));
         if (!table) InputError(path + " is not a readable dependence table");
         all.MergeFrom(table.get());
     }
@@ -117,7 +117,7 @@ int RunPackmapTxt(const Args& args) {
     }
     if (p.positional().size() != 2) UsageError("expected PACKMAP OUT");
     AssetBundlePackMap map;
-    if (!map.ParseBytes(ReadWholeFile(p.positional()[0]))) InputError(p.positional()[0] + " is not a readable pack map");
+    if (!map.ParseBytes(ReadWholeFile(p.positional()[0], WholeFile::Cap::List))) InputError(p.positional()[0] + " is not a readable pack map");
     std::string error;
     if (!map.SaveToTxtFile(p.positional()[1], &error)) InputError(error);
     return kExitOk;

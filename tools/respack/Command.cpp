@@ -127,6 +127,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::vector<uint8_t> ReadWholeFile(const std::string& path, WholeFile::Cap cap) {
+    auto read = WholeFile::Read(path, cap);
+    if (!read) InputError(read.error);
+    return std::move(*read.bytes);
+}
+
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (AtomicFile::Error e = AtomicFile::Write(path, bytes, AtomicFile::Folders::MustExist))
         throw CommandError(kExitBadInput, *e);

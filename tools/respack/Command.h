@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/util/WholeFile.h"
+
 namespace angler::tools {
 
 using Args = std::vector<std::string>;
@@ -70,6 +72,9 @@ std::array<uint8_t, 4> ParseHexKey(const std::optional<std::string>& hex, const 
 
 // A folder, or a file that cannot be read, is an input error naming the path.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// For inputs that are lists, recipes or configuration: refused (InputError naming the file, its size
+// and the cap) by the file's size before it is read.
+std::vector<uint8_t> ReadWholeFile(const std::string& path, WholeFile::Cap cap);
 // Writes through AtomicFile (temporary file beside the target, flush, rename), so a failed run
 // never leaves a half-written output.
 void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);

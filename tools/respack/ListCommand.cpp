@@ -126,7 +126,7 @@ int Dump(const ParsedArgs& p) {
         else if (name.find("_V1") != std::string::npos)
             form = 1;
     }
-    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    std::vector<uint8_t> bytes = ReadWholeFile(path, WholeFile::Cap::List);
     PatchVersionInfo list;
     if (!list.ParseBytes(bytes, form)) InputError("cannot read " + path + " as V" + std::to_string(form));
     std::fputs(list.DumpText().c_str(), stdout);

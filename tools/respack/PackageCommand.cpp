@@ -51,8 +51,8 @@ constexpr const char* kHelp =
     "ChannelID's versionFileFormat names (ResourceList.bytes, _V1 or _V2; V0 without a ChannelID).\n"
     "An existing OUT is replaced only when it is a package (holds launcher.json) or empty.\n";
 
-std::string ReadText(const fs::path& p) {
-    auto b = ReadWholeFile(p.string());
+std::string ReadText(const fs::path& p, WholeFile::Cap cap) {
+    auto b = ReadWholeFile(p.string(), cap);
     return std::string(b.begin(), b.end());
 }
 
@@ -100,17 +100,19 @@ int Run(const Args& args) {
     std::optional<ResourceRecipe> recipe;
     if (fs::is_regular_file(game / "bundles.txt", ec)) {
         std::string error;
-        recipe = ResourceWriters::ParseRecipe(ReadText(game / "bundles.txt"), (game / "assets").string(), &error);
+        recipe = ResourceWriters::ParseRecipe(ReadText(game / "bundles.txt", WholeFile::Cap::List),
+                                              (game / "assets").string(), &error);
         if (!recipe) InputError("bundles.txt: " + error);
     }
 
     LauncherPackageSpec layout;
     layout.startupName = startupName;
-    layout.startupSource = ReadText(game / "startup.lua");
+    layout.startupSource = ReadText(game / "startup.lua", WholeFile::Cap::Config);
     layout.EnableUpdate = p.Has("--enable-update");
-    if (fs::is_regular_file(game / "ChannelID", ec)) layout.channelId = ReadText(game / "ChannelID");
+    if (fs::is_regular_file(game / "ChannelID", ec))
+        layout.channelId = ReadText(game / "ChannelID", WholeFile::Cap::Config);
     if (fs::is_regular_file(game / "dirs.txt", ec)) {
-        layout.dirsTxt = ReadText(game / "dirs.txt");
+        layout.dirsTxt = ReadText(game / "dirs.txt", WholeFile::Cap::Config);
     } else {
         std::string dirs;
         for (const auto& f : luaFolders) dirs += f + "\n";

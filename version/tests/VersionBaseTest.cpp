@@ -1,7 +1,5 @@
 // Tests of the version lists: round trips in both forms, header and entry rules, URLs and paths,
 // unsafe names, damaged files, background load and save.
-#include "version/VersionBase.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,9 +9,11 @@
 
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
+#include "resources/tests/ResourcesTestSupport.h"  // LineCapture
 #include "shell/config/ResourceLoaderConfig.h"
 #include "testing/Files.h"
 #include "testing/SteppedPlayer.h"
+#include "version/VersionBase.h"
 
 namespace angler {
 namespace {
@@ -175,6 +175,27 @@ TEST_F(VersionBaseTest, DamagedFilesFailAndSavesKeepTheOldListOnFailure) {
     VersionBase again;
     ASSERT_TRUE(again.Load(Path("v.bytes"), false));
     EXPECT_EQ(again.Version, 4);
+}
+
+// A list above the list cap (sparse here) is refused by its size, from the package (inner) or
+// the persistent folder, in both forms; the file stays as it was.
+TEST_F(VersionBaseTest, OversizedListsAreRefusedByTheirSize) {
+    constexpr uint64_t kHuge = uint64_t{2} << 30;
+    for (const char* name : {"huge.bytes", "huge.txt"}) {
+        test::WriteFile(Path(name), "");
+        std::filesystem::resize_file(Path(name), kHuge);
+        for (bool inner : {true, false}) {
+            auto log = std::make_shared<test::LineCapture>();
+            Log::AddAppender(log);
+            VersionBase back;
+            EXPECT_FALSE(back.Load(Path(name), inner)) << name << " inner " << inner;
+            EXPECT_TRUE(back.m_LocalResourceInfos.empty());
+            EXPECT_TRUE(log->Has(Path(name) + " is 2147483648 bytes, above the cap of 268435456 bytes"))
+                << name << " inner " << inner;
+            Log::RemoveAppender(log);
+        }
+        EXPECT_EQ(std::filesystem::file_size(Path(name)), kHuge);
+    }
 }
 
 TEST_F(VersionBaseTest, BackgroundLoadSwapsInOnTheMainThread) {

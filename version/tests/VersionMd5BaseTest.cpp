@@ -1,13 +1,14 @@
 // Tests of the download journal: last record wins, torn and bad lines, whole-line appends.
-#include "version/VersionMd5Base.h"
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "testing/Files.h"
+#include "resources/tests/ResourcesTestSupport.h"  // LineCapture
 #include "testing/TempDir.h"
+#include "version/VersionMd5Base.h"
 
 namespace angler {
 namespace {
@@ -60,6 +61,22 @@ TEST(VersionMd5BaseTest, TornAndBadLinesAreSkippedAndAppendsStayWhole) {
     again.ReaderBundleMd5Info();
     EXPECT_EQ(again.GetResFileVersionMd5Infos().size(), 2u);
     EXPECT_EQ(again.GetResFileVersionMd5Infos().at("next")->m_md5, kM2);
+}
+
+TEST(VersionMd5BaseTest, AnOversizedJournalIsRefusedByItsSizeAndLeftAsItIs) {
+    test::TempDir dir;
+    VersionMd5Base journal(dir.path() + "/");
+    std::ofstream(journal.tmpDownloadFile, std::ios::binary) << "good\t" << kM1 << "\n";
+    std::filesystem::resize_file(journal.tmpDownloadFile, uint64_t{2} << 30);  // sparse
+    journal.AddVersionMd5Infos("kept\t" + kM2);
+    auto log = std::make_shared<test::LineCapture>();
+    Log::AddAppender(log);
+    journal.ReaderBundleMd5Info();
+    EXPECT_TRUE(log->Has(journal.tmpDownloadFile + " is 2147483648 bytes, above the cap of 268435456 bytes"));
+    Log::RemoveAppender(log);
+    ASSERT_EQ(journal.GetResFileVersionMd5Infos().size(), 1u);  // nothing read, the map as it was
+    EXPECT_EQ(journal.GetResFileVersionMd5Infos().count("kept"), 1u);
+    EXPECT_EQ(std::filesystem::file_size(journal.tmpDownloadFile), uint64_t{2} << 30);
 }
 
 TEST(VersionMd5BaseTest, AFailedAppendReachesTheCallerWithTheRecordKept) {

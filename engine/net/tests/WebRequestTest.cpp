@@ -296,6 +296,33 @@ TEST_F(WebRequestTest, ScriptHandlerCanStopTheTransfer) {
     EXPECT_FALSE(h->completed);
 }
 
+// A capped buffer refuses a reply that announces more than its cap before keeping any of it, and
+// a body that grows past the cap (no length announced) at the chunk that crosses it.
+TEST_F(WebRequestTest, CappedBufferRefusesARepliesAboveItsCap) {
+    auto r = WebRequest::Get(base_ + "/big.bin");
+    static_cast<DownloadHandlerBuffer*>(r->downloadHandler())->SetMaxBytes(1000);
+    ASSERT_TRUE(RunToEnd(r));
+    EXPECT_EQ(r->result(), WebRequest::Result::DataProcessingError);
+    EXPECT_EQ(r->error(), "the reply of 300000 bytes is above the cap of 1000 bytes");
+    EXPECT_TRUE(static_cast<DownloadHandlerBuffer*>(r->downloadHandler())->bytes().empty());
+
+    auto atCap = WebRequest::Get(base_ + "/hello.txt");
+    static_cast<DownloadHandlerBuffer*>(atCap->downloadHandler())->SetMaxBytes(11);
+    ASSERT_TRUE(RunToEnd(atCap));
+    EXPECT_EQ(atCap->result(), WebRequest::Result::Success) << atCap->error();
+    EXPECT_EQ(atCap->downloadHandler()->text(), "hello world");
+
+    DownloadHandlerBuffer unannounced;
+    unannounced.SetMaxBytes(10);
+    const std::string chunk = "123456";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.data());
+    EXPECT_TRUE(unannounced.OnResponse(WebResponseInfo{}));
+    EXPECT_TRUE(unannounced.OnData(bytes, chunk.size()));
+    EXPECT_FALSE(unannounced.OnData(bytes, chunk.size()));
+    EXPECT_EQ(unannounced.error(), "the reply of 12 bytes is above the cap of 10 bytes");
+    EXPECT_EQ(unannounced.text(), "123456");
+}
+
 TEST_F(WebRequestTest, AbortFromInsideAHandlerCallbackEndsAfterTheStep) {
     auto r = WebRequest::Get(base_ + "/big.bin");
     auto handler = std::make_unique<CountingScript>(1024);

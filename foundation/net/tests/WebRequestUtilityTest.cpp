@@ -221,6 +221,27 @@ TEST_F(WebRequestUtilityTest, EmptyBodyIsAnErrorNamingTheAddress) {
     EXPECT_EQ(http.error, "req " + Url("/empty.txt") + " ret empty!!!");  // no query in the text
 }
 
+TEST_F(WebRequestUtilityTest, CappedReadsRefuseAnOversizedLocalFileBeforeReadingIt) {
+    const std::string huge = player_.folder().WriteFile("data/huge.bytes", "");
+    fs::resize_file(huge, uint64_t{2} << 30);  // sparse: no disk used
+    const std::string expected = huge + " is 2147483648 bytes, above the cap of 1024 bytes";
+    for (const std::string& address : {huge, "file://" + huge}) {
+        auto bytes = WebRequestUtility::GetBytes(address, 1024);
+        EXPECT_EQ(bytes.error, expected) << address;
+        EXPECT_FALSE(bytes.bytes.has_value());
+        auto text = WebRequestUtility::GetSync(address, 1024);
+        EXPECT_EQ(text.error, expected) << address;
+        EXPECT_FALSE(text.text.has_value());
+    }
+    // At the cap a file is read; a body above it from a server is refused when it arrives.
+    const std::string small = player_.folder().WriteFile("data/small.txt", "0123456789");
+    EXPECT_EQ(WebRequestUtility::GetSync(small, 10).text, "0123456789");
+    auto http = WebRequestUtility::GetBytes(Url("/hello.txt"), 5);
+    EXPECT_EQ(http.error, Url("/hello.txt") + ": the reply of 11 bytes is above the cap of 5 bytes");
+    EXPECT_FALSE(http.bytes.has_value());
+    EXPECT_EQ(WebRequestUtility::GetSync(Url("/hello.txt"), 11).text, "hello world");
+}
+
 TEST_F(WebRequestUtilityTest, SynchronousReadsWorkOnAWorkerThread) {
     WebRequestUtility::TextResult text;
     WebRequestUtility::BytesResult bytes;

@@ -98,6 +98,34 @@ TEST_F(PackedLuaFolderTest, TruncatedAndMalformedRecordsStopTheParse) {
             << cut;
         EXPECT_EQ(seen, cut >= 7 ? 1u : 0u) << cut;
     }
+    // The same cuts as views of the whole buffer: the bytes past a view's end are the rest of the
+    // records, so a reader that runs past the end finds plausible data there and a plain build
+    // (no sanitizer) sees the wrong result. Nothing handed out or consumed lies past the view.
+    for (size_t cut = 1; cut < raw.size(); ++cut) {
+        std::span<const uint8_t> view(raw.data(), cut);
+        const auto* lo = reinterpret_cast<const char*>(raw.data());
+        const auto* hi = lo + cut;
+        size_t seen = 0;
+        auto r = PackedLuaFile::ParseRecords(view, [&](std::string_view n, std::span<const uint8_t> c) {
+            EXPECT_TRUE(n.data() >= lo && n.data() + n.size() <= hi) << cut;
+            const auto* cb = reinterpret_cast<const char*>(c.data());
+            EXPECT_TRUE(cb >= lo && cb + c.size() <= hi) << cut;
+            ++seen;
+            return true;
+        });
+        EXPECT_EQ(r.status, cut == 7 ? PackedLuaFile::ParseStatus::Complete : PackedLuaFile::ParseStatus::Truncated)
+            << cut;
+        EXPECT_EQ(r.offset, cut >= 7 ? 7u : 0u) << cut;  // a truncated parse ends at the bad record's start
+        EXPECT_EQ(seen, cut >= 7 ? 1u : 0u) << cut;
+    }
+    // A record length one past the end, with a byte to spare behind the view.
+    std::vector<uint8_t> longer = {1, 'x', 3, 0, 0, 0, 'a', 'b', 'c'};
+    auto past = PackedLuaFile::ParseRecords(std::span<const uint8_t>(longer.data(), 8), [](auto, auto) {
+        ADD_FAILURE() << "a record past the end was handed out";
+        return true;
+    });
+    EXPECT_EQ(past.status, PackedLuaFile::ParseStatus::Truncated);
+    EXPECT_EQ(past.offset, 0u);
     // A negative length and an overlong 7-bit integer.
     std::vector<uint8_t> negative = {1, 'x', 0xff, 0xff, 0xff, 0xff};
     EXPECT_EQ(PackedLuaFile::ParseRecords(negative, [](auto, auto) { return true; }).status,

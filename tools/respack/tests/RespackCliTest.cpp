@@ -102,6 +102,22 @@ TEST_F(RespackCli, EnvelopeSealOpenAndWrongName) {
     EXPECT_FALSE(Exists("nope"));
 }
 
+// Inputs that are lists or recipes above the list cap (sparse files here) are refused by their
+// size: exit 1 with one message naming the file, its size and the cap; nothing written.
+TEST_F(RespackCli, OversizedListAndRecipeInputsAreRefusedByTheirSize) {
+    Write("huge", {});
+    fs::resize_file(dir_ / "huge", uint64_t{2} << 30);
+    const std::string message =
+        (dir_ / "huge").string() + " is 2147483648 bytes, above the cap of 268435456 bytes";
+    for (const std::string& args : {"list dump " + P("huge"), "tree " + P("huge") + " " + P("out"),
+                                    "depcheck " + P("huge"), "packmap-txt " + P("huge") + " " + P("out")}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.code, 1) << args << ": " << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << args << ": " << r.output;
+        EXPECT_FALSE(Exists("out")) << args;
+    }
+}
+
 TEST_F(RespackCli, UsageAndHelp) {
     EXPECT_EQ(Run("").code, 2);
     Result help = Run("--help");
