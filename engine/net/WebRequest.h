@@ -13,11 +13,17 @@
 // name against the system's store; SetCertificateAuthorityFile (per request, or a process default
 // for tests) trusts a given CA bundle instead.
 //
-// Threads: a request is sent into the current loop of the thread that calls SendWebRequest and is
-// advanced only by polling that loop (WebRequestLoop::Current().Poll) on that thread; every other call
-// on the request, its handlers and its completion callbacks happen on that thread too. The main
-// thread's loop is polled once per frame by the player; a thread that wants its own private loop
-// (the synchronous reads) opens a WebRequestLoopScope. Destroying a request that runs aborts it.
+// Threads: HTTP transfers run on one network thread of the engine's (one libcurl multi handle),
+// started by the first HTTP send: a request goes out when it is sent. Buffer and file handlers take
+// the body on that thread (the file is written and its onWritten digest fed there); every other
+// handler (script handlers, which call Lua) gets its calls at the polls of the sending thread. The
+// request itself belongs to the thread that calls SendWebRequest, and what it shows (done, result,
+// status, headers, bytes, progress) changes only when that thread polls its current loop
+// (WebRequestLoop::Current().Poll): the main thread's loop is polled once per frame by the player,
+// and a thread that wants a private loop (the synchronous reads) opens a WebRequestLoopScope and
+// waits in Poll. Completion callbacks run at those polls too. "file://" and plain paths are read
+// by the poll itself. Abort, Dispose and destroying a running request stop the network thread's
+// work for it at once: when they return, the handler is no longer called from there.
 //
 // Results: Success (the whole reply arrived with a status below 400), ConnectionError (no reply or a
 // cut one, time-out, abort, certificate refused, bad address), ProtocolError (status 400 and above;
@@ -79,6 +85,10 @@ public:
     void Abort();
     // Releases the transfer's resources (aborting it when it still runs). The outcome stays readable.
     void Dispose();
+    // Stops the network thread: every HTTP transfer still running ends as aborted (ConnectionError
+    // "Request aborted" at its loop's next poll; a file handler's partial file is removed), and the
+    // thread is joined. The next HTTP send starts it again. Also run at process exit.
+    static void ShutdownNetwork();
 
     bool isSent() const;
     bool isDone() const;
