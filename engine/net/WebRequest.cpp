@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <pthread.h>
 
@@ -561,11 +562,13 @@ public:
         std::lock_guard life(life_);
         {
             std::lock_guard lock(m_);
-            if (!thread_.joinable()) {
+            ForgetAfterFork();
+            if (!thread_) {
                 GlobalInit();
                 multi_ = curl_multi_init();
                 stop_ = false;
-                thread_ = std::thread([this] { Run(); });
+                pid_ = ::getpid();
+                thread_ = std::make_unique<std::thread>([this] { Run(); });
             }
             incoming_.push_back(std::move(t));
         }
@@ -575,7 +578,8 @@ public:
     void Cancel(std::shared_ptr<NetTransfer> t) {
         {
             std::lock_guard lock(m_);
-            if (!thread_.joinable()) return;
+            ForgetAfterFork();
+            if (!thread_) return;
             cancels_.push_back(std::move(t));
         }
         Wake();
@@ -584,7 +588,8 @@ public:
     void Resume(std::shared_ptr<NetTransfer> t) {
         {
             std::lock_guard lock(m_);
-            if (!thread_.joinable()) return;
+            ForgetAfterFork();
+            if (!thread_) return;
             resumes_.push_back(std::move(t));
         }
         Wake();
@@ -594,20 +599,34 @@ public:
         std::lock_guard life(life_);
         {
             std::lock_guard lock(m_);
-            if (!thread_.joinable()) return;
+            ForgetAfterFork();
+            if (!thread_) return;
             stop_ = true;
         }
         Wake();
-        thread_.join();
+        thread_->join();
         std::lock_guard lock(m_);
         curl_multi_cleanup(multi_);
         multi_ = nullptr;
-        thread_ = std::thread();
+        thread_.reset();
         cancels_.clear();
         resumes_.clear();
     }
 
 private:
+    // A forked child has no network thread (nor a usable multi handle): it starts its own.
+    void ForgetAfterFork() {
+        if (!thread_ || pid_ == ::getpid()) return;
+        (void)thread_.release();  // the parent's thread; nothing to join here
+        multi_ = nullptr;
+        // The transfers' handles belong to the parent's multi handle: left alone, never cleaned up.
+        new auto(std::move(running_));
+        running_.clear();
+        incoming_.clear();
+        cancels_.clear();
+        resumes_.clear();
+    }
+
     void Wake() {
         std::lock_guard lock(m_);
         if (multi_) curl_multi_wakeup(multi_);
@@ -689,7 +708,8 @@ private:
 
     std::mutex life_;  // one start or stop at a time
     std::mutex m_;
-    std::thread thread_;
+    std::unique_ptr<std::thread> thread_;
+    pid_t pid_ = 0;
     CURLM* multi_ = nullptr;
     bool stop_ = false;
     std::vector<std::shared_ptr<NetTransfer>> incoming_, cancels_, resumes_;
