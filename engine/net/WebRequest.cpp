@@ -481,11 +481,13 @@ struct NetTransfer {
     }
 
     // The transfer's end as the network thread saw it; a network-side handler's end hook runs here.
-    void End(WebRequest::Result r, std::string text, bool byShutdown) {
+    // refused: the network-side handler stopped the transfer (its error() says why).
+    void End(WebRequest::Result r, std::string text, bool byShutdown, bool refused = false) {
         bool ran = false;
         if (handlerOnNet) {
             std::lock_guard hl(handlerMutex);
             if (cancelled) return;  // the owner ended it and ran the hook itself
+            if (refused) text = handler->error().empty() ? "Download handler stopped the transfer" : handler->error();
             if (byShutdown) {
                 handler->OnAbort();
             } else if (r == WebRequest::Result::Success || r == WebRequest::Result::ProtocolError) {
@@ -533,9 +535,7 @@ struct NetTransfer {
             return;
         }
         if (handlerRefused) {
-            std::string text = handler && !handler->error().empty() ? handler->error()
-                                                                     : std::string("Download handler stopped the transfer");
-            End(WebRequest::Result::DataProcessingError, std::move(text), false);
+            End(WebRequest::Result::DataProcessingError, {}, false, true);
             return;
         }
         End(WebRequest::Result::ConnectionError, CurlErrorText(code, errorBuffer), false);

@@ -249,6 +249,16 @@ TEST_F(WebRequestTest, FileHandlerWritesThePathAndAbortRemovesIt) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(WebRequestTest, FileHandlerThatCannotWriteIsADataProcessingErrorWithItsReason) {
+    fs::path target = root_ / "no such folder" / "big.bin";
+    auto r = WebRequest::Get(base_ + "/big.bin");
+    r->SetDownloadHandler(std::make_unique<DownloadHandlerFile>(target.string()));
+    ASSERT_TRUE(RunToEnd(r));
+    EXPECT_EQ(r->result(), WebRequest::Result::DataProcessingError);
+    EXPECT_EQ(r->error().rfind("Cannot write the file " + target.string(), 0), 0u) << r->error();
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
 class CountingScript final : public DownloadHandlerScript {
 public:
     explicit CountingScript(size_t buffer) : DownloadHandlerScript(buffer) {}
