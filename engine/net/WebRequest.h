@@ -29,6 +29,8 @@
 // cut one, time-out, abort, certificate refused, bad address), ProtocolError (status 400 and above;
 // error() reads "HTTP/1.1 404 Not Found"), DataProcessingError (a download handler refused or failed
 // to store the body).
+//
+// Does not retry, cache, keep cookies or limit bandwidth.
 #pragma once
 
 #include <atomic>
@@ -131,7 +133,8 @@ using WebRequestClock = int64_t (*)();
 void SetWebRequestClock(WebRequestClock clock);  // nullptr: the steady clock again
 int64_t WebRequestNow();
 
-// One thread's set of running requests (one libcurl multi handle plus the file reads).
+// One thread's set of running requests (their transfers run on the network thread; the file reads
+// and every visible change happen at this loop's polls).
 class WebRequestLoop {
 public:
     // This thread's current loop: the innermost open WebRequestLoopScope's, else the thread's own.
@@ -139,10 +142,11 @@ public:
     // This thread's own loop, whatever scopes are open (the main thread's is polled every frame).
     static WebRequestLoop& ThreadDefault();
 
-    // Moves every request of this loop on: transfers, file reads, time-outs, completions. Waits up
-    // to waitMs for network activity when nothing could be done at once (0: never waits). Returns
-    // the number of requests still running. A call from inside one of this loop's callbacks does
-    // nothing and returns the count.
+    // Moves every request of this loop on: takes what the network thread has for them (headers,
+    // bytes, bodies for poll-side handlers, ends), reads files, checks time-outs, runs completions.
+    // Waits up to waitMs for news from the network thread when nothing could be done at once (0:
+    // never waits). Returns the number of requests still running. A call from inside one of this
+    // loop's callbacks does nothing and returns the count.
     size_t Poll(int waitMs = 0);
     size_t activeCount() const;
 
