@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
             if (curl != CurlMeans().end())
                 std::printf(", curl+md5sum %.1f ms, ratio %.2f", curl->second * 1e3, c.passSeconds / curl->second);
             std::printf(", %.0f frames, %.1f files a frame, ending frame (list save) %.1f ms wall %.1f ms cpu "
-                        "(%.1f %% of the pass)\n    %s\n",
+                        "(%.1f %% of the pass)\n    %s (every run's frames)\n",
                         c.frames, c.filesPerFrame, c.endFrameMs, c.endFrameCpuMs,
                         c.passSeconds > 0 ? c.endFrameMs / 10.0 / c.passSeconds : 0.0, c.frameStats.c_str());
         }
