@@ -4,15 +4,18 @@
 // fixed number of frames of a fixed dt) until the game quits.
 //
 //   angler --package DIR [--frames N --dt S] [--platform android|windows]
-//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [ARG...]
+//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats] [ARG...]
 //
 // --package-load-types answers every resource file's load type from the package itself (0 when the
 // file is in the package, else -1) until an update path answers them; without it they answer -1.
 // Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
-// the Windows player). Exit codes: 0 normal end, 1 the package cannot boot (missing or broken
-// package, no startup script, undecipherable or failing startup script), 2 bad usage. Option values
-// are read whole and in range (a bad one is one line on stderr); the package is checked before its
-// persistent and data folders are made, so a folder that cannot boot is left as it was.
+// the Windows player). --frame-stats prints one line on standard output once the frames are over:
+// "frame-stats: frames=N wall_median_ms=X wall_p95_ms=X wall_worst_ms=X cpu_median_ms=X cpu_p95_ms=X
+// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep. Exit codes:
+// 0 normal end, 1 the package cannot boot (missing or broken package, no startup script,
+// undecipherable or failing startup script), 2 bad usage. Option values are read whole and in range
+// (a bad one is one line on stderr); the package is checked before its persistent and data folders
+// are made, so a folder that cannot boot is left as it was.
 // Does not: lay out packages (tools/respack does), serve resources.
 #include <charconv>
 #include <climits>
@@ -26,6 +29,7 @@
 #include "app/ResourceFishPathSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Player.h"
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
@@ -45,7 +49,8 @@ namespace {
 
 const char* kUsage =
     "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
-    "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [ARG...]\n";
+    "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]\n"
+    "              [ARG...]\n";
 
 struct Options {
     std::string package;
@@ -55,6 +60,7 @@ struct Options {
     engine::RuntimePlatform platform = engine::RuntimePlatform::Android;
     std::string persistent, data;
     bool packageLoadTypes = false;
+    bool frameStats = false;
     std::vector<std::string> extra;
 };
 
@@ -110,6 +116,8 @@ std::string Parse(int argc, char** argv, Options& o) {
             if (!value(o.data)) return "--data needs a folder";
         } else if (a == "--package-load-types") {
             o.packageLoadTypes = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else if (a.rfind("--", 0) == 0) {
@@ -219,22 +227,30 @@ int main(int argc, char** argv) {
         return true;
     };
 
+    engine::FrameStats stats;
     if (o.frames >= 0) {
         for (int i = 0; i < o.frames && !engine::Application::quitRequested(); ++i) {
+            stats.BeginFrame();
             player.Step(o.dt);
+            stats.EndFrame();
             if (!afterFrame()) break;
         }
         player.Shutdown();
         if (exitCode == 0) exitCode = engine::Application::exitCode();
     } else {
         bool ok = true, started = false;
-        int code = player.Run(o.fps, [&] {
-            if (started && !afterFrame()) ok = false;
-            started = true;
-            return ok;
-        });
+        int code = player.Run(
+            o.fps,
+            [&] {
+                if (started && !afterFrame()) ok = false;
+                started = true;
+                if (ok) stats.BeginFrame();
+                return ok;
+            },
+            [&] { stats.EndFrame(); });
         exitCode = ok ? code : 1;
     }
     std::printf("angler: stopped after %lld frames, exit %d\n", static_cast<long long>(frame), exitCode);
+    if (o.frameStats) std::printf("%s\n", stats.Line().c_str());
     return exitCode;
 }

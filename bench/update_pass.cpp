@@ -1,24 +1,24 @@
 // A whole update pass of the patch system against curl, measured in one run: the sample game's
 // package and a server tree made by testing/make-update-tree (once per process), served by the
-// `resserve` program on 127.0.0.1; (a) 2,000 data files of 4-64 KiB in one module, (b) one file of
-// 200 MB. Our side is the in-process pass the updater script drives (start-up, InitWebUrl,
-// CheckUpdate for module 1, StartUpdate when the state is "ShowUpdateInfo", until the finish
-// callback) on a real-time player loop with a fresh persistent folder each iteration; timed from
-// CheckUpdate to the finish callback, so the server list's fetch and comparison are in. The loop is
-// either paced like the player program (60 frames a second, sleeping out the rest of each frame) or
-// unpaced (between frames only a wait of at most 1 ms for network activity). The worst frame is the
-// longest Player::Step (wall clock, and the thread's own CPU time, which leaves out preemption).
-// Counters: the wall time from the go-ahead (download_ms), frames, and the registry's running
-// downloads after each frame (mean_in_flight, max_in_flight). What-if variants of the 2,000-file pass
-// on the 60 fps loop raise the facade's starts per frame from 15 to 40, and/or poll the main thread's
-// web requests once more at the end of each frame (so a request made in the frame's download tick
-// goes out before the frame's sleep instead of at the start of the next frame).
+// `resserve` program on 127.0.0.1. Cases: 2,000 data files of 4-64 KiB, 10,000 files of 4 KiB, one
+// file of 200 MB, each on a loop paced like the player program (60 frames a second, sleeping out the
+// rest of each frame) and unpaced (between frames only a wait of at most 1 ms for network news).
+// Our side is the in-process pass the updater script drives (start-up, InitWebUrl, CheckUpdate for
+// module 1, StartUpdate when the state is "ShowUpdateInfo", until the finish callback) on a
+// real-time player loop with a fresh persistent folder each iteration; timed from CheckUpdate to
+// the finish callback, so the server list's fetch and comparison are in.
+// Counters: pass_ms, frames and files_per_frame of the pass, the main thread's time per frame as
+// `angler --frame-stats` reports it (wall and thread CPU: median, 95th percentile, worst; the
+// pacing sleep left out), the registry's running downloads after each frame (mean/max_in_flight),
+// and the frame that ends the pass, which saves the resource list on the main thread (end_frame_ms
+// and end_frame_cpu_ms; end_frame_share: its part of the pass's wall time).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
-// (N = DovAsset::DownloadingMaxNum) into a fresh folder, timed as a whole process. The curl entries
-// carry the ratio of our pass's mean wall time to curl's as counters, and a summary is printed last.
+// (N = DovAsset::DownloadingMaxNum) into a fresh folder, then digests them with md5sum, N at a
+// time, timed as a whole. The curl entries carry the ratio of our pass's mean wall time to theirs,
+// and a summary line per case is printed last.
 // Needs respack and resserve from this build (or ANGLER_RESPACK / ANGLER_RESSERVE in the
-// environment) and curl on the PATH. Does not check MD5s of what arrived (the pass's own size check
-// stands); it checks that every generated file is present with its size after each iteration.
+// environment), curl and md5sum on the PATH. Does not check MD5s of what arrived (the pass's own
+// check stands); it checks that every generated file is present with its size after each iteration.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,6 +41,7 @@
 #include "bench/BenchNet.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/Player.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
@@ -126,12 +127,15 @@ Tree& SmallFiles() {
     static Tree t("small", "--files 2000 --modules 1 --min 4096 --max 65536");
     return t;
 }
+Tree& TinyFiles() {
+    static Tree t("tiny", "--files 10000 --modules 1 --min 4096 --max 4096");
+    return t;
+}
 Tree& BigFile() {
     static Tree t("big", "--files 0 --modules 1 --big " + std::to_string(kBigBytes));
     return t;
 }
 
-using angler::bench::ThreadCpuMs;
 
 // The process state of a fresh install: the package's streaming folder, an empty persistent folder,
 // a new player on the system clock and the patch system as before its start-up.
@@ -152,16 +156,16 @@ void FreshInstall(const Tree& tree, const fs::path& persistent) {
     angler::InstallDovAssetServices();
 }
 
-struct FrameStats {
-    double worstMs = 0, worstCpuMs = 0;
-    int64_t frames = 0;
-    int64_t inFlightSum = 0;  // the registry's running downloads after each frame, summed
+struct PassFrames {
+    engine::FrameStats times;  // each Player::Step, without the pacing
+    double endFrameMs = 0, endFrameCpuMs = 0;  // summed over the runs: the frame after which done() held
+    int64_t inFlightSum = 0;   // the registry's running downloads after each frame, summed
     int32_t inFlightMax = 0;
 };
 
 // Steps the player on the real clock until done() holds or `limitSeconds` pass. fps > 0 paces the
-// frames like Player::Run; fps 0 waits at most 1 ms for network activity between frames.
-bool RunFrames(double fps, const std::function<bool()>& done, FrameStats& stats, double limitSeconds = 300) {
+// frames like Player::Run; fps 0 waits at most 1 ms for network news between frames.
+bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats, double limitSeconds = 300) {
     engine::Player& player = engine::Player::Current();
     const double frame = fps > 0 ? 1.0 / fps : 0.0;
     const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
@@ -169,19 +173,22 @@ bool RunFrames(double fps, const std::function<bool()>& done, FrameStats& stats,
     while (!done()) {
         if (Clock::now() > deadline) return false;
         const auto before = Clock::now();
-        const double cpuBefore = ThreadCpuMs();
+        const int64_t cpuBefore = engine::FrameStats::ThreadCpuNanos();
+        stats.times.BeginFrame();
         player.Step(std::chrono::duration<double>(before - last).count());
+        stats.times.EndFrame();
         const auto after = Clock::now();
+        const int64_t cpuAfter = engine::FrameStats::ThreadCpuNanos();
+        if (done()) {
+            stats.endFrameMs += std::chrono::duration<double, std::milli>(after - before).count();
+            stats.endFrameCpuMs += static_cast<double>(cpuAfter - cpuBefore) / 1e6;
+        }
         last = before;
-        const double ms = std::chrono::duration<double, std::milli>(after - before).count();
-        stats.worstMs = std::max(stats.worstMs, ms);
-        stats.worstCpuMs = std::max(stats.worstCpuMs, ThreadCpuMs() - cpuBefore);
-        ++stats.frames;
         const int32_t inFlight = angler::DownloadSystem::GetDownloaderTotalCount();
         stats.inFlightSum += inFlight;
         stats.inFlightMax = std::max(stats.inFlightMax, inFlight);
         if (frame > 0) {
-            const double rest = frame - ms / 1e3;
+            const double rest = frame - std::chrono::duration<double>(after - before).count();
             if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
         } else {
             engine::WebRequestLoop::ThreadDefault().Poll(1);
@@ -190,42 +197,32 @@ bool RunFrames(double fps, const std::function<bool()>& done, FrameStats& stats,
     return true;
 }
 
-// One way of running our pass: frame pacing, the facade's starts per frame, an extra poll at the
-// end of each frame. The facade's own start cap (15) without the extra poll is the plain case.
-constexpr int kDefaultStarts = 15;
-struct Loop {
-    int fps;
-    int starts;
-    bool endPoll;
+const std::vector<int> kLoops = {60, 0};
+std::string LoopName(int fps) { return fps > 0 ? std::to_string(fps) + " fps loop" : "unpaced loop"; }
+// Counter name of a loop's ratio on the curl entry: "ratio_fps60", "ratio_fps0".
+std::string RatioName(int fps) { return "ratio_fps" + std::to_string(fps); }
+std::string CaseKey(int fps, const std::string& tag) { return tag + "/" + RatioName(fps); }
+
+// What the summary prints per case.
+struct CaseFigures {
+    double passSeconds = 0;
+    double frames = 0, filesPerFrame = 0;
+    double endFrameMs = 0, endFrameCpuMs = 0;
+    std::string frameStats;
 };
-const std::vector<Loop> kLoops = {{60, kDefaultStarts, false}, {0, kDefaultStarts, false}, {60, 40, false},
-                                  {60, kDefaultStarts, true}, {60, 40, true}};
-std::string LoopName(const Loop& l) {
-    std::string name = l.fps > 0 ? std::to_string(l.fps) + " fps loop" : "unpaced loop";
-    if (l.starts != kDefaultStarts) name += ", " + std::to_string(l.starts) + " starts a frame";
-    if (l.endPoll) name += ", end-of-frame poll";
-    return name;
+std::map<std::string, CaseFigures>& Cases() {
+    static std::map<std::string, CaseFigures> m;
+    return m;
 }
-// Counter name of a loop's ratio on the curl entry: "ratio_fps60", "ratio_fps60_starts40_endpoll".
-std::string RatioName(const Loop& l) {
-    std::string name = "ratio_fps" + std::to_string(l.fps);
-    if (l.starts != kDefaultStarts) name += "_starts" + std::to_string(l.starts);
-    if (l.endPoll) name += "_endpoll";
-    return name;
-}
-// Mean wall seconds per case and tree ("2000 files", "200 MB").
-std::map<std::string, double>& Means() {
+std::map<std::string, double>& CurlMeans() {
     static std::map<std::string, double> m;
     return m;
 }
-std::string CaseKey(const Loop& l, const std::string& tag) { return tag + "/" + RatioName(l); }
 
 void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     if (!tree.error.empty()) return state.SkipWithError(tree.error.c_str());
-    const double fps = static_cast<double>(state.range(0));
-    const int starts = static_cast<int>(state.range(1));
-    const bool endPoll = state.range(2) != 0;
-    FrameStats stats, startStats;
+    const int fps = static_cast<int>(state.range(0));
+    PassFrames stats, startStats;
     double total = 0, downloadTotal = 0;
     int64_t files = 0, bytes = 0;
     std::string failure;
@@ -235,10 +232,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
         std::error_code ec;
         fs::remove_all(work, ec);
         FreshInstall(tree, persistent);
-        angler::DovAsset::MaxDownloadCountPerFrame = starts;
-        if (endPoll)
-            engine::Player::Current().AddFrameHook(engine::FramePhase::EndOfFrame,
-                                                   [] { engine::WebRequestLoop::ThreadDefault().Poll(0); });
+        angler::DovAsset::MaxDownloadCountPerFrame = 15;
         auto start = angler::DovAsset::InitializeAsync();
         if (!RunFrames(fps, [&] { return start.IsCompleted(); }, startStats, 60) ||
             angler::DovAsset::InitializeStatus() != angler::EOperationStatus::Succeed) {
@@ -293,13 +287,31 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     }
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double n = static_cast<double>(state.iterations());
-    Means()[CaseKey({static_cast<int>(fps), starts, endPoll}, tag)] = total / n;
+    const double frames = static_cast<double>(stats.times.frames()) / n;
+    const engine::FrameStats::Summary f = stats.times.Summarize();
+    CaseFigures& c = Cases()[CaseKey(fps, tag)];
+    c.passSeconds = total / n;
+    c.frames = frames;
+    c.filesPerFrame = frames > 0 ? static_cast<double>(files) / frames : 0;
+    c.endFrameMs = stats.endFrameMs / n;
+    c.endFrameCpuMs = stats.endFrameCpuMs / n;
+    c.frameStats = stats.times.Line();
+    state.counters["pass_ms"] = c.passSeconds * 1e3;
     state.counters["download_ms"] = downloadTotal / n * 1e3;
-    state.counters["worst_frame_ms"] = stats.worstMs;
-    state.counters["worst_frame_cpu_ms"] = stats.worstCpuMs;
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(stats.frames), benchmark::Counter::kAvgIterations);
-    state.counters["mean_in_flight"] =
-        stats.frames > 0 ? static_cast<double>(stats.inFlightSum) / static_cast<double>(stats.frames) : 0;
+    state.counters["frames"] = frames;
+    state.counters["files_per_frame"] = c.filesPerFrame;
+    state.counters["wall_median_ms"] = f.wallMedianMs;
+    state.counters["wall_p95_ms"] = f.wallP95Ms;
+    state.counters["wall_worst_ms"] = f.wallWorstMs;
+    state.counters["cpu_median_ms"] = f.cpuMedianMs;
+    state.counters["cpu_p95_ms"] = f.cpuP95Ms;
+    state.counters["cpu_worst_ms"] = f.cpuWorstMs;
+    state.counters["end_frame_ms"] = c.endFrameMs;
+    state.counters["end_frame_cpu_ms"] = c.endFrameCpuMs;
+    state.counters["end_frame_share"] = c.passSeconds > 0 ? c.endFrameMs / 1e3 / c.passSeconds : 0;
+    state.counters["mean_in_flight"] = stats.times.frames() > 0 ? static_cast<double>(stats.inFlightSum) /
+                                                                      static_cast<double>(stats.times.frames())
+                                                                : 0;
     state.counters["max_in_flight"] = stats.inFlightMax;
     state.counters["files"] = static_cast<double>(files);
     state.counters["listed_files"] = static_cast<double>(tree.files.size());
@@ -314,8 +326,11 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     std::vector<std::pair<std::string, std::string>> fetches;
     for (const auto& f : tree.files) fetches.emplace_back(tree.FileUrl(f.name), (out / f.name).string());
     angler::bench::WriteCurlConfig(config.string(), fetches);
+    // The download, then every file digested, as many at a time as downloads ran at once.
     const std::string cmd = "curl --parallel --parallel-max " + std::to_string(parallel) +
-                            " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "'";
+                            " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "' && find '" +
+                            out.string() + "' -type f -print0 | xargs -0 -P " + std::to_string(parallel) +
+                            " -n 64 md5sum > /dev/null";
     double total = 0;
     std::string failure;
     int64_t bytes = 0;
@@ -338,10 +353,10 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     }
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double mean = total / static_cast<double>(state.iterations());
-    Means()[tag + "/curl"] = mean;
-    for (const Loop& l : kLoops) {
-        auto it = Means().find(CaseKey(l, tag));
-        if (it != Means().end()) state.counters[RatioName(l)] = it->second / mean;
+    CurlMeans()[tag] = mean;
+    for (int fps : kLoops) {
+        auto it = Cases().find(CaseKey(fps, tag));
+        if (it != Cases().end()) state.counters[RatioName(fps)] = it->second.passSeconds / mean;
     }
     state.counters["files"] = static_cast<double>(tree.files.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
@@ -349,30 +364,38 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
 
 // Our pass first, so the curl entries can carry the ratios.
 void BM_UpdatePass2000Files(benchmark::State& state) { UpdatePass(state, SmallFiles(), "2000 files"); }
-BENCHMARK(BM_UpdatePass2000Files)->ArgNames({"fps", "starts", "end_poll"})->Apply([](benchmark::internal::Benchmark* b) {
-    for (const Loop& l : kLoops) b->Args({l.fps, l.starts, l.endPoll ? 1 : 0});
-})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-void BM_Curl2000Files(benchmark::State& state) { Curl(state, SmallFiles(), "2000 files"); }
-BENCHMARK(BM_Curl2000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpdatePass2000Files)->ArgName("fps")->Arg(60)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_CurlMd5sum2000Files(benchmark::State& state) { Curl(state, SmallFiles(), "2000 files"); }
+BENCHMARK(BM_CurlMd5sum2000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UpdatePass10000Files(benchmark::State& state) { UpdatePass(state, TinyFiles(), "10000 files"); }
+BENCHMARK(BM_UpdatePass10000Files)->ArgName("fps")->Arg(60)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_CurlMd5sum10000Files(benchmark::State& state) { Curl(state, TinyFiles(), "10000 files"); }
+BENCHMARK(BM_CurlMd5sum10000Files)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UpdatePass200MB(benchmark::State& state) { UpdatePass(state, BigFile(), "200 MB"); }
-BENCHMARK(BM_UpdatePass200MB)->ArgNames({"fps", "starts", "end_poll"})->Args({60, kDefaultStarts, 0})->Args({0, kDefaultStarts, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-void BM_Curl200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB"); }
-BENCHMARK(BM_Curl200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpdatePass200MB)->ArgName("fps")->Arg(60)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_CurlMd5sum200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB"); }
+BENCHMARK(BM_CurlMd5sum200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (const char* tag : {"2000 files", "200 MB"}) {
-        auto curl = Means().find(std::string(tag) + "/curl");
-        if (curl == Means().end()) continue;
-        for (const Loop& l : kLoops) {
-            auto ours = Means().find(CaseKey(l, tag));
-            if (ours == Means().end()) continue;
-            std::printf("%s, %s: pass / curl wall time %.2f (%.1f ms / %.1f ms)\n", tag, LoopName(l).c_str(),
-                        ours->second / curl->second, ours->second * 1e3, curl->second * 1e3);
+    for (const char* tag : {"2000 files", "10000 files", "200 MB"}) {
+        auto curl = CurlMeans().find(tag);
+        for (int fps : kLoops) {
+            auto ours = Cases().find(CaseKey(fps, tag));
+            if (ours == Cases().end()) continue;
+            const CaseFigures& c = ours->second;
+            std::printf("%s, %s: pass %.1f ms", tag, LoopName(fps).c_str(), c.passSeconds * 1e3);
+            if (curl != CurlMeans().end())
+                std::printf(", curl+md5sum %.1f ms, ratio %.2f", curl->second * 1e3, c.passSeconds / curl->second);
+            std::printf(", %.0f frames, %.1f files a frame, ending frame (list save) %.1f ms wall %.1f ms cpu "
+                        "(%.1f %% of the pass)\n    %s (every run's frames)\n",
+                        c.frames, c.filesPerFrame, c.endFrameMs, c.endFrameCpuMs,
+                        c.passSeconds > 0 ? c.endFrameMs / 10.0 / c.passSeconds : 0.0, c.frameStats.c_str());
         }
     }
     benchmark::Shutdown();

@@ -292,7 +292,7 @@ void Player::Shutdown() {
     Application::SetPlaying(false);
 }
 
-int Player::Run(double targetFrameRate, std::function<bool()> keepRunning) {
+int Player::Run(double targetFrameRate, std::function<bool()> keepRunning, std::function<void()> afterStep) {
     Time::UseSystemClock();
     Application::SetPlaying(true);
     double frame = targetFrameRate > 0 ? 1.0 / targetFrameRate : 0.0;
@@ -300,6 +300,7 @@ int Player::Run(double targetFrameRate, std::function<bool()> keepRunning) {
     while (!Application::quitRequested() && (!keepRunning || keepRunning())) {
         int64_t now = Time::realtimeNanos();
         Step(static_cast<double>(now - last) / 1e9);
+        if (afterStep) afterStep();
         last = now;
         double spent = static_cast<double>(Time::realtimeNanos() - now) / 1e9;
         if (frame > spent) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));

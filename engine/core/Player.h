@@ -68,7 +68,10 @@ public:
     void Shutdown();
     // The player program's loop: steps frames on the system clock at about targetFrameRate until
     // Application::Quit (or keepRunning returns false), then Shutdown; returns the exit code.
-    int Run(double targetFrameRate = 60.0, std::function<bool()> keepRunning = {});
+    // keepRunning is asked right before each Step, afterStep runs right after it (before the
+    // pacing sleep), so the two bracket the frame's own time.
+    int Run(double targetFrameRate = 60.0, std::function<bool()> keepRunning = {},
+            std::function<void()> afterStep = {});
 
     // Live objects in the table and live components (tests, diagnostics).
     static size_t LiveObjectCount();

@@ -2,7 +2,10 @@
 // DownloadHandlerFile writes it at a path as it arrives, DownloadHandlerScript hands it on in chunks
 // of at most its buffer size to overridable hooks (content length, data with a "go on" answer, data
 // query, completion), which is what script-side handlers derive from.
-// A handler belongs to one request and is called on the thread that polls that request's loop.
+// A handler belongs to one request. Its calls come from the thread that polls that request's loop,
+// except for handlers that answer TakesDataOnNetworkThread() with true (the buffer and file ones):
+// those get their calls on the network thread while the transfer runs (one at a time, never
+// together with an Abort), so their owner reads them only once the request is done.
 // Does not decode text encodings beyond handing the bytes over as UTF-8, and does not retry.
 #pragma once
 
@@ -47,6 +50,10 @@ public:
     // Abort() was called on the request while it ran.
     virtual void OnAbort() { OnFailed(); }
 
+    // True for handlers whose calls are safe off the requesting thread and cheap to make there
+    // (no scripts, no shared state): their HTTP bodies are then taken on the network thread.
+    virtual bool TakesDataOnNetworkThread() const { return false; }
+
     // The body as bytes / as UTF-8 text, for handlers that keep it (others return nothing).
     virtual std::vector<uint8_t> data() const { return {}; }
     virtual std::string text() const;
@@ -76,6 +83,7 @@ public:
     uint64_t maxBytes() const { return maxBytes_; }
     bool OnResponse(const WebResponseInfo& info) override;
     bool OnData(const uint8_t* data, size_t size) override;
+    bool TakesDataOnNetworkThread() const override { return true; }
     std::vector<uint8_t> data() const override { return bytes_; }
     std::string text() const override;
     const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -97,8 +105,9 @@ public:
 
     bool removeFileOnAbort = true;
     bool removeFileOnFailure = false;
-    // Called with each piece once it is written (on the thread that polls the request), so a caller
-    // can digest the body as it arrives instead of reading the file back.
+    // Called with each piece once it is written (on the network thread for HTTP bodies, on the
+    // polling thread for file reads), so a caller can digest the body as it arrives instead of
+    // reading the file back. It must touch nothing the caller reads before the request is done.
     std::function<void(const uint8_t* data, size_t size)> onWritten;
 
     const std::string& path() const { return path_; }
@@ -106,6 +115,7 @@ public:
     void OnComplete() override;
     void OnFailed() override;
     void OnAbort() override;
+    bool TakesDataOnNetworkThread() const override { return true; }
 
 private:
     bool Open();

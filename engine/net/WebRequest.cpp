@@ -1,6 +1,8 @@
-// WebRequest and WebRequestLoop: libcurl multi transfers and chunked file reads, advanced only by
-// polling (see WebRequest.h). libcurl is never called from inside its own callbacks: requests sent,
-// aborted or disposed from a handler callback are started or ended after the transfer step.
+// WebRequest and WebRequestLoop: HTTP transfers on the network thread's libcurl multi handle, file
+// reads and every visible state change at the owner's polls (see WebRequest.h). Only the network
+// thread calls libcurl; the owner hands it transfers, cancels and resumes through queues and a
+// wake-up, and the network thread hands back what happened under each transfer's lock. libcurl is
+// never called from inside its own callbacks.
 #include "engine/net/WebRequest.h"
 
 #include "engine/core/Application.h"
@@ -9,14 +11,21 @@
 
 #include <curl/curl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <unordered_map>
 
 namespace engine {
 
@@ -131,8 +140,7 @@ enum class AddressKind { Http, File, Unsupported };
 
 // Sorts an address and, for files, finds the path it names.
 AddressKind Classify(const std::string& url, std::string* path) {
-    if (StartsWithIgnoreCaseAscii(url, "http://") || StartsWithIgnoreCaseAscii(url, "https://"))
-        return AddressKind::Http;
+    if (StartsWithIgnoreCaseAscii(url, "http://") || StartsWithIgnoreCaseAscii(url, "https://")) return AddressKind::Http;
     if (StartsWithIgnoreCaseAscii(url, "file://")) {
         std::string_view rest = std::string_view(url).substr(7);
         if (StartsWithIgnoreCaseAscii(rest, "localhost/")) rest.remove_prefix(9);
@@ -187,22 +195,29 @@ struct WebRequestImplAccess {
 // ---- loop state ---------------------------------------------------------------------------------
 
 struct WebRequestLoop::State {
-    CURLM* multi = nullptr;
-    std::vector<std::weak_ptr<WebRequest>> active;  // sent and not yet ended
+    std::vector<std::weak_ptr<WebRequest>> active;  // sent and not yet ended (owner thread only)
     int depth = 0;                                  // inside Poll (callbacks may run)
-    bool inCurl = false;                            // inside curl_multi_perform (its callbacks)
 
-    State() = default;
-    // Made on the first HTTP transfer: loops that only read files never need one.
-    CURLM* Multi() {
-        if (!multi) {
-            GlobalInit();
-            multi = curl_multi_init();
+    // The network thread rings here when one of this loop's transfers has news (headers, data for
+    // a poll-side handler, its end), so a Poll that waits wakes at once.
+    std::mutex m;
+    std::condition_variable cv;
+    uint64_t signals = 0;
+
+    void Notify() {
+        {
+            std::lock_guard lock(m);
+            ++signals;
         }
-        return multi;
+        cv.notify_all();
     }
-    ~State() {
-        if (multi) curl_multi_cleanup(multi);
+    uint64_t Signals() {
+        std::lock_guard lock(m);
+        return signals;
+    }
+    void WaitPast(uint64_t seen, int ms) {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return signals != seen; });
     }
     void Remove(const WebRequest* r) {
         active.erase(std::remove_if(active.begin(), active.end(),
@@ -213,6 +228,475 @@ struct WebRequestLoop::State {
                      active.end());
     }
 };
+
+// ---- the network thread -------------------------------------------------------------------------
+
+namespace {
+
+// Bytes a poll-side handler may have waiting before the transfer is paused until the poll takes them.
+constexpr size_t kQueuedBytesCap = 4 * 1024 * 1024;
+
+std::atomic<uint64_t> g_finishSerial{0};
+
+}  // namespace
+
+// One HTTP transfer as the network thread runs it. The request (its owner) keeps one reference, the
+// network thread another while the transfer runs; either may go first.
+struct NetTransfer {
+    // Fixed before submission.
+    std::string url;
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> requestHeaders;
+    bool hasUpload = false;
+    std::vector<uint8_t> upload;
+    std::string uploadType;
+    std::string caFile;
+    DownloadHandler* handler = nullptr;  // the request's; called here only when handlerOnNet
+    bool handlerOnNet = false;
+    std::weak_ptr<WebRequestLoop::State> loop;
+
+    // The network thread holds handlerMutex around every call into a network-side handler; the
+    // owner sets `cancelled` under it, after which the network thread never touches the handler.
+    std::mutex handlerMutex;
+    std::atomic<bool> cancelled{false};
+
+    // What the owner's poll collects (guarded by m).
+    std::mutex m;
+    bool headersIn = false;
+    WebResponseInfo response;
+    std::string finalStatusLine;
+    long responseCode = 0;
+    bool hasContentLength = false;
+    uint64_t contentLength = 0;
+    uint64_t bytes = 0;  // body bytes a network-side handler took
+    std::vector<std::vector<uint8_t>> chunks;  // body for a poll-side handler, not yet taken
+    size_t queued = 0;
+    bool paused = false;
+    bool finished = false;
+    uint64_t serial = 0;  // order of the ends, so polls report them as they happened
+    WebRequest::Result result = WebRequest::Result::InProgress;
+    std::string error;
+    bool aborted = false;    // ended by the network's shut-down
+    bool hooksRan = false;   // the handler's end hook already ran here
+
+    // Network thread only.
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    WebResponseInfo block;
+    std::string blockStatusLine;
+    bool responseDelivered = false;
+    bool handlerRefused = false;
+
+    ~NetTransfer() { Release(); }
+    void Release() {
+        if (easy) curl_easy_cleanup(easy);
+        easy = nullptr;
+        if (headerList) curl_slist_free_all(headerList);
+        headerList = nullptr;
+    }
+    void Ring() {
+        if (auto l = loop.lock()) l->Notify();
+    }
+
+    // Network-side handler, handlerMutex held.
+    bool DeliverResponseOnNet() {
+        if (responseDelivered) return !handlerRefused;
+        responseDelivered = true;
+        if (!handler->OnResponse(response)) {
+            handlerRefused = true;
+            return false;
+        }
+        if (hasContentLength) handler->OnContentLength(contentLength);
+        return true;
+    }
+
+    static size_t OnHeader(char* buffer, size_t size, size_t count, void* user) {
+        auto* t = static_cast<NetTransfer*>(user);
+        size_t n = size * count;
+        if (t->cancelled.load(std::memory_order_relaxed)) return 0;
+        std::string_view line(buffer, n);
+        if (t->headersIn) return n;  // trailers (headersIn is only ever set by this thread)
+        if (StartsWithIgnoreCaseAscii(line, "HTTP/")) {
+            t->block = WebResponseInfo{};
+            t->blockStatusLine = std::string(Trim(line));
+            size_t sp = line.find(' ');
+            t->block.statusCode = sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
+            return n;
+        }
+        std::string_view tl = Trim(line);
+        if (tl.empty()) {
+            long status = t->block.statusCode;
+            bool interim = status >= 100 && status < 200;
+            bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
+                            t->block.headers.count("location") > 0;
+            if (interim || redirect) return n;
+            {
+                std::lock_guard lock(t->m);
+                t->response = t->block;
+                t->finalStatusLine = t->blockStatusLine;
+                t->responseCode = status;
+                std::string cl = t->response.Header("content-length");
+                if (!cl.empty()) {
+                    char* end = nullptr;
+                    unsigned long long v = std::strtoull(cl.c_str(), &end, 10);
+                    if (end && *end == '\0') {
+                        t->contentLength = v;
+                        t->hasContentLength = true;
+                    }
+                }
+                t->headersIn = true;
+            }
+            bool ok = true;
+            if (t->handlerOnNet) {
+                std::lock_guard hl(t->handlerMutex);
+                if (t->cancelled) return 0;
+                ok = t->DeliverResponseOnNet();
+            }
+            t->Ring();
+            return ok ? n : 0;
+        }
+        size_t colon = tl.find(':');
+        if (colon == std::string_view::npos) return n;
+        std::string name = ToLowerAscii(Trim(tl.substr(0, colon)));
+        std::string value(Trim(tl.substr(colon + 1)));
+        auto [it, fresh] = t->block.headers.emplace(name, value);
+        if (!fresh) it->second += ", " + value;
+        return n;
+    }
+
+    static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<NetTransfer*>(user);
+        size_t n = size * count;
+        if (t->cancelled.load(std::memory_order_relaxed)) return 0;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data);
+        if (t->handlerOnNet) {
+            std::lock_guard hl(t->handlerMutex);
+            if (t->cancelled) return 0;
+            if (!t->DeliverResponseOnNet()) return 0;
+            {
+                std::lock_guard lock(t->m);
+                t->bytes += n;
+            }
+            if (n > 0 && !t->handler->OnData(bytes, n)) {
+                t->handlerRefused = true;
+                return 0;
+            }
+            return n;
+        }
+        {
+            std::lock_guard lock(t->m);
+            if (t->queued >= kQueuedBytesCap) {
+                t->paused = true;
+                return CURL_WRITEFUNC_PAUSE;  // handed to us again once the poll has caught up
+            }
+            t->chunks.emplace_back(bytes, bytes + n);
+            t->queued += n;
+        }
+        t->Ring();
+        return n;
+    }
+
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<NetTransfer*>(user)->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
+    }
+
+    std::string Start(CURLM* multi) {
+        easy = curl_easy_init();
+        if (!easy) return "Unknown error: cannot create the transfer";
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        // Only http and https, also for redirects: a server must not point us at local files.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        }
+        // Loopback is never sent through a proxy from the environment.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &NetTransfer::OnHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &NetTransfer::OnWrite);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        // Larger receive pieces: fewer handler calls on big downloads.
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024L);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &NetTransfer::OnProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        if (method == "GET") {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        if (hasUpload || method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, upload.empty() ? "" : reinterpret_cast<const char*>(upload.data()));
+        }
+        bool hasContentType = false;
+        for (const auto& [name, value] : requestHeaders) {
+            if (EqualsIgnoreCaseAscii(name, "content-type")) hasContentType = true;
+            headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
+        }
+        if (hasUpload && !hasContentType && !uploadType.empty())
+            headerList = curl_slist_append(headerList, ("Content-Type: " + uploadType).c_str());
+        // No "100-continue" round trip before an upload.
+        headerList = curl_slist_append(headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            Release();
+            return "Unknown error: cannot start the transfer";
+        }
+        return {};
+    }
+
+    // The transfer's end as the network thread saw it; a network-side handler's end hook runs here.
+    // refused: the network-side handler stopped the transfer (its error() says why).
+    void End(WebRequest::Result r, std::string text, bool byShutdown, bool refused = false) {
+        bool ran = false;
+        if (handlerOnNet) {
+            std::lock_guard hl(handlerMutex);
+            if (cancelled) return;  // the owner ended it and ran the hook itself
+            if (refused) text = handler->error().empty() ? "Download handler stopped the transfer" : handler->error();
+            if (byShutdown) {
+                handler->OnAbort();
+            } else if (r == WebRequest::Result::Success || r == WebRequest::Result::ProtocolError) {
+                DeliverResponseOnNet();
+                handler->OnComplete();
+                // A file that could not be flushed is a failed download after all.
+                if (!handler->error().empty() && r == WebRequest::Result::Success) {
+                    r = WebRequest::Result::DataProcessingError;
+                    text = handler->error();
+                }
+            } else {
+                handler->OnFailed();
+            }
+            ran = true;
+        }
+        {
+            std::lock_guard lock(m);
+            finished = true;
+            serial = ++g_finishSerial;
+            result = r;
+            error = std::move(text);
+            aborted = byShutdown;
+            hooksRan = ran;
+        }
+        Ring();
+    }
+
+    void EndWith(CURLcode code) {
+        if (code == CURLE_OK) {
+            long status = 0;
+            {
+                std::lock_guard lock(m);
+                status = responseCode;
+            }
+            if (status == 0) {
+                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                std::lock_guard lock(m);
+                responseCode = status;
+            }
+            if (status >= 400) {
+                End(WebRequest::Result::ProtocolError, ProtocolErrorText(status, finalStatusLine), false);
+            } else {
+                End(WebRequest::Result::Success, {}, false);
+            }
+            return;
+        }
+        if (handlerRefused) {
+            End(WebRequest::Result::DataProcessingError, {}, false, true);
+            return;
+        }
+        End(WebRequest::Result::ConnectionError, CurlErrorText(code, errorBuffer), false);
+    }
+};
+
+namespace {
+
+// The one network thread: owns the multi handle and every running HTTP transfer. Started by the
+// first HTTP send, stopped by ShutdownNetwork (and at exit), started again by a later send.
+class Network {
+public:
+    static Network& Get() {
+        // Never destroyed: requests that outlive the statics may still cancel their transfers.
+        static Network* net = [] {
+            auto* n = new Network();
+            std::atexit([] { Network::Get().Shutdown(); });
+            return n;
+        }();
+        return *net;
+    }
+
+    void Submit(std::shared_ptr<NetTransfer> t) {
+        std::lock_guard life(life_);
+        {
+            std::lock_guard lock(m_);
+            ForgetAfterFork();
+            if (!thread_) {
+                GlobalInit();
+                multi_ = curl_multi_init();
+                stop_ = false;
+                pid_ = ::getpid();
+                thread_ = std::make_unique<std::thread>([this] { Run(); });
+            }
+            incoming_.push_back(std::move(t));
+        }
+        Wake();
+    }
+
+    void Cancel(std::shared_ptr<NetTransfer> t) {
+        {
+            std::lock_guard lock(m_);
+            ForgetAfterFork();
+            if (!thread_) return;
+            cancels_.push_back(std::move(t));
+        }
+        Wake();
+    }
+
+    void Resume(std::shared_ptr<NetTransfer> t) {
+        {
+            std::lock_guard lock(m_);
+            ForgetAfterFork();
+            if (!thread_) return;
+            resumes_.push_back(std::move(t));
+        }
+        Wake();
+    }
+
+    void Shutdown() {
+        std::lock_guard life(life_);
+        {
+            std::lock_guard lock(m_);
+            ForgetAfterFork();
+            if (!thread_) return;
+            stop_ = true;
+        }
+        Wake();
+        thread_->join();
+        std::lock_guard lock(m_);
+        curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+        thread_.reset();
+        cancels_.clear();
+        resumes_.clear();
+    }
+
+private:
+    // A forked child has no network thread (nor a usable multi handle): it starts its own.
+    void ForgetAfterFork() {
+        if (!thread_ || pid_ == ::getpid()) return;
+        (void)thread_.release();  // the parent's thread; nothing to join here
+        multi_ = nullptr;
+        // The transfers' handles belong to the parent's multi handle: left alone, never cleaned up.
+        new auto(std::move(running_));
+        running_.clear();
+        incoming_.clear();
+        cancels_.clear();
+        resumes_.clear();
+    }
+
+    void Wake() {
+        std::lock_guard lock(m_);
+        if (multi_) curl_multi_wakeup(multi_);
+    }
+
+    void Drop(NetTransfer* t) {
+        auto it = running_.find(t);
+        if (it == running_.end()) return;
+        if (t->easy) curl_multi_remove_handle(multi_, t->easy);
+        t->Release();
+        running_.erase(it);
+    }
+
+    void Run() {
+#ifdef __linux__
+        pthread_setname_np(pthread_self(), "angler-net");
+#endif
+        for (;;) {
+            std::vector<std::shared_ptr<NetTransfer>> incoming, cancels, resumes;
+            bool stop = false;
+            {
+                std::lock_guard lock(m_);
+                incoming.swap(incoming_);
+                cancels.swap(cancels_);
+                resumes.swap(resumes_);
+                stop = stop_;
+            }
+            for (auto& t : incoming) {
+                if (t->cancelled) continue;
+                std::string error = t->Start(multi_);
+                if (!error.empty()) {
+                    t->End(WebRequest::Result::ConnectionError, std::move(error), false);
+                    continue;
+                }
+                running_.emplace(t.get(), t);
+            }
+            for (auto& t : cancels) Drop(t.get());
+            for (auto& t : resumes) {
+                if (running_.count(t.get()) && t->easy && !t->cancelled) curl_easy_pause(t->easy, CURLPAUSE_CONT);
+            }
+            if (stop) break;
+            int still = 0;
+            curl_multi_perform(multi_, &still);
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                void* priv = nullptr;
+                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+                auto* t = static_cast<NetTransfer*>(priv);
+                CURLcode code = msg->data.result;
+                if (!t || !running_.count(t)) continue;
+                if (!t->cancelled) t->EndWith(code);
+                Drop(t);  // invalidates msg: read nothing of it after this
+            }
+            // Transfers the owner gave up are let go at once, not when libcurl next calls them.
+            for (auto it = running_.begin(); it != running_.end();) {
+                NetTransfer* t = it->first;
+                ++it;
+                if (t->cancelled) Drop(t);
+            }
+            int fds = 0;
+            curl_multi_poll(multi_, nullptr, 0, 1000, &fds);
+        }
+        // Shut-down: every transfer still running ends as aborted; a network-side handler removes
+        // what it wrote, as an abort would.
+        std::vector<std::shared_ptr<NetTransfer>> left;
+        {
+            std::lock_guard lock(m_);
+            left.swap(incoming_);
+        }
+        for (auto& [raw, t] : running_) left.push_back(t);
+        for (auto& t : left) {
+            if (t->easy) curl_multi_remove_handle(multi_, t->easy);
+            t->Release();
+            if (!t->cancelled) t->End(WebRequest::Result::ConnectionError, "Request aborted", true);
+        }
+        running_.clear();
+    }
+
+    std::mutex life_;  // one start or stop at a time
+    std::mutex m_;
+    std::unique_ptr<std::thread> thread_;
+    pid_t pid_ = 0;
+    CURLM* multi_ = nullptr;
+    bool stop_ = false;
+    std::vector<std::shared_ptr<NetTransfer>> incoming_, cancels_, resumes_;
+    std::unordered_map<NetTransfer*, std::shared_ptr<NetTransfer>> running_;  // network thread only
+};
+
+}  // namespace
 
 // ---- request state ------------------------------------------------------------------------------
 
@@ -235,22 +719,20 @@ struct WebRequest::Impl {
     uint64_t bytes = 0;
     uint64_t contentLength = 0;
     bool hasContentLength = false;
-    WebResponseInfo response;     // final reply (headers lower-cased)
-    WebResponseInfo block;        // header block being read
-    std::string blockStatusLine;
+    WebResponseInfo response;  // final reply (headers lower-cased)
     std::string finalStatusLine;
     bool responseDelivered = false;
     bool handlerRefused = false;
     bool abortPending = false;
-    int64_t deadline = 0;  // 0: none
+    bool delivering = false;  // inside one of the handler's calls from a poll
+    int64_t deadline = 0;     // 0: none
 
     std::shared_ptr<WebRequestAsyncOperation> op;
     std::shared_ptr<WebRequestLoop::State> loop;
 
-    // HTTP
-    CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+    // HTTP: the transfer on the network thread; what it learnt reaches us at polls only.
+    std::shared_ptr<NetTransfer> transfer;
+    bool headersCopied = false;
 
     // File
     bool isFile = false;
@@ -261,16 +743,25 @@ struct WebRequest::Impl {
 
     ~Impl() { ReleaseTransfer(); }
 
+    // Stops the network thread's work for this request: once this returns the network thread
+    // never calls the handler again (it may be inside a call now: that call is waited for).
+    void CancelTransfer() {
+        if (!transfer) return;
+        std::shared_ptr<NetTransfer> t = std::move(transfer);
+        {
+            std::lock_guard hl(t->handlerMutex);
+            t->cancelled = true;
+        }
+        bool finished;
+        {
+            std::lock_guard lock(t->m);
+            finished = t->finished;
+        }
+        if (!finished) Network::Get().Cancel(std::move(t));
+    }
+
     void ReleaseTransfer() {
-        if (easy) {
-            if (loop && loop->multi) curl_multi_remove_handle(loop->multi, easy);
-            curl_easy_cleanup(easy);
-            easy = nullptr;
-        }
-        if (headerList) {
-            curl_slist_free_all(headerList);
-            headerList = nullptr;
-        }
+        CancelTransfer();
         if (file) {
             std::fclose(file);
             file = nullptr;
@@ -307,18 +798,21 @@ struct WebRequest::Impl {
         return true;
     }
 
-    // Ends the request: its outcome, the handler's end hook, then the operation's callbacks.
-    void Finish(Result r, std::string text, bool aborted = false) {
+    // Ends the request: its outcome, the handler's end hook (unless the network thread ran it),
+    // then the operation's callbacks.
+    void Finish(Result r, std::string text, bool aborted = false, bool hooksRan = false) {
         if (phase == Phase::Done) return;
         std::shared_ptr<WebRequest> keep = self->weak_from_this().lock();
-        if (r == Result::Success || r == Result::ProtocolError) DeliverResponse();
+        if (!hooksRan && (r == Result::Success || r == Result::ProtocolError)) DeliverResponse();
         ReleaseTransfer();
         phase = Phase::Done;
         result = r;
         error = std::move(text);
         if (loop) loop->Remove(self);
         if (handler) {
-            if (aborted) {
+            if (hooksRan) {
+                // The network thread ended the handler already (and folded its error into r).
+            } else if (aborted) {
                 handler->OnAbort();
             } else if (r == Result::Success || r == Result::ProtocolError) {
                 handler->OnComplete();
@@ -343,152 +837,91 @@ struct WebRequest::Impl {
 
     // ---- HTTP ----
 
-    static size_t OnHeader(char* buffer, size_t size, size_t count, void* user) {
-        auto* impl = static_cast<Impl*>(user);
-        size_t n = size * count;
-        if (impl->abortPending) return 0;
-        std::string_view line(buffer, n);
-        if (impl->responseDelivered) return n;  // trailers
-        if (StartsWithIgnoreCaseAscii(line, "HTTP/")) {
-            impl->block = WebResponseInfo{};
-            impl->blockStatusLine = std::string(Trim(line));
-            size_t sp = line.find(' ');
-            impl->block.statusCode = sp == std::string_view::npos ? 0 : std::atol(std::string(line.substr(sp + 1, 3)).c_str());
-            return n;
-        }
-        std::string_view t = Trim(line);
-        if (t.empty()) {
-            long status = impl->block.statusCode;
-            bool interim = status >= 100 && status < 200;
-            bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
-                            impl->block.headers.count("location") > 0;
-            if (interim || redirect) return n;
-            impl->response = impl->block;
-            impl->finalStatusLine = impl->blockStatusLine;
-            impl->responseCode = status;
-            std::string cl = impl->response.Header("content-length");
-            if (!cl.empty()) {
-                char* end = nullptr;
-                unsigned long long v = std::strtoull(cl.c_str(), &end, 10);
-                if (end && *end == '\0') {
-                    impl->contentLength = v;
-                    impl->hasContentLength = true;
-                }
-            }
-            return impl->DeliverResponse() ? n : 0;
-        }
-        size_t colon = t.find(':');
-        if (colon == std::string_view::npos) return n;
-        std::string name = ToLowerAscii(Trim(t.substr(0, colon)));
-        std::string value(Trim(t.substr(colon + 1)));
-        auto [it, fresh] = impl->block.headers.emplace(name, value);
-        if (!fresh) it->second += ", " + value;
-        return n;
-    }
-
-    static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
-        auto* impl = static_cast<Impl*>(user);
-        size_t n = size * count;
-        if (impl->abortPending) return 0;
-        return impl->DeliverData(reinterpret_cast<const uint8_t*>(data), n) ? n : 0;
-    }
-
-    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<Impl*>(user)->abortPending ? 1 : 0;
-    }
-
-    bool StartHttp() {
-        GlobalInit();
-        easy = curl_easy_init();
-        if (!easy) {
-            startError = "Unknown error: cannot create the transfer";
-            return false;
-        }
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-        // Only http and https, also for redirects: a server must not point us at local files.
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        std::string ca = caFile;
-        if (ca.empty()) {
+    void Submit() {
+        auto t = std::make_shared<NetTransfer>();
+        t->url = url;
+        t->method = method;
+        t->requestHeaders = requestHeaders;
+        t->hasUpload = hasUpload;
+        t->upload = upload;
+        t->uploadType = uploadType;
+        t->caFile = caFile;
+        if (t->caFile.empty()) {
             std::lock_guard lock(g_caMutex);
-            ca = g_defaultCaFile;
+            t->caFile = g_defaultCaFile;
         }
-        if (!ca.empty()) {
-            curl_easy_setopt(easy, CURLOPT_CAINFO, ca.c_str());
-            curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-        }
-        // Loopback is never sent through a proxy from the environment.
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        // Larger receive pieces: fewer handler calls on big downloads.
-        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 128L * 1024L);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::OnProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        if (method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        } else if (method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        } else if (method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
-        }
-        if (hasUpload || method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, upload.empty() ? "" : reinterpret_cast<const char*>(upload.data()));
-        }
-        bool hasContentType = false;
-        for (const auto& [name, value] : requestHeaders) {
-            if (EqualsIgnoreCaseAscii(name, "content-type")) hasContentType = true;
-            headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
-        }
-        if (hasUpload && !hasContentType && !uploadType.empty())
-            headerList = curl_slist_append(headerList, ("Content-Type: " + uploadType).c_str());
-        // No "100-continue" round trip before an upload.
-        headerList = curl_slist_append(headerList, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
-        CURLM* m = loop->Multi();
-        if (!m || curl_multi_add_handle(m, easy) != CURLM_OK) {
-            curl_easy_cleanup(easy);
-            easy = nullptr;
-            startError = "Unknown error: cannot start the transfer";
-            return false;
-        }
-        return true;
+        t->handler = handler.get();
+        t->handlerOnNet = handler && handler->TakesDataOnNetworkThread();
+        t->loop = loop;
+        transfer = t;
+        Network::Get().Submit(std::move(t));
     }
 
-    void FinishHttp(CURLcode code) {
-        if (code == CURLE_OK) {
-            long status = responseCode;
-            if (status == 0) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            responseCode = status;
-            if (status >= 400) {
-                Finish(Result::ProtocolError, ProtocolErrorText(status, finalStatusLine));
-            } else {
-                Finish(Result::Success, {});
+    // Takes what the network thread has for us. Returns true when something happened; an ended
+    // transfer goes to `ended` (reported in the order the ends happened).
+    bool Collect(std::vector<std::pair<uint64_t, std::shared_ptr<WebRequest>>>& ended) {
+        NetTransfer& t = *transfer;
+        std::vector<std::vector<uint8_t>> chunks;
+        bool resume = false;
+        bool finished = false;
+        uint64_t serial = 0;
+        uint64_t before = bytes;
+        {
+            std::lock_guard lock(t.m);
+            if (t.headersIn && !headersCopied) {
+                headersCopied = true;
+                response = t.response;
+                finalStatusLine = t.finalStatusLine;
+                responseCode = t.responseCode;
+                hasContentLength = t.hasContentLength;
+                contentLength = t.contentLength;
             }
-            return;
+            if (t.handlerOnNet) bytes = t.bytes;
+            chunks.swap(t.chunks);
+            t.queued = 0;
+            resume = t.paused;
+            t.paused = false;
+            finished = t.finished;
+            serial = t.serial;
+            if (finished) responseCode = t.responseCode;
         }
-        if (abortPending) {
-            Finish(Result::ConnectionError, "Request aborted", true);
-            return;
+        if (resume) Network::Get().Resume(transfer);
+        bool progressed = bytes != before || !chunks.empty();
+        if (!t.handlerOnNet && headersCopied) {
+            delivering = true;
+            bool ok = DeliverResponse();
+            for (size_t i = 0; ok && i < chunks.size() && !abortPending; ++i) ok = DeliverData(chunks[i].data(), chunks[i].size());
+            delivering = false;
+            if (abortPending) {
+                Finish(Result::ConnectionError, "Request aborted", true);
+                return true;
+            }
+            if (!ok) {
+                FinishRefused();
+                return true;
+            }
         }
-        if (handlerRefused) {
-            FinishRefused();
-            return;
+        if (finished) {
+            ended.emplace_back(serial, self->shared_from_this());
+            progressed = true;
         }
-        Finish(Result::ConnectionError, CurlErrorText(code, errorBuffer));
+        return progressed;
+    }
+
+    void FinishFromNetwork() {
+        if (phase == Phase::Done || !transfer) return;
+        NetTransfer& t = *transfer;
+        Result r;
+        std::string text;
+        bool aborted, hooksRan;
+        {
+            std::lock_guard lock(t.m);
+            r = t.result;
+            text = t.error;
+            aborted = t.aborted;
+            hooksRan = t.hooksRan;
+        }
+        Finish(r, std::move(text), aborted, hooksRan);
     }
 
     // ---- files ----
@@ -550,7 +983,10 @@ struct WebRequest::Impl {
             Finish(Result::ProtocolError, ProtocolErrorText(416, {}));
             return true;
         }
-        if (!DeliverResponse()) {
+        delivering = true;
+        bool delivered = DeliverResponse();
+        delivering = false;
+        if (!delivered) {
             FinishRefused();
             return true;
         }
@@ -565,12 +1001,15 @@ struct WebRequest::Impl {
             }
             fileRemaining -= got;
             budget -= std::min(budget, got);
-            if (!DeliverData(chunk.data(), got)) {
-                FinishRefused();
-                return true;
-            }
+            delivering = true;
+            bool ok = DeliverData(chunk.data(), got);
+            delivering = false;
             if (abortPending) {
                 Finish(Result::ConnectionError, "Request aborted", true);
+                return true;
+            }
+            if (!ok) {
+                FinishRefused();
                 return true;
             }
         }
@@ -607,6 +1046,7 @@ WebRequest::WebRequest() : impl_(std::make_unique<Impl>()) { impl_->self = this;
 WebRequest::~WebRequest() {
     // An unfinished transfer ends here; nobody is left to hear about it.
     if (impl_->loop) impl_->loop->Remove(this);
+    impl_->ReleaseTransfer();
     impl_->op.reset();
 }
 
@@ -699,13 +1139,19 @@ std::shared_ptr<WebRequestAsyncOperation> WebRequest::SendWebRequest() {
     if (impl_->timeoutSeconds > 0)
         impl_->deadline = WebRequestNow() + static_cast<int64_t>(impl_->timeoutSeconds) * 1'000'000'000LL;
     impl_->loop->active.push_back(weak_from_this());
+    std::string path;
+    if (Classify(impl_->url, &path) == AddressKind::Http) {
+        // Out at once on the network thread, not at the next poll.
+        impl_->phase = Impl::Phase::Running;
+        impl_->Submit();
+    }
     return impl_->op;
 }
 
 void WebRequest::Abort() {
     if (impl_->phase == Impl::Phase::Created || impl_->phase == Impl::Phase::Done) return;
-    if (impl_->loop && impl_->loop->inCurl) {
-        // Inside a transfer callback: the transfer is ended once libcurl has returned.
+    if (impl_->delivering) {
+        // Inside one of the handler's calls: the request ends once that call has returned.
         impl_->abortPending = true;
         if (impl_->handler) WebRequestImplAccess::RequestStop(*impl_->handler);
         return;
@@ -715,9 +1161,11 @@ void WebRequest::Abort() {
 
 void WebRequest::Dispose() {
     Abort();
-    if (impl_->loop && impl_->loop->inCurl) return;  // released by the abort after the step
+    if (impl_->delivering) return;  // released by the abort once the handler's call returns
     impl_->ReleaseTransfer();
 }
+
+void WebRequest::ShutdownNetwork() { Network::Get().Shutdown(); }
 
 bool WebRequest::isSent() const { return impl_->phase != Impl::Phase::Created; }
 bool WebRequest::isDone() const { return impl_->phase == Impl::Phase::Done; }
@@ -727,9 +1175,7 @@ long WebRequest::responseCode() const { return impl_->responseCode; }
 uint64_t WebRequest::downloadedBytes() const { return impl_->bytes; }
 float WebRequest::downloadProgress() const { return impl_->Progress(); }
 
-std::string WebRequest::GetResponseHeader(std::string_view name) const {
-    return impl_->response.Header(ToLowerAscii(name));
-}
+std::string WebRequest::GetResponseHeader(std::string_view name) const { return impl_->response.Header(ToLowerAscii(name)); }
 const std::map<std::string, std::string>& WebRequest::GetResponseHeaders() const { return impl_->response.headers; }
 
 const char* ToString(WebRequest::Result result) {
@@ -744,7 +1190,6 @@ const char* ToString(WebRequest::Result result) {
 }
 
 // ---- WebRequestLoop -----------------------------------------------------------------------------
-
 
 WebRequestLoop::WebRequestLoop() : state_(std::make_shared<State>()) {}
 WebRequestLoop::~WebRequestLoop() = default;
@@ -784,7 +1229,7 @@ size_t WebRequestLoop::Poll(int waitMs) {
         for (auto& w : s.active) {
             if (auto p = w.lock()) snapshot.push_back(std::move(p));
         }
-        // Start what was sent since the last step.
+        // Start the file reads sent since the last step (HTTP went out when it was sent).
         for (auto& r : snapshot) {
             WebRequest::Impl& impl = *r->impl_;
             if (impl.phase != WebRequest::Impl::Phase::Pending) continue;
@@ -792,9 +1237,7 @@ size_t WebRequestLoop::Poll(int waitMs) {
             std::string path;
             AddressKind kind = Classify(impl.url, &path);
             bool ok = false;
-            if (kind == AddressKind::Http) {
-                ok = impl.StartHttp();
-            } else if (kind == AddressKind::File) {
+            if (kind == AddressKind::File) {
                 impl.isFile = true;
                 impl.filePath = path;
                 ok = impl.StartFile();
@@ -806,23 +1249,15 @@ size_t WebRequestLoop::Poll(int waitMs) {
                 progressed = true;
             }
         }
-        int running = 0;
-        int queued = 0;
-        if (s.multi) {
-            s.inCurl = true;
-            curl_multi_perform(s.multi, &running);
-            s.inCurl = false;
+        // What the network thread has for us: headers, bytes, data for poll-side handlers, ends.
+        std::vector<std::pair<uint64_t, std::shared_ptr<WebRequest>>> ended;
+        for (auto& r : snapshot) {
+            WebRequest::Impl& impl = *r->impl_;
+            if (impl.phase != WebRequest::Impl::Phase::Running || !impl.transfer) continue;
+            progressed |= impl.Collect(ended);
         }
-        while (CURLMsg* msg = s.multi ? curl_multi_info_read(s.multi, &queued) : nullptr) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            void* priv = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
-            CURLcode code = msg->data.result;
-            if (auto* impl = static_cast<WebRequest::Impl*>(priv)) {
-                impl->FinishHttp(code);
-                progressed = true;
-            }
-        }
+        std::sort(ended.begin(), ended.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [serial, r] : ended) r->impl_->FinishFromNetwork();
         int64_t now = WebRequestNow();
         for (auto& r : snapshot) {
             WebRequest::Impl& impl = *r->impl_;
@@ -845,10 +1280,10 @@ size_t WebRequestLoop::Poll(int waitMs) {
         return progressed;
     };
 
+    uint64_t seen = s.Signals();
     bool progressed = step();
     if (waitMs > 0 && !progressed && !s.active.empty()) {
-        int fds = 0;
-        if (s.multi) curl_multi_poll(s.multi, nullptr, 0, waitMs, &fds);
+        s.WaitPast(seen, waitMs);
         step();
     }
     return s.active.size();

@@ -13,16 +13,24 @@
 // name against the system's store; SetCertificateAuthorityFile (per request, or a process default
 // for tests) trusts a given CA bundle instead.
 //
-// Threads: a request is sent into the current loop of the thread that calls SendWebRequest and is
-// advanced only by polling that loop (WebRequestLoop::Current().Poll) on that thread; every other call
-// on the request, its handlers and its completion callbacks happen on that thread too. The main
-// thread's loop is polled once per frame by the player; a thread that wants its own private loop
-// (the synchronous reads) opens a WebRequestLoopScope. Destroying a request that runs aborts it.
+// Threads: HTTP transfers run on one network thread of the engine's (one libcurl multi handle),
+// started by the first HTTP send: a request goes out when it is sent. Buffer and file handlers take
+// the body on that thread (the file is written and its onWritten digest fed there); every other
+// handler (script handlers, which call Lua) gets its calls at the polls of the sending thread. The
+// request itself belongs to the thread that calls SendWebRequest, and what it shows (done, result,
+// status, headers, bytes, progress) changes only when that thread polls its current loop
+// (WebRequestLoop::Current().Poll): the main thread's loop is polled once per frame by the player,
+// and a thread that wants a private loop (the synchronous reads) opens a WebRequestLoopScope and
+// waits in Poll. Completion callbacks run at those polls too. "file://" and plain paths are read
+// by the poll itself. Abort, Dispose and destroying a running request stop the network thread's
+// work for it at once: when they return, the handler is no longer called from there.
 //
 // Results: Success (the whole reply arrived with a status below 400), ConnectionError (no reply or a
 // cut one, time-out, abort, certificate refused, bad address), ProtocolError (status 400 and above;
 // error() reads "HTTP/1.1 404 Not Found"), DataProcessingError (a download handler refused or failed
 // to store the body).
+//
+// Does not retry, cache, keep cookies or limit bandwidth.
 #pragma once
 
 #include <atomic>
@@ -79,6 +87,10 @@ public:
     void Abort();
     // Releases the transfer's resources (aborting it when it still runs). The outcome stays readable.
     void Dispose();
+    // Stops the network thread: every HTTP transfer still running ends as aborted (ConnectionError
+    // "Request aborted" at its loop's next poll; a file handler's partial file is removed), and the
+    // thread is joined. The next HTTP send starts it again. Also run at process exit.
+    static void ShutdownNetwork();
 
     bool isSent() const;
     bool isDone() const;
@@ -121,7 +133,8 @@ using WebRequestClock = int64_t (*)();
 void SetWebRequestClock(WebRequestClock clock);  // nullptr: the steady clock again
 int64_t WebRequestNow();
 
-// One thread's set of running requests (one libcurl multi handle plus the file reads).
+// One thread's set of running requests (their transfers run on the network thread; the file reads
+// and every visible change happen at this loop's polls).
 class WebRequestLoop {
 public:
     // This thread's current loop: the innermost open WebRequestLoopScope's, else the thread's own.
@@ -129,10 +142,11 @@ public:
     // This thread's own loop, whatever scopes are open (the main thread's is polled every frame).
     static WebRequestLoop& ThreadDefault();
 
-    // Moves every request of this loop on: transfers, file reads, time-outs, completions. Waits up
-    // to waitMs for network activity when nothing could be done at once (0: never waits). Returns
-    // the number of requests still running. A call from inside one of this loop's callbacks does
-    // nothing and returns the count.
+    // Moves every request of this loop on: takes what the network thread has for them (headers,
+    // bytes, bodies for poll-side handlers, ends), reads files, checks time-outs, runs completions.
+    // Waits up to waitMs for news from the network thread when nothing could be done at once (0:
+    // never waits). Returns the number of requests still running. A call from inside one of this
+    // loop's callbacks does nothing and returns the count.
     size_t Poll(int waitMs = 0);
     size_t activeCount() const;
 

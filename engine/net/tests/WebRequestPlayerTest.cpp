@@ -1,5 +1,6 @@
 // Web requests on the player loop: the BeforeUpdate hook polls the main thread's loop each frame
-// (again after a player reset), and a frame routine awaits a request's operation.
+// (again after a player reset), a frame routine awaits a request's operation, and a request made
+// during a frame is on the wire before the next frame's poll.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "engine/core/Player.h"
 #include "engine/core/tests/EngineTestSupport.h"
 #include "engine/net/WebRequest.h"
+#include "tools/resserve/ResServer.h"
 
 namespace engine {
 namespace {
@@ -65,6 +67,33 @@ TEST(WebRequestPlayerTest, RoutineAwaitsTheRequest) {
     f->StartCoroutine(f->Fetch());
     ASSERT_TRUE(StepUntilReal([&] { return f->finished; }));
     EXPECT_EQ(f->text, "awaited");
+}
+
+TEST(WebRequestPlayerTest, RequestMadeDuringAFrameIsOnTheWireBeforeTheNextPoll) {
+    test::TempFolder dir;
+    std::ofstream(dir.path() + "/c.txt") << "mid-frame";
+    angler::tools::ResServerOptions o;
+    o.root = dir.path();
+    angler::tools::ResServer server(o);
+    ASSERT_TRUE(server.Start());
+    Player::Reset();
+    std::shared_ptr<WebRequest> r;
+    int hook = Player::Current().AddFrameHook(FramePhase::AfterUpdate, [&] {
+        if (!r) {
+            r = WebRequest::Get(server.baseUrl() + "/c.txt");
+            r->SendWebRequest();
+        }
+    });
+    Player::Current().Step(1.0 / 30);
+    Player::Current().RemoveFrameHook(hook);
+    ASSERT_TRUE(r);
+    // No frame runs while we wait for the server to see the request.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server.RequestCount("/c.txt") == 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    EXPECT_EQ(server.RequestCount("/c.txt"), 1u);
+    EXPECT_FALSE(r->isDone());  // its end shows at a frame's poll only
+    ASSERT_TRUE(StepUntilReal([&] { return r->isDone(); }));
+    EXPECT_EQ(r->downloadHandler()->text(), "mid-frame");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Web requests against an in-process resserve on 127.0.0.1 and against real files: replies, status
-// errors, handlers, ranges, aborts, time-outs on an injected clock, redirects, worker threads.
+// errors, handlers, ranges, aborts, time-outs on an injected clock, redirects, worker threads, the
+// network thread (sends go out at once, aborts and its shut-down leave no partial file).
 #include "engine/net/WebRequest.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,16 @@ TEST_F(WebRequestTest, FileHandlerWritesThePathAndAbortRemovesIt) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(WebRequestTest, FileHandlerThatCannotWriteIsADataProcessingErrorWithItsReason) {
+    fs::path target = root_ / "no such folder" / "big.bin";
+    auto r = WebRequest::Get(base_ + "/big.bin");
+    r->SetDownloadHandler(std::make_unique<DownloadHandlerFile>(target.string()));
+    ASSERT_TRUE(RunToEnd(r));
+    EXPECT_EQ(r->result(), WebRequest::Result::DataProcessingError);
+    EXPECT_EQ(r->error().rfind("Cannot write the file " + target.string(), 0), 0u) << r->error();
+    EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
 class CountingScript final : public DownloadHandlerScript {
 public:
     explicit CountingScript(size_t buffer) : DownloadHandlerScript(buffer) {}
@@ -407,6 +418,109 @@ TEST_F(WebRequestTest, DroppingARunningRequestLeavesTheLoop) {
         for (int i = 0; i < 10; ++i) WebRequestLoop::Current().Poll(2);
     }
     EXPECT_EQ(WebRequestLoop::Current().Poll(0), 0u);
+}
+
+// Waits (without polling any loop) until pred holds or 10 s of wall time pass.
+template <class Pred>
+bool WaitUntil(Pred done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST_F(WebRequestTest, RequestGoesOutWhenSentNotAtTheNextPoll) {
+    auto r = WebRequest::Get(base_ + "/hello.txt");
+    r->SendWebRequest();
+    ASSERT_TRUE(WaitUntil([&] { return server_->RequestCount("/hello.txt") == 1; }));
+    // The reply may well be in by now; the request shows it only once its loop is polled.
+    EXPECT_FALSE(r->isDone());
+    EXPECT_EQ(r->downloadedBytes(), 0u);
+    ASSERT_TRUE(PollUntil([&] { return r->isDone(); }));
+    EXPECT_EQ(r->downloadHandler()->text(), "hello world");
+}
+
+TEST_F(WebRequestTest, AbortOrDisposeMidTransferRemovesThePartialFileAndLeavesTheTarget) {
+    ResFault drip;
+    drip.dripBytes = 1000;
+    drip.dripIntervalMs = 20;
+    server_->AddFault("/big.bin", drip);
+    fs::path target = root_ / "out" / "big.bin";
+    fs::path temp = root_ / "out" / "big.bin.tmp";
+    WriteFile(target, "installed");
+    enum class End { Abort, Dispose };
+    for (End end : {End::Abort, End::Dispose}) {
+        auto r = WebRequest::Get(base_ + "/big.bin");
+        r->SetDownloadHandler(std::make_unique<DownloadHandlerFile>(temp.string()));
+        r->SendWebRequest();
+        ASSERT_TRUE(PollUntil([&] { return r->downloadedBytes() >= 2000; }));
+        ASSERT_TRUE(fs::exists(temp));
+        if (end == End::Abort) {
+            r->Abort();
+        } else {
+            r->Dispose();
+        }
+        EXPECT_TRUE(r->isDone());
+        EXPECT_EQ(r->error(), "Request aborted");
+        EXPECT_FALSE(fs::exists(temp));
+        // With the network thread joined nothing can write the file again.
+        WebRequest::ShutdownNetwork();
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_EQ(ReadFile(target), "installed");
+    }
+}
+
+TEST_F(WebRequestTest, ShutDownEndsRunningTransfersAsAbortedAndLaterSendsWork) {
+    ResFault drip;
+    drip.dripBytes = 1000;
+    drip.dripIntervalMs = 20;
+    server_->AddFault("/big.bin", drip);
+    ResFault silence;
+    silence.silenceAfterHeaders = true;
+    WriteFile(root_ / "www" / "quiet.bin", Pattern(5000));
+    server_->AddFault("/quiet.bin", silence);
+    fs::path temp = root_ / "big.bin.tmp";
+    auto file = WebRequest::Get(base_ + "/big.bin");
+    file->SetDownloadHandler(std::make_unique<DownloadHandlerFile>(temp.string()));
+    auto script = WebRequest::Get(base_ + "/big.bin");
+    script->SetDownloadHandler(std::make_unique<CountingScript>(1024));
+    auto quiet = WebRequest::Get(base_ + "/quiet.bin");
+    for (auto& r : {file, script, quiet}) r->SendWebRequest();
+    ASSERT_TRUE(PollUntil([&] {
+        return file->downloadedBytes() > 0 && script->downloadedBytes() > 0 && quiet->responseCode() == 200;
+    }));
+    WebRequest::ShutdownNetwork();
+    EXPECT_FALSE(fs::exists(temp));  // removed on the network thread before it stopped
+    for (auto& r : {file, script, quiet}) EXPECT_FALSE(r->isDone());  // seen at the next poll only
+    WebRequestLoop::Current().Poll(0);
+    for (auto& r : {file, script, quiet}) {
+        EXPECT_TRUE(r->isDone());
+        EXPECT_EQ(r->result(), WebRequest::Result::ConnectionError);
+        EXPECT_EQ(r->error(), "Request aborted");
+        EXPECT_TRUE(r->downloadHandler()->isDone());
+    }
+    EXPECT_FALSE(static_cast<CountingScript*>(script->downloadHandler())->completed);
+    EXPECT_EQ(WebRequestLoop::Current().activeCount(), 0u);
+
+    auto again = WebRequest::Get(base_ + "/hello.txt");
+    ASSERT_TRUE(RunToEnd(again));
+    EXPECT_EQ(again->downloadHandler()->text(), "hello world");
+}
+
+TEST_F(WebRequestTest, ScriptHandlerTakesABodyLargerThanTheWaitingLimit) {
+    // More than the transfer may keep waiting for the poll: it pauses and goes on as polls take it.
+    std::string body = Pattern(9 * 1024 * 1024);
+    WriteFile(root_ / "www" / "large.bin", body);
+    auto r = WebRequest::Get(base_ + "/large.bin");
+    r->SetDownloadHandler(std::make_unique<CountingScript>(64 * 1024));
+    ASSERT_TRUE(RunToEnd(r));
+    auto* h = static_cast<CountingScript*>(r->downloadHandler());
+    EXPECT_EQ(r->result(), WebRequest::Result::Success) << r->error();
+    EXPECT_EQ(h->received.size(), body.size());
+    EXPECT_TRUE(h->received == body);
+    EXPECT_TRUE(h->completed);
 }
 
 TEST_F(WebRequestTest, ManyAtOnceShareTheLoop) {
