@@ -76,11 +76,12 @@ struct LzmaContainerEncoder::Impl {
 LzmaContainerEncoder::LzmaContainerEncoder(uint64_t size) : impl_(std::make_unique<Impl>()) {
     if (static_cast<int64_t>(size) < 0) throw LzmaError("LZMA encoder: size " + std::to_string(size) + " does not fit the header");
     impl_->size = size;
-    // The header says lc 3, lp 0, pb 2 and 4 MiB, and so does the coder (lc/lp/pb shape the stream).
-    // The hash-chain finder in fast mode takes the first good match instead of pricing the
-    // alternatives: several times faster on lists, a few percent larger. Matches never reach further
-    // back than the input is long, so a shorter input gets a dictionary of its own length, which
-    // spares the finder the hash tables of 4 MiB; the header's 4 MiB still covers every distance.
+    // lc 3, lp 0, pb 2 as the header says (they shape the stream). The 3-byte hash chain in fast
+    // mode takes the first good match instead of pricing the alternatives: about four times faster
+    // than the binary tree in normal mode on resource lists, for output about 20% larger (lists are
+    // mostly digests, which neither compresses). Matches never reach further back than the input is
+    // long, so an input under 4 MiB gets a dictionary of its own length, sparing the finder the
+    // hash tables of a 4 MiB one; the header's 4 MiB still covers every distance.
     lzma_options_lzma opt;
     if (lzma_lzma_preset(&opt, 0)) throw LzmaError("LZMA encoder: preset unavailable");
     opt.dict_size = static_cast<uint32_t>(std::clamp<uint64_t>(size, LZMA_DICT_SIZE_MIN, uint64_t{1} << 22));
