@@ -198,7 +198,6 @@ LzmaContainerDecoder::~LzmaContainerDecoder() = default;
 
 bool LzmaContainerDecoder::HeaderRead() const { return impl_->headerRead; }
 uint64_t LzmaContainerDecoder::DeclaredSize() const { return impl_->headerRead ? impl_->declared : 0; }
-uint64_t LzmaContainerDecoder::Produced() const { return impl_->s.total_out; }
 
 void LzmaContainerDecoder::Write(std::span<const uint8_t> input, const LzmaSink& sink) {
     Impl& m = *impl_;

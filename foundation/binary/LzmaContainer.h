@@ -103,7 +103,6 @@ public:
     bool HeaderRead() const;
     // The size the header declares (0 until HeaderRead()).
     uint64_t DeclaredSize() const;
-    uint64_t Produced() const;
 
 private:
     struct Impl;
