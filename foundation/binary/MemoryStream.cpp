@@ -41,8 +41,11 @@ void MemoryStream::Write(std::span<const uint8_t> bytes) {
     if (bytes.empty()) return;
     size_t pos = static_cast<size_t>(position_);
     size_t end = pos + bytes.size();
-    if (end > data_.size()) data_.resize(end);
-    std::memcpy(data_.data() + pos, bytes.data(), bytes.size());
+    if (pos > data_.size()) data_.resize(pos);  // the gap a far position leaves reads as zeros
+    // Overwrite what is there, append the rest (appending never zero-fills bytes about to be written).
+    const size_t over = std::min(bytes.size(), data_.size() - pos);
+    if (over) std::memcpy(data_.data() + pos, bytes.data(), over);
+    data_.insert(data_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(over), bytes.end());
     position_ = static_cast<int64_t>(end);
 }
 

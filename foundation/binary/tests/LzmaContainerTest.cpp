@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
+#include <utility>
 #include <sys/resource.h>
 #include <string>
 #include <vector>
@@ -31,6 +33,35 @@ Bytes Sample(size_t n, uint32_t seed = 7) {
 }
 
 using test::LogCapture;
+
+Bytes Incompressible(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    return b;
+}
+
+// The streaming encoder fed in pieces of `piece` bytes.
+Bytes EncodeStreamed(const Bytes& input, size_t piece) {
+    Bytes out;
+    const LzmaSink sink = [&out](std::span<const uint8_t> p) { out.insert(out.end(), p.begin(), p.end()); };
+    LzmaContainerEncoder encoder(input.size());
+    for (size_t at = 0; at < input.size(); at += piece)
+        encoder.Write(std::span<const uint8_t>(input).subspan(at, std::min(piece, input.size() - at)), sink);
+    encoder.Finish(sink);
+    return out;
+}
+
+// The streaming decoder fed in pieces of `piece` bytes.
+Bytes DecodeStreamed(const Bytes& container, size_t piece) {
+    Bytes out;
+    const LzmaSink sink = [&out](std::span<const uint8_t> p) { out.insert(out.end(), p.begin(), p.end()); };
+    LzmaContainerDecoder decoder;
+    for (size_t at = 0; at < container.size(); at += piece)
+        decoder.Write(std::span<const uint8_t>(container).subspan(at, std::min(piece, container.size() - at)), sink);
+    decoder.Finish(sink);
+    return out;
+}
 
 TEST(LzmaContainer, LayoutOfAThousandBytes) {
     Bytes input = Sample(1000);
@@ -62,7 +93,47 @@ TEST(LzmaContainer, RoundTripSizes) {
         ASSERT_TRUE(Utility::Compress(input, packed));
         ASSERT_TRUE(Utility::Decompress(packed, back));
         EXPECT_EQ(back, input) << n;
+        EXPECT_EQ(back.capacity(), n) << "the output is reserved once from the declared size";
+        MemoryStream in(packed), out;
+        ASSERT_TRUE(Utility::Decompress(&in, &out));
+        EXPECT_EQ(out.Buffer(), input) << n;
+        EXPECT_EQ(out.Capacity(), n);
     }
+}
+
+TEST(LzmaContainer, StreamedFormsMatchTheWholeBufferForms) {
+    // Header bytes are the same whatever the input: properties 5D 00 00 40 00, then the size.
+    for (size_t n : {size_t{0}, size_t{1}, size_t{70000}, size_t{300000}}) {
+        SCOPED_TRACE(n);
+        Bytes input = Sample(n, static_cast<uint32_t>(n) + 1);
+        Bytes streamed = EncodeStreamed(input, 4096);
+        ASSERT_GE(streamed.size(), 13u);
+        EXPECT_EQ(Bytes(streamed.begin(), streamed.begin() + 5), (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00}));
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(streamed[5 + static_cast<size_t>(i)], static_cast<uint8_t>(n >> (8 * i)));
+        Bytes whole;
+        if (n > 0) {
+            ASSERT_TRUE(Utility::Compress(input, whole));
+            EXPECT_EQ(streamed, whole);  // one encoder behind both
+        }
+        for (size_t piece : {size_t{1}, size_t{13}, size_t{4099}, size_t{1} << 20})
+            EXPECT_EQ(DecodeStreamed(streamed, piece), input) << piece;
+    }
+}
+
+TEST(LzmaContainer, StreamedEncoderRefusesInputOfAnotherSize) {
+    const LzmaSink drop = [](std::span<const uint8_t>) {};
+    Bytes input = Sample(100);
+    LzmaContainerEncoder shorter(101);
+    shorter.Write(input, drop);
+    try {
+        shorter.Finish(drop);
+        ADD_FAILURE() << "a short input was accepted";
+    } catch (const LzmaError& e) {
+        EXPECT_NE(std::string(e.what()).find("input ended at 100 of the declared 101 bytes"), std::string::npos)
+            << e.what();
+    }
+    LzmaContainerEncoder longer(99);
+    EXPECT_THROW(longer.Write(input, drop), LzmaError);
 }
 
 TEST(LzmaContainer, WritesAtTheOutputPosition) {
@@ -119,6 +190,8 @@ TEST(LzmaContainer, HostileInputFailsCleanly) {
         Bytes bad = c.make(good);
         Bytes out;
         EXPECT_THROW(Utility::Decompress(bad, out), LzmaError);
+
+        for (size_t piece : {size_t{1}, size_t{4096}}) EXPECT_THROW(DecodeStreamed(bad, piece), LzmaError) << piece;
 
         LogCapture log;
         MemoryStream in(bad), sink;
@@ -177,6 +250,18 @@ TEST(LzmaContainer, XzReadsOurContainer) {
                             dir.Join("plain") + "'";
     ASSERT_EQ(Shell(cmd), 0);
     EXPECT_EQ(test::ReadBytes(dir.Join("plain")), input);
+
+    // The streamed encoder's output too: empty, incompressible, and a text larger than a list.
+    const std::pair<const char*, Bytes> more[] = {
+        {"empty", Bytes{}}, {"incompressible", Incompressible(300000, 9)}, {"text", Sample(1500000, 11)}};
+    for (const auto& [name, plain] : more) {
+        SCOPED_TRACE(name);
+        test::WriteFile(dir.Join("streamed.lzma"), EncodeStreamed(plain, 65536));
+        ASSERT_EQ(Shell("xz --format=lzma -d -c '" + dir.Join("streamed.lzma") + "' > '" +
+                        dir.Join("plain") + "'"),
+                  0);
+        EXPECT_EQ(test::ReadBytes(dir.Join("plain")), plain);
+    }
 }
 
 TEST(LzmaContainer, WeReadTheLzmaToolsFileOnceItsSizeIsSet) {

@@ -84,6 +84,61 @@ TEST_F(RespackCli, LzmaShareTheLibrarysFormat) {
     EXPECT_FALSE(Exists("bad"));
 }
 
+TEST_F(RespackCli, LzmaStreamsLargeFilesBothWays) {
+    // Several read pieces each way; xz reads what pack wrote.
+    Bytes plain(3 << 20);
+    uint32_t x = 1;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        plain[i] = (i / 64) % 3 == 0 ? static_cast<uint8_t>(x >> 24) : static_cast<uint8_t>("row\tcell\n"[i % 9]);
+    }
+    Write("plain", plain);
+    ASSERT_EQ(Run("lzma pack " + P("plain") + " " + P("packed")).code, 0);
+    Bytes packed = Read("packed");
+    ASSERT_GT(packed.size(), 13u);
+    EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 13),
+              (Bytes{0x5D, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    ASSERT_EQ(Run("lzma unpack " + P("packed") + " " + P("back")).code, 0);
+    EXPECT_EQ(Read("back"), plain);
+    ASSERT_EQ(std::system(("xz --format=lzma -d -c " + P("packed") + " > " + P("byxz")).c_str()), 0);
+    EXPECT_EQ(Read("byxz"), plain);
+}
+
+TEST_F(RespackCli, LzmaUnpackOfABadFileLeavesNoTarget) {
+    Bytes plain(200000);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>((i * 7) ^ (i >> 5));
+    Bytes good;
+    ASSERT_TRUE(Utility::Compress(plain, good));
+    Bytes longer = good;
+    longer[5] = static_cast<uint8_t>(longer[5] + 1);  // one byte more declared than the data holds
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string says;
+    } cases[] = {
+        {"truncated", Bytes(good.begin(), good.end() - static_cast<long>(good.size() / 3)), "ends before the declared size"},
+        {"declares more than it holds", longer, "ends before the declared size: 200000 of 200001 bytes"},
+        {"header cut", Bytes(good.begin(), good.begin() + 9), "the header alone takes 13"},
+    };
+    Write("kept", {'o', 'l', 'd'});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("bad", c.file);
+        for (const char* target : {"fresh", "kept"}) {
+            test::ToolRun r = test::RunTool(test::ShellWord(tool_.string()) + " lzma unpack " + P("bad") + " " + P(target));
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(test::LineCount(r.err), 1u) << r.err;
+            EXPECT_EQ(r.err.rfind("respack lzma: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+        EXPECT_FALSE(Exists("fresh"));
+        EXPECT_EQ(Read("kept"), (Bytes{'o', 'l', 'd'}));
+        std::set<fs::path> left;
+        for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename());
+        EXPECT_EQ(left, (std::set<fs::path>{"bad", "kept"}));
+    }
+}
+
 TEST_F(RespackCli, EnvelopeSealOpenAndWrongName) {
     Bytes plain = {'r', 'e', 't', 'u', 'r', 'n', ' ', '1'};
     Write("plain", plain);
