@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/net/WebRequest.h"
 #include "shell/LauncherServices.h"
 #include "shell/LauncherState.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/script/ResourceLoadType.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
+#include "testing/WebSettle.h"
 #include "version/DownloadDef.h"
 
 namespace angler {
@@ -41,8 +41,10 @@ protected:
         ResourceLoaderConfig::Reset();
         DownloadUtils::DownloadDef::MAX_CHANNEL_COUNT_LIMIT = savedLimit_;
     }
+    // A frame stepped only once every reply is in: the stepped clock never runs while the loopback
+    // server is still answering, so a slow machine cannot look like a stalled download.
     void Frame() {
-        engine::WebRequestLoop::ThreadDefault().Poll(1);
+        ASSERT_TRUE(test::SettleWebRequests()) << "the loopback server never answered";
         player_.Step();
     }
     test::SteppedPlayer player_;
