@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <sstream>
 
 #include "engine/core/Time.h"
@@ -115,29 +114,6 @@ protected:
     size_t hanging_ = 0;
 };
 
-// Holds the server's replies to some paths until Open (or the end of the test): a test that must see
-// downloads still running checks them while the gate is shut, whatever the machine's speed.
-class ReplyGate {
-public:
-    ReplyGate() : opened_(promise_.get_future().share()) {}
-    ~ReplyGate() { Open(); }
-    void Open() {
-        if (!open_) promise_.set_value();
-        open_ = true;
-    }
-    void Hold(tools::ResServer& server, const std::string& path, std::string body) {
-        server.SetRoute("GET", path, [opened = opened_, body = std::move(body)](const tools::ResRequest&) {
-            opened.wait();
-            return tools::ResReply{.status = 200, .contentType = "application/octet-stream", .body = body};
-        });
-    }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> opened_;
-    bool open_ = false;
-};
-
 TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
     const std::string a = Body(70000, 'a'), b = Body(3000, 'b');
     Serve("a.bin", a);
@@ -178,7 +154,7 @@ TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
 
 TEST_F(DownloaderManagerTest, AtMostTheLimitRunAndAFreedSlotIsRefilledInTheSamePass) {
     DownloadDef::MAX_CHANNEL_COUNT_LIMIT = 20;
-    ReplyGate gate;  // the first passes run while no reply can come
+    test::ReplyGate gate;  // the first passes run while no reply can come
     for (int i = 0; i < 45; ++i) gate.Hold(server_->server(), "/f" + std::to_string(i), Body(20000 + i * 100, 'c'));
     int maxRunning = 0;
     onFrame_ = [&] { maxRunning = std::max(maxRunning, manager_->GetCurrentDownloadingTaskCount()); };
