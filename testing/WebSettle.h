@@ -48,13 +48,16 @@ public:
         if (!open_) promise_.set_value();
         open_ = true;
     }
-    // GET `path` answers 200 with `body` once the gate is open (or after 30 s, so a test that
-    // failed early cannot keep a server thread forever).
-    void Hold(tools::ResServer& server, const std::string& path, std::string body) {
-        server.SetRoute("GET", path, [opened = opened_, body = std::move(body)](const tools::ResRequest&) {
+    // GET `path` answers `reply` once the gate is open (or after 30 s, so a test that failed early
+    // cannot keep a server thread forever). Hold(server, path, body): 200 with those bytes.
+    void Hold(tools::ResServer& server, const std::string& path, tools::ResReply reply) {
+        server.SetRoute("GET", path, [opened = opened_, reply = std::move(reply)](const tools::ResRequest&) {
             opened.wait_for(std::chrono::seconds(30));
-            return tools::ResReply{.status = 200, .contentType = "application/octet-stream", .body = body};
+            return reply;
         });
+    }
+    void Hold(tools::ResServer& server, const std::string& path, std::string body) {
+        Hold(server, path, tools::ResReply{.status = 200, .contentType = "application/octet-stream", .body = std::move(body)});
     }
 
 private:
