@@ -14,19 +14,21 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "engine/net/WebRequest.h"
 #include "tools/resserve/ResServer.h"
 
 namespace angler::test {
 
-// Polls this thread's own web-request loop (up to 5 ms a poll) until done() holds. False when the
-// hang guard ran out (maxPolls polls, well inside the test time-out): a bound, not a deadline.
+// Polls this thread's own web-request loop until done() holds: up to 5 ms a poll while requests
+// run, a 1 ms pause when none does (the event may come from a worker). False when the hang guard
+// ran out (maxPolls rounds, well inside the test time-out): a bound, not a deadline.
 inline bool PollWebRequestsUntil(const std::function<bool()>& done, int maxPolls = 8000) {
     auto& loop = engine::WebRequestLoop::ThreadDefault();
     for (int i = 0; i < maxPolls; ++i) {
         if (done()) return true;
-        loop.Poll(5);
+        if (loop.Poll(5) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
 }
@@ -48,16 +50,17 @@ public:
         if (!open_) promise_.set_value();
         open_ = true;
     }
-    // GET `path` answers `reply` once the gate is open (or after 30 s, so a test that failed early
-    // cannot keep a server thread forever). Hold(server, path, body): 200 with those bytes.
-    void Hold(tools::ResServer& server, const std::string& path, tools::ResReply reply) {
+    // GET `path` answers `status` with `body` once the gate is open (or after 30 s, so a test that
+    // failed early cannot keep a server thread forever).
+    void Hold(tools::ResServer& server, const std::string& path, std::string body, int status = 200) {
+        tools::ResReply reply;
+        reply.status = status;
+        reply.contentType = "application/octet-stream";
+        reply.body = std::move(body);
         server.SetRoute("GET", path, [opened = opened_, reply = std::move(reply)](const tools::ResRequest&) {
             opened.wait_for(std::chrono::seconds(30));
             return reply;
         });
-    }
-    void Hold(tools::ResServer& server, const std::string& path, std::string body) {
-        Hold(server, path, tools::ResReply{.status = 200, .contentType = "application/octet-stream", .body = std::move(body)});
     }
 
 private:

@@ -144,7 +144,7 @@ TEST_F(AssetUpdaterTest, AnInstalledFileLeavesTheSavedListBeforeItIsReplaced) {
     test::PatchFolders::Write(folders_->Local("game/a.bundle"), "A-old");
     DovAsset::SaveLocalVersion();
     test::ReplyGate gate;  // the file cannot arrive before the check of the saved list
-    gate.Hold(server_->server(), "/1.2/game/a.bundle", std::string("AAAA"));
+    gate.Hold(server_->server(), "/1.2/game/a.bundle", "AAAA");
     Calls calls;
     Check({"Assets/x.prefab"}, calls, false);
     player_.Step(2);
@@ -163,7 +163,7 @@ TEST_F(AssetUpdaterTest, CancelAllAndAbortWakeEveryWaiterWithAnError) {
     PassOverModuleOne();
     test::ReplyGate gate;  // no batch can finish before it is cancelled
     for (const char* path : {"/1.2/game/a.bundle", "/1.2/game/b.bundle", "/1.2/game/c.bundle"})
-        gate.Hold(server_->server(), path, tools::ResReply{.status = 503});
+        gate.Hold(server_->server(), path, "", 503);
     Calls one, two;
     Check({"Assets/x.prefab"}, one, false);
     Check({"Assets/y.prefab"}, two, false);

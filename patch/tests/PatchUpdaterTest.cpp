@@ -343,7 +343,7 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     ServeList(2, 1, {{"game/a.bundle", "A-two", 1}, {"game/b.bundle", "B-two", 1}, {"game/c.bundle", "C-one", 1}});
     // b's failure waits until a's new file is in place and the saved list has been looked at.
     test::ReplyGate gate;
-    gate.Hold(server_->server(), "/2.1/game/b.bundle", tools::ResReply{.status = 404, .body = "gone"});
+    gate.Hold(server_->server(), "/2.1/game/b.bundle", "gone", 404);
     DovAsset::MaxFailTryTimes = 0;
     DownloadSystem::SetServerUrl(BaseUrl(), "2.1");
     StartPass();

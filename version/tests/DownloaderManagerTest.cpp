@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -74,9 +75,14 @@ protected:
         std::ofstream(www_ + "/" + name, std::ios::binary) << body;
     }
     // One frame, stepped only once every reply is in but those of the `hanging_` requests a test
-    // means to stall: the stepped clock never runs while the loopback server is still answering.
+    // means to stall, and once the chunk writer has applied what they brought (a marker queued
+    // behind the writes runs after them): the stepped clock never runs while the loopback server
+    // is still answering or a file is still being written.
     void Frame() {
         ASSERT_TRUE(test::SettleWebRequests(hanging_)) << "the loopback server never answered";
+        auto applied = std::make_shared<std::atomic<bool>>(false);
+        DownloadWorkers::Write([applied] { applied->store(true); });
+        ASSERT_TRUE(test::PollWebRequestsUntil([&] { return applied->load(); })) << "the writer never ran";
         player_.Step();
         if (onFrame_) onFrame_();
     }
