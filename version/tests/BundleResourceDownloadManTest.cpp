@@ -13,7 +13,7 @@
 #include "shell/script/ResourceLoadType.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
-#include "testing/WebSettle.h"
+#include "version/tests/DownloadFrames.h"
 #include "version/DownloadDef.h"
 
 namespace angler {
@@ -41,10 +41,10 @@ protected:
         ResourceLoaderConfig::Reset();
         DownloadUtils::DownloadDef::MAX_CHANNEL_COUNT_LIMIT = savedLimit_;
     }
-    // A frame stepped only once every reply is in: the stepped clock never runs while the loopback
-    // server is still answering, so a slow machine cannot look like a stalled download.
+    // A frame stepped only once every reply is in and written: the stepped clock never runs while
+    // the loopback server is still answering, so a slow machine cannot look like a stalled download.
     void Frame() {
-        ASSERT_TRUE(test::SettleWebRequests()) << "the loopback server never answered";
+        ASSERT_TRUE(test::SettleDownloads()) << "the loopback server or the writer never finished";
         player_.Step();
     }
     test::SteppedPlayer player_;

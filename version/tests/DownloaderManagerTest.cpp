@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +15,7 @@
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
 #include "testing/WebSettle.h"
+#include "version/tests/DownloadFrames.h"
 #include "version/DownloadDef.h"
 
 namespace angler::DownloadUtils {
@@ -74,15 +74,11 @@ protected:
     void Serve(const std::string& name, const std::string& body) {
         std::ofstream(www_ + "/" + name, std::ios::binary) << body;
     }
-    // One frame, stepped only once every reply is in but those of the `hanging_` requests a test
-    // means to stall, and once the chunk writer has applied what they brought (a marker queued
-    // behind the writes runs after them): the stepped clock never runs while the loopback server
-    // is still answering or a file is still being written.
+    // One frame, stepped only once every reply is in (but those of the `hanging_` requests a test
+    // means to stall) and written: the stepped clock never runs while the loopback server is still
+    // answering or a file is still being written.
     void Frame() {
-        ASSERT_TRUE(test::SettleWebRequests(hanging_)) << "the loopback server never answered";
-        auto applied = std::make_shared<std::atomic<bool>>(false);
-        DownloadWorkers::Write([applied] { applied->store(true); });
-        ASSERT_TRUE(test::PollWebRequestsUntil([&] { return applied->load(); })) << "the writer never ran";
+        ASSERT_TRUE(test::SettleDownloads(hanging_)) << "the loopback server or the writer never finished";
         player_.Step();
         if (onFrame_) onFrame_();
     }
