@@ -9,6 +9,7 @@
 #include "engine/core/AsciiText.h"
 #include "foundation/crypto/Envelope.h"
 #include "foundation/util/AtomicFile.h"
+#include "foundation/util/StringUtils.h"
 #include "shell/config/ResourcesIni.h"
 
 namespace angler {
@@ -80,12 +81,18 @@ std::optional<ResourceRecipe> ResourceWriters::ParseRecipe(const std::string& te
     };
     auto readFile = [&](const std::string& rel, std::vector<uint8_t>& out) -> bool {
         if (!SafeRelative(rel)) return false;
+        const fs::path path = fs::path(assetFolder) / rel;
+        // A folder opens like a file, then its first read fails (libstdc++ throws from the read).
         std::error_code ec;
-        if (fs::is_directory(fs::path(assetFolder) / rel, ec)) return false;  // reading one would throw
-        std::ifstream f(fs::path(assetFolder) / rel, std::ios::binary);
+        if (!fs::is_regular_file(path, ec)) return false;
+        std::ifstream f(path, std::ios::binary);
         if (!f) return false;
-        out.assign(std::istreambuf_iterator<char>(f), {});
-        return true;
+        try {
+            out.assign(std::istreambuf_iterator<char>(f), {});
+        } catch (const std::exception&) {
+            return false;
+        }
+        return !f.bad();
     };
     auto addRow = [&](const std::string& path, const std::string& asset) {
         auto e = std::make_shared<AssetEntity>();
@@ -97,6 +104,9 @@ std::optional<ResourceRecipe> ResourceWriters::ParseRecipe(const std::string& te
     while (std::getline(in, line)) {
         ++lineNo;
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        // Names are written as UTF-8 strings: other bytes would be replaced on the way, and two
+        // names could become one in a catalogue the loader then refuses.
+        if (!Vmx::StringUtils::IsValidUtf8(line)) return fail("not UTF-8 text");
         auto w = Words(line);
         if (w.empty()) continue;
         const std::string& op = w[0];

@@ -13,8 +13,9 @@
 //   scene NAME NODE...                         a scene whose roots are built from node paths
 //   pack PACKNAME BUNDLE...                    these bundles go into one pack file
 // An optional PATH (and PATH=... for prefabs) adds an asset-catalogue row: that asset path
-// (lower-cased) -> (NAME, BUNDLE). FILE is relative to the asset folder; absolute paths and ".."
-// are refused. Each file is written through AtomicFile (temporary file, flush, rename).
+// (lower-cased) -> (NAME, BUNDLE). FILE is relative to the asset folder; absolute paths, ".." and
+// anything but a regular file are refused, and so is a line that is not UTF-8 text. Each file is
+// written through AtomicFile (temporary file, flush, rename).
 #pragma once
 
 #include <array>

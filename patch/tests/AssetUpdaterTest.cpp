@@ -145,13 +145,15 @@ TEST_F(AssetUpdaterTest, AnInstalledFileLeavesTheSavedListBeforeItIsReplaced) {
     local.SetIsDirty(true);
     test::PatchFolders::Write(folders_->Local("game/a.bundle"), "A-old");
     DovAsset::SaveLocalVersion();
-    server_->server().AddFault("/1.2/game/a.bundle", tools::ResFault{.delayMs = 300});
+    test::ReplyGate gate;  // the file cannot arrive before the check of the saved list
+    gate.Hold(server_->server(), "/1.2/game/a.bundle", "AAAA");
     Calls calls;
     Check({"Assets/x.prefab"}, calls, false);
     player_.Step(2);
     auto during = SavedList();
     ASSERT_TRUE(during);
     EXPECT_FALSE(during->BundleInfoDict.Find("game/a.bundle")->IsDone);
+    gate.Open();
     ASSERT_TRUE(StepUntil([&] { return calls.finish == 1 || !calls.errors.empty(); }));
     EXPECT_EQ(calls.finish, 1) << (calls.errors.empty() ? "" : calls.errors[0]);
     const auto& now = *local.BundleInfoDict.Find("game/a.bundle");
@@ -185,8 +187,9 @@ TEST_F(AssetUpdaterTest, AListThatCannotBeSavedFirstGivesTheReason) {
 
 TEST_F(AssetUpdaterTest, CancelAllAndAbortWakeEveryWaiterWithAnError) {
     PassOverModuleOne();
+    test::ReplyGate gate;  // no batch can finish before it is cancelled
     for (const char* path : {"/1.2/game/a.bundle", "/1.2/game/b.bundle", "/1.2/game/c.bundle"})
-        server_->server().AddFault(path, tools::ResFault{.delayMs = 400});
+        gate.Hold(server_->server(), path, "", 503);
     Calls one, two;
     Check({"Assets/x.prefab"}, one, false);
     Check({"Assets/y.prefab"}, two, false);

@@ -22,6 +22,7 @@
 #include "testing/LogCapture.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
+#include "testing/WebSettle.h"
 
 namespace angler::test {
 
@@ -74,10 +75,16 @@ protected:
         return "/1." + std::to_string(branch) + "/" + name;
     }
 
-    // Steps frames (each with a short real pause so loopback replies and workers progress).
+    // Steps frames until pred holds. Before each frame the main thread's replies are let in with the
+    // stepped clock standing still (all but the `hanging_` requests a test means to stall), so a
+    // slow machine never looks like a stall; the short real pause lets the workers move.
     bool StepUntil(const std::function<bool()>& pred, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (pred()) return true;
+            if (!SettleWebRequests(hanging_)) {
+                ADD_FAILURE() << "the loopback server never answered";
+                return false;
+            }
             player_.Step();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
@@ -85,6 +92,7 @@ protected:
     }
 
     SteppedPlayer player_{0.1};
+    size_t hanging_ = 0;
     TempDir folder_{"angler-download"};
     std::unique_ptr<Resserve> server_;
     LogCapture log_;

@@ -46,9 +46,9 @@ protected:
 
 TEST_F(DownloaderOperationTest, StartsFromTheEndUnderTheCapsAndSucceeds) {
     auto list = Files(40);
-    tools::ResFault slow;
-    slow.delayMs = 150;
-    server_->server().AddFault("*", slow);
+    test::ReplyGate gate;  // no reply can come before the first checks
+    for (int i = 0; i < 40; ++i)
+        gate.Hold(server_->server(), ServerPath("f" + std::to_string(i) + ".txt"), "content of " + std::to_string(i));
     auto op = Make(list);
     op->BeginDownload();
     EXPECT_EQ(op->Steps(), DownloaderOperation::ESteps::Check);
@@ -60,6 +60,7 @@ TEST_F(DownloaderOperationTest, StartsFromTheEndUnderTheCapsAndSucceeds) {
     // Nothing finished yet: nothing more starts.
     player_.Step(2);
     EXPECT_EQ(rec_.started.size(), 15u);
+    gate.Open();
     ASSERT_TRUE(StepUntil([&] { return op->IsDone(); }, 20000));
     EXPECT_EQ(op->Status, EOperationStatus::Succeed);
     EXPECT_EQ(rec_.started.size(), 40u);
@@ -152,11 +153,15 @@ TEST_F(DownloaderOperationTest, FirstFailureEndsTheBatchAfterTheRunningOnes) {
     tools::ResFault missing;
     missing.status = 404;
     server_->server().AddFault(ServerPath("f5.txt"), missing);
-    tools::ResFault slow;
-    slow.delayMs = 200;
-    server_->server().AddFault(ServerPath("f4.txt"), slow);
+    // f4 answers only once the batch has seen f5 fail, so nothing can start in between.
+    test::ReplyGate gate;
+    gate.Hold(server_->server(), ServerPath("f4.txt"), "content of 4");
     auto op = Make(list, 2);
     op->BeginDownload();
+    hanging_ = 1;
+    ASSERT_TRUE(StepUntil([&] { return !op->FailedList().empty(); }));
+    hanging_ = 0;
+    gate.Open();
     ASSERT_TRUE(StepUntil([&] { return op->IsDone(); }));
     EXPECT_EQ(op->Status, EOperationStatus::Failed);
     ASSERT_TRUE(op->Error.has_value());
@@ -215,6 +220,7 @@ TEST_F(DownloaderOperationTest, PausedBatchWaitsAndCancelAbortsItsDownloads) {
     server_->server().AddFault("*", silent);
     rec_ = {};
     auto held = Make(Files(3, "h"), 3);
+    hanging_ = 3;
     held->BeginDownload();
     ASSERT_TRUE(StepUntil([&] { return server_->server().InFlight() == 3; }));
     held->Cancel("");

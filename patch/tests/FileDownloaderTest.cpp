@@ -135,6 +135,7 @@ TEST_F(FileDownloaderTest, RetriesWaitMoreThanASecondOfUnscaledTime) {
 
 TEST_F(FileDownloaderTest, SilenceTimesOutButASlowSteadyTransferDoesNot) {
     DovAsset::Timeout = 2;
+    hanging_ = 1;
     auto info = Serve("quiet.bin", "0123456789");
     tools::ResFault silent;
     silent.silenceAfterHeaders = true;
@@ -147,6 +148,7 @@ TEST_F(FileDownloaderTest, SilenceTimesOutButASlowSteadyTransferDoesNot) {
     DownloadSystem::ReleaseDownloader(d);
 
     // 2 bytes every 20 ms of real time: far more than 2 s of stepped time in all, never 2 s silent.
+    // The drip runs in real time against stepped frames: a 20 ms gap against 200 frames is the margin.
     auto slow = Serve("slow.bin", std::string(60, 's'));
     tools::ResFault drip;
     drip.dripBytes = 2;
@@ -198,6 +200,7 @@ TEST_F(FileDownloaderTest, AbortAndPooledReuse) {
     tools::ResFault silent;
     silent.silenceAfterHeaders = true;
     server_->server().AddFault(ServerPath("held.bin"), silent);
+    hanging_ = 1;
     auto d = DownloadSystem::BeginDownload(info, 3, 30);
     auto shared = DownloadSystem::BeginDownload(info, 3, 30);
     StepUntil([&] { return server_->server().RequestCount(ServerPath("held.bin")) > 0; });

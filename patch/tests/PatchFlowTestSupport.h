@@ -1,7 +1,7 @@
 // Shared fixture of the patch-flow tests: a stepped player, the package and persistent folders, a
 // loopback server whose tree holds "{version}.{branch}/Version.bytes" and the files, the facade
-// started on a package list, and log capture. Frames pause briefly so loopback replies arrive;
-// request time-outs are raised because stepped time runs far ahead of real time. PatchScriptFixture
+// started on a package list, and log capture. Frames wait for the main thread's loopback replies;
+// request time-outs stay raised for the transfers frames cannot wait for (workers' own loops). PatchScriptFixture
 // adds the patch system's script face on a Lua state (the proxy's update state reset around it).
 // Main thread only. Does not install the bundle update path.
 #pragma once
@@ -28,6 +28,7 @@
 #include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
+#include "testing/WebSettle.h"
 
 namespace angler::test {
 
@@ -93,9 +94,16 @@ protected:
     }
     std::string BaseUrl() const { return server_->Url("/"); }
 
+    // Steps frames until pred holds. Before each frame the main thread's replies are let in with the
+    // stepped clock standing still (all but the `hanging_` requests a test means to stall); the
+    // short real pause lets the workers move.
     bool StepUntil(const std::function<bool()>& pred, int maxFrames = 20000) {
         for (int i = 0; i < maxFrames; ++i) {
             if (pred()) return true;
+            if (!SettleWebRequests(hanging_)) {
+                ADD_FAILURE() << "the loopback server never answered";
+                return false;
+            }
             player_.Step();
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
@@ -107,6 +115,7 @@ protected:
     }
 
     SteppedPlayer player_{0.01};
+    size_t hanging_ = 0;
     std::unique_ptr<PatchFolders> folders_ = std::make_unique<PatchFolders>();
     std::unique_ptr<Resserve> server_;
     LogCapture log_;

@@ -208,7 +208,8 @@ TEST_F(PatchUpdaterTest, GoAheadOnlyWhileWaitingForIt) {
 TEST_F(PatchUpdaterTest, AbortDuringDownloadThenAFreshPass) {
     WritePackage();
     ServeList(1, 1, {{"updater/main.lua", std::string(4096, 'z'), 1}});
-    server_->server().AddFault("/1.1/updater/main.lua", tools::ResFault{.delayMs = 300}, 1, 1);
+    test::ReplyGate gate;  // the download is still running when the pass is aborted
+    gate.Hold(server_->server(), "/1.1/updater/main.lua", std::string(4096, 'z'));
     StartFacade();
     DownloadSystem::SetServerUrl(BaseUrl(), "1.1");
     bool hookRan = false;
@@ -223,6 +224,7 @@ TEST_F(PatchUpdaterTest, AbortDuringDownloadThenAFreshPass) {
     ASSERT_TRUE(status_.has_value());
     EXPECT_EQ(*status_, EOperationStatus::Abort);
     EXPECT_TRUE(hookRan);
+    gate.Open();
     EXPECT_EQ(DownloadSystem::GetDownloaderTotalCount(), 0);
     EXPECT_EQ(OperationSystem::Count(), 0u);
     EXPECT_EQ(FsmManager::CurrentNodeName(), "FsmDownloadWebFiles");  // stays where it was
@@ -336,17 +338,16 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
 
     // Version 2 changes a and b; b's file stalls, then fails for good; c stays as it is.
     ServeList(2, 1, {{"game/a.bundle", "A-two", 1}, {"game/b.bundle", "B-two", 1}, {"game/c.bundle", "C-one", 1}});
-    tools::ResFault slow;
-    slow.delayMs = 400;
-    slow.status = 404;
-    server_->server().AddFault("/2.1/game/b.bundle", slow);
+    // b's failure waits until a's new file is in place and the saved list has been looked at.
+    test::ReplyGate gate;
+    gate.Hold(server_->server(), "/2.1/game/b.bundle", "gone", 404);
     DovAsset::MaxFailTryTimes = 0;
     DownloadSystem::SetServerUrl(BaseUrl(), "2.1");
     StartPass();
     ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
     PatchEventDispatcher::SendBeginWebFileDownloadMsg();
-    ASSERT_TRUE(
-        StepUntil([&] { return test::ReadFile(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
+    hanging_ = 1;  // b, behind the gate
+    ASSERT_TRUE(StepUntil([&] { return test::ReadFile(folders_->Local("game/a.bundle")) == "A-two" || status_; }));
     ASSERT_FALSE(status_);
     // A kill now: a's file is new, b's still old; the saved list claims neither as installed.
     auto during = SavedList();
@@ -354,6 +355,8 @@ TEST_F(ReplacingTest, ReplacingInstalledFilesKeepsTheSavedListTrue) {
     EXPECT_FALSE(during->BundleInfoDict.Find("game/a.bundle")->IsDone);
     EXPECT_FALSE(during->BundleInfoDict.Find("game/b.bundle")->IsDone);
     EXPECT_TRUE(during->BundleInfoDict.Find("game/c.bundle")->IsDone);
+    hanging_ = 0;
+    gate.Open();
 
     ASSERT_TRUE(WaitStatus());
     EXPECT_EQ(*status_, EOperationStatus::Failed);

@@ -4,6 +4,7 @@
 // opens, the instance-of test, and the worker driver.
 #include "resources/AssetBundleLoader.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/Application.h"
@@ -268,6 +269,33 @@ TEST_F(AssetBundleLoaderTest, RecipeRefusesPathsOutsideTheAssetFolderAndUnknownP
         EXPECT_FALSE(ResourceWriters::ParseRecipe(bad, player.persistentPath(), &error)) << bad;
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST_F(AssetBundleLoaderTest, RecipeNamingAFolderAsAFileIsRefusedWithItsLine) {
+    // A folder opens like a file and then fails on its first read: that must be a refusal, not a throw.
+    std::filesystem::create_directories(player.persistentPath() + "/sub");
+    for (const char* bad : {"bundle wlt/a.bundle\ntext t .\n", "bundle wlt/a.bundle\ntexture t sub wlt/t.png\n"}) {
+        std::string error;
+        EXPECT_FALSE(ResourceWriters::ParseRecipe(bad, player.persistentPath(), &error)) << bad;
+        EXPECT_NE(error.find("recipe line 2: cannot read "), std::string::npos) << error;
+    }
+}
+
+TEST_F(AssetBundleLoaderTest, RecipeLineThatIsNotUtf8IsRefused) {
+    // Written out, "\x9d" would become U+FFFD and the two bundles one name in the dependence table.
+    std::string error;
+    EXPECT_FALSE(ResourceWriters::ParseRecipe("bundle wlt/\x9d.bundle wlt/c.bundle\n"
+                                              "bundle wlt/\xef\xbf\xbd.bundle wlt/c.bundle\n",
+                                              player.persistentPath(), &error));
+    EXPECT_EQ(error, "recipe line 1: not UTF-8 text");
+    // The same text in UTF-8 is taken, and its tables read back.
+    auto recipe = ResourceWriters::ParseRecipe("bundle wlt/\xc3\xa9.bundle wlt/c.bundle\n"
+                                               "bundle wlt/\xef\xbf\xbd.bundle wlt/c.bundle\n",
+                                               player.persistentPath(), &error);
+    ASSERT_TRUE(recipe) << error;
+    auto depends = ResourceWriters::ReadDependenceFile(ResourceWriters::DependenceFile(recipe->depends));
+    ASSERT_TRUE(depends);
+    EXPECT_EQ(depends->RowOrder().size(), 2u);
 }
 
 }  // namespace

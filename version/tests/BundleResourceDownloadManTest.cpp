@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/net/WebRequest.h"
 #include "shell/LauncherServices.h"
 #include "shell/LauncherState.h"
 #include "shell/config/ResourceLoaderConfig.h"
@@ -15,6 +14,7 @@
 #include "testing/ResetScope.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
+#include "version/tests/DownloadFrames.h"
 #include "version/DownloadDef.h"
 #include "version/VersionReset.h"
 
@@ -35,8 +35,10 @@ protected:
         LauncherServices::Get().bundleDispose();
         DownloadUtils::DownloadDef::MAX_CHANNEL_COUNT_LIMIT = savedLimit_;
     }
+    // A frame stepped only once every reply is in and written: the stepped clock never runs while
+    // the loopback server is still answering, so a slow machine cannot look like a stalled download.
     void Frame() {
-        engine::WebRequestLoop::ThreadDefault().Poll(1);
+        ASSERT_TRUE(test::SettleDownloads()) << "the loopback server or the writer never finished";
         player_.Step();
     }
     test::SteppedPlayer player_;

@@ -16,6 +16,8 @@
 #include "testing/Files.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
+#include "testing/WebSettle.h"
+#include "version/tests/DownloadFrames.h"
 #include "version/DownloadDef.h"
 
 namespace angler::DownloadUtils {
@@ -42,7 +44,8 @@ class DownloaderManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = {DownloadDef::MAX_CHANNEL_COUNT_LIMIT, DownloadDef::IDLE_TIMEOUT_SECONDS,
-                  DownloadDef::TASK_HYSTERESIS_CHECK_INTERVAL, DownloadDef::MAX_STALL_RESTARTS};
+                  DownloadDef::TASK_HYSTERESIS_CHECK_INTERVAL, DownloadDef::MAX_STALL_RESTARTS,
+                  DownloadDef::TASK_HYSTERESIS_CHECK_BYTES};
         www_ = player_.folder().Join("www");
         std::filesystem::create_directories(www_);
         server_ = std::make_unique<test::Resserve>(www_);
@@ -58,6 +61,7 @@ protected:
         DownloadDef::IDLE_TIMEOUT_SECONDS = saved_.idle;
         DownloadDef::TASK_HYSTERESIS_CHECK_INTERVAL = saved_.interval;
         DownloadDef::MAX_STALL_RESTARTS = saved_.restarts;
+        DownloadDef::TASK_HYSTERESIS_CHECK_BYTES = saved_.checkBytes;
     }
     void Record(const std::string& kind, const DownloadArgs& a) {
         seen_.push_back({kind, a.DownloadSerialId, engine::Time::frameCount(), a.ErrorMsg});
@@ -65,9 +69,11 @@ protected:
     void Serve(const std::string& name, const std::string& body) {
         std::ofstream(www_ + "/" + name, std::ios::binary) << body;
     }
-    // One frame with a short real wait for the server (bounded).
+    // One frame, stepped only once every reply is in (but those of the `hanging_` requests a test
+    // means to stall) and written: the stepped clock never runs while the loopback server is still
+    // answering or a file is still being written.
     void Frame() {
-        engine::WebRequestLoop::ThreadDefault().Poll(1);
+        ASSERT_TRUE(test::SettleDownloads(hanging_)) << "the loopback server or the writer never finished";
         player_.Step();
         if (onFrame_) onFrame_();
     }
@@ -94,6 +100,7 @@ protected:
         float idle;
         float interval;
         int32_t restarts;
+        int32_t checkBytes;
     } saved_{};
     test::SteppedPlayer player_;
     std::string www_;
@@ -101,6 +108,7 @@ protected:
     std::unique_ptr<DownloaderManager> manager_;
     std::vector<Seen> seen_;
     std::function<void()> onFrame_;
+    size_t hanging_ = 0;
 };
 
 TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
@@ -143,20 +151,19 @@ TEST_F(DownloaderManagerTest, FileAndMemoryTargetsWithConsecutiveSerialIds) {
 
 TEST_F(DownloaderManagerTest, AtMostTheLimitRunAndAFreedSlotIsRefilledInTheSamePass) {
     DownloadDef::MAX_CHANNEL_COUNT_LIMIT = 20;
-    for (int i = 0; i < 45; ++i) Serve("f" + std::to_string(i), Body(20000 + i * 100, 'c'));
-    for (int i = 0; i < 45; ++i) {
-        tools::ResFault slow;
-        slow.delayMs = 30;
-        server_->server().AddFault("/f" + std::to_string(i), slow);
-    }
+    test::ReplyGate gate;  // the first passes run while no reply can come
+    for (int i = 0; i < 45; ++i) gate.Hold(server_->server(), "/f" + std::to_string(i), Body(20000 + i * 100, 'c'));
     int maxRunning = 0;
     onFrame_ = [&] { maxRunning = std::max(maxRunning, manager_->GetCurrentDownloadingTaskCount()); };
     for (int i = 0; i < 45; ++i)
         manager_->AddDownload(player_.folder().Join("out/f" + std::to_string(i)), server_->Url("/f" + std::to_string(i)), "");
+    hanging_ = 45;
     Frame();
     Frame();
     EXPECT_EQ(manager_->GetCurrentDownloadingTaskCount(), 20);
     EXPECT_EQ(manager_->GetCurrentWaitingTaskCount(), 25);
+    hanging_ = 0;
+    gate.Open();
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(Count("success"), 45);
     EXPECT_LE(maxRunning, 20);
@@ -184,6 +191,7 @@ TEST_F(DownloaderManagerTest, ServerFaultsBecomeFailures) {
     cases.push_back({"upper", {}, "UPPER", "HashError: Url: "});
     cases.push_back({"silent", {.silenceAfterHeaders = true}, "", "Idle time-out"});
     DownloadDef::IDLE_TIMEOUT_SECONDS = 1.0f;  // stepped time: 60 frames
+    hanging_ = 1;  // the silent one; frames wait for every other reply
     const std::string body = Body(40000, 'd');
     std::map<int32_t, const Case*> ids;
     for (const auto& c : cases) {
@@ -210,9 +218,18 @@ TEST_F(DownloaderManagerTest, ServerFaultsBecomeFailures) {
 TEST_F(DownloaderManagerTest, TrickleIsRestartedByTheWatchdogAtMostTheCapThenFails) {
     DownloadDef::TASK_HYSTERESIS_CHECK_INTERVAL = 0.5f;
     DownloadDef::MAX_STALL_RESTARTS = 2;
+    // Any speed is a trickle against this bar, so the verdict does not hang on how fast the drip
+    // runs in stepped time; the drip (about a minute for the body) keeps the download open.
+    DownloadDef::TASK_HYSTERESIS_CHECK_BYTES = 1 << 30;
     Serve("slow", Body(200000, 'e'));
     server_->server().AddFault("/slow", {.dripBytes = 64, .dripIntervalMs = 20});
-    onFrame_ = [&] { manager_->GetCurrentDownloadSpeed(); };
+    hanging_ = 1;
+    // Each start is a request the server has seen before the next frame's verdict.
+    onFrame_ = [&] {
+        manager_->GetCurrentDownloadSpeed();
+        ASSERT_TRUE(test::PollWebRequestsUntil(
+            [&] { return server_->server().RequestCount("/slow") >= static_cast<uint64_t>(Count("start")); }));
+    };
     const int32_t id = manager_->AddDownload(player_.folder().Join("out/slow"), server_->Url("/slow"), "");
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(Count("start"), 3);
@@ -229,8 +246,8 @@ TEST_F(DownloaderManagerTest, TrickleIsRestartedByTheWatchdogAtMostTheCapThenFai
 TEST_F(DownloaderManagerTest, WatchdogClocksStartWithThePassNotWithTheManager) {
     Serve("late", Body(30000, 'g'));
     server_->server().AddFault("/late", {.delayMs = 40});
-    // A long check interval keeps a loaded machine's slow first bytes from looking like a stall;
-    // the idle time before the pass is longer still, so clocks started with the manager would fire.
+    // Frames wait for the reply, so the pass itself takes a few frames; the idle time before it is
+    // longer than the check interval, so clocks started with the manager would fire at once.
     DownloadDef::TASK_HYSTERESIS_CHECK_INTERVAL = 30.0f;
     player_.StepSeconds(40);  // idle long past the watchdog's interval before anything is queued
     onFrame_ = [&] { manager_->GetCurrentDownloadSpeed(); };
@@ -247,7 +264,8 @@ TEST_F(DownloaderManagerTest, RemoveAndResetDropLaterEvents) {
     const int32_t id = manager_->AddDownload(player_.folder().Join("out/x"), server_->Url("/x"), Md5(body));
     EXPECT_FALSE(manager_->RemoveDownload(id + 100));
     Frame();
-    Frame();
+    // The transfer is under way (the server has it); no frame has passed to let the manager see it end.
+    ASSERT_TRUE(test::PollWebRequestsUntil([&] { return server_->server().RequestCount("/x") == 1; }));
     EXPECT_TRUE(manager_->RemoveDownload(id));
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(Find("success", id), nullptr);

@@ -193,7 +193,7 @@ TEST_F(RespackCli, BadCommandLinesAreOneLineOnStderr) {
     Write("F", {'x'});
     fs::create_directories(dir_ / "adir");
     fs::create_directories(dir_ / "tree");
-    const std::string raw = "\x01\xff\x1b[31m";
+    const std::string raw = "\x01\x1b[31m";  // control bytes: valid UTF-8, echoed escaped
     const std::string badLine = raw + " x\n";
     Write("bad.txt", Bytes(badLine.begin(), badLine.end()));
     Write("recipe.txt", {'#', '\n'});
@@ -210,7 +210,7 @@ TEST_F(RespackCli, BadCommandLinesAreOneLineOnStderr) {
         {"lzma pack " + P("adir") + " " + P("out"), 1, "it is a folder, not a file"},
         {"lzma pack " + P("缺失") + " " + P("out"), 1, "缺失: No such file or directory"},  // UTF-8 stays
         {"envelope seal --name n " + P("adir") + " " + P("out"), 1, "it is a folder, not a file"},
-        {"tree " + P("bad.txt") + " " + P("out"), 1, "recipe line 1: \\x01\\xff\\x1b[31m outside a bundle"},
+        {"tree " + P("bad.txt") + " " + P("out"), 1, "recipe line 1: \\x01\\x1b[31m outside a bundle"},
         {"tree " + P("adir") + " " + P("out"), 1, "it is a folder, not a file"},
         {"pack --key 1z345678 " + P("recipe.txt") + " " + P("out"), 2, "--key takes 8 hex digits"},
         {"pack --key ' 1234567' " + P("recipe.txt") + " " + P("out"), 2, "--key takes 8 hex digits"},
