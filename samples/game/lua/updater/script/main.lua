@@ -1,7 +1,9 @@
 -- The sample's updater stage: one hot-update pass, then the game stage. The pass goes through the
 -- asset patch system (CS.DovAssetProxy), or, in a package for the second update path (the startup
 -- script has set MemoryCache "sample.updatePath"), through the bundle version manager
--- (CS.BundleResourceDownloadMan: version check, download into its staging folder, move into place).
+-- (CS.BundleResourceDownloadMan: the later start-up step, which also finishes a move of downloaded
+-- files that a killed run left half done, then the version check, the download into its staging
+-- folder and the move into place).
 -- The server comes from the command line's AppConfig JSON ({"server": "http://HOST:PORT/",
 -- "version": "0.1"}); without one the stage skips the update. Optional fields: "modules" (the
 -- modules to bring up to date, default {1}), "retries" (attempts after the first, per file; for the
@@ -44,6 +46,57 @@ local function failed(why)
 end
 
 -- The second update path: the bundle version manager, which the startup script has started.
+-- Its steps, each going on from the one before: the later start-up step, the version check, the
+-- download pass, the move into place.
+local function bundleMove(man)
+    local files = man.m_UpdateSuccessCount
+    print('[updater] downloaded ' .. files .. ' files; moving them into place')
+    local moved = -1
+    man:CopyToBase(
+        function(share)
+            local percent = math.floor(share * 100 + 0.5)
+            if percent ~= moved then
+                moved = percent
+                print('[updater] moved ' .. percent .. '%')
+            end
+        end,
+        function() finished('update done: ' .. files .. ' files') end)
+end
+
+local function bundleDownload(man)
+    local bytes = man:GetCurrentUpdateAllSize()
+    if not man:GetIsNeedUpdate() or bytes == 0 then
+        finished('up to date, nothing to download')
+        return
+    end
+    if man.DownloadFiles == nil or man.CopyToBase == nil then
+        failed('the bundle version manager cannot download or install files in this build')
+        return
+    end
+    print(string.format('[updater] found %d bytes to download', bytes))
+    local shown = ''
+    man:DownloadFiles(
+        function(current, total, speed)
+            local line = string.format('downloaded %d/%d bytes', current, total)
+            -- Reports repeat every half second while a file is in flight; show each change once.
+            if line ~= shown then
+                shown = line
+                print('[updater] ' .. line)
+            end
+        end,
+        function() bundleMove(man) end,
+        function(path, err) failed(tostring(path) .. ' ' .. tostring(err)) end)
+end
+
+local function bundleCheck(man)
+    local checking = man:CheckVersion(
+        function() bundleDownload(man) end,
+        function(err) failed('version check: ' .. tostring(err)) end)
+    if not checking then
+        failed('the bundle version manager refused the version check (CheckVersion answered false)')
+    end
+end
+
 local function bundleUpdate(config, server, version, modules)
     local man = CS.BundleResourceDownloadMan.Instance
     -- The retry count is copied into the list entries by the version check, so it goes first.
@@ -51,46 +104,17 @@ local function bundleUpdate(config, server, version, modules)
     man:SetDownloadModule(modules)
     print('[updater] checking ' .. server .. ' for version ' .. version .. ' (bundle version manager)')
     man:InitWebUrl(server, version)
-    local checking = man:CheckVersion(function()
-        local bytes = man:GetCurrentUpdateAllSize()
-        if not man:GetIsNeedUpdate() or bytes == 0 then
-            finished('up to date, nothing to download')
-            return
-        end
-        if man.DownloadFiles == nil or man.CopyToBase == nil then
-            failed('the bundle version manager cannot download or install files in this build')
-            return
-        end
-        print(string.format('[updater] found %d bytes to download', bytes))
-        local shown = ''
-        man:DownloadFiles(
-            function(current, total, speed)
-                local line = string.format('downloaded %d/%d bytes', current, total)
-                -- Reports repeat every half second while a file is in flight; show each change once.
-                if line ~= shown then
-                    shown = line
-                    print('[updater] ' .. line)
-                end
-            end,
-            function()
-                local files = man.m_UpdateSuccessCount
-                print('[updater] downloaded ' .. files .. ' files; moving them into place')
-                local moved = -1
-                man:CopyToBase(
-                    function(share)
-                        local percent = math.floor(share * 100 + 0.5)
-                        if percent ~= moved then
-                            moved = percent
-                            print('[updater] moved ' .. percent .. '%')
-                        end
-                    end,
-                    function() finished('update done: ' .. files .. ' files') end)
-            end,
-            function(path, err) failed(tostring(path) .. ' ' .. tostring(err)) end)
-    end, function(err)
-        failed('version check: ' .. tostring(err))
-    end)
-    if not checking then failed('the bundle version manager refused the version check (CheckVersion answered false)') end
+    -- The later start-up step finishes a move that a killed run left half done.
+    man:InitInnerData(
+        function(ok)
+            if ok then
+                bundleCheck(man)
+            else
+                failed('the bundle version manager\'s later start-up step (InitInnerData) answered false')
+            end
+        end,
+        nil,
+        function(err) failed('the later start-up step (InitInnerData): ' .. tostring(err)) end)
 end
 
 function main(enableUpdate)
