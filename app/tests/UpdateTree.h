@@ -1,5 +1,5 @@
 // Shared pieces of the program-level update tests: a package and server tree made by
-// testing/make-update-tree, the player's command line with an AppConfig JSON, a player child
+// testing/make-update-tree (and the second update path's pair, when asked for), the player's command line with an AppConfig JSON, a player child
 // process that can be waited for with a bound or killed, and the installed-set check (every
 // persistent entry of the saved local list is on disk with its listed size and MD5).
 // Does not start servers (testing/Resserve.h does) or judge a pass's log (the tests do).
@@ -40,6 +40,9 @@ struct UpdateTree {
     std::string package;  // root/pkg
     std::string server;   // root/server (the served root; the list is "0.1/Version.bytes")
     std::vector<GeneratedFile> files;
+    // Made with --bundle-path: the second update path's package and served root (else empty).
+    std::string bundlePackage;  // root/pkg-bundle
+    std::string bundleServer;   // root/server-bundle (its list "0.1/Version.bytes" in that path's form)
     // The Windows player's persistent resource folder of the package (where the local list lives).
     std::string LocalSrc() const { return package + "/windows_ab/src"; }
     std::string LocalList() const { return LocalSrc() + "/ResourceList.bytes"; }
@@ -50,7 +53,11 @@ inline UpdateTree MakeUpdateTree(const std::string& root, const std::string& opt
     ProcessRun run = Exec(std::string(ANGLER_SOURCE_DIR) + "/testing/make-update-tree " + ANGLER_RESPACK + " " +
                           root + " " + options);
     if (run.code != 0) throw std::runtime_error("make-update-tree failed:\n" + run.output);
-    UpdateTree t{root, root + "/pkg", root + "/server", {}};
+    UpdateTree t{root, root + "/pkg", root + "/server", {}, {}, {}};
+    if (std::filesystem::is_directory(root + "/pkg-bundle")) {
+        t.bundlePackage = root + "/pkg-bundle";
+        t.bundleServer = root + "/server-bundle";
+    }
     std::ifstream in(root + "/files.txt");
     GeneratedFile f;
     while (in >> f.name >> f.size >> f.module) t.files.push_back(f);

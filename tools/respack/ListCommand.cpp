@@ -1,6 +1,7 @@
 // respack list: writes a resource list (V0, V1 or V2) of every file under a folder, with sizes and
 // MD5s and the version numbers, modules and load types from options or a recipe file, using the
 // client's own list writer; `respack list dump FILE` prints any list as text with the client's reader.
+// `--format bundle` writes and reads the bundle version manager's lists instead (BundleListForm.h).
 //
 // Recipe file (optional, one directive a line, '#' starts a comment):
 //   version N | branch N | so N | format N      list header values
@@ -15,6 +16,7 @@
 
 #include "foundation/util/MD5Helper.h"
 #include "patch/PatchVersionInfo.h"
+#include "tools/respack/BundleListForm.h"
 #include "tools/respack/Command.h"
 #include "tools/respack/FolderList.h"
 
@@ -22,18 +24,28 @@ namespace angler::tools {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: respack list --format V0|V1|V2 --out FILE [options] DIR\n"
-    "       respack list dump [--format V0|V1|V2] FILE\n"
+    "usage: respack list --format V0|V1|V2|bundle --out FILE [options] DIR\n"
+    "       respack list dump [--format V0|V1|V2|bundle] FILE\n"
     "\n"
     "Writes a resource list of every file under DIR (names relative to DIR with '/').\n"
     "Options: --version N --branch N --so N (list header), --module N --load N --packbyapp N\n"
     "         --type N (every entry), --recipe FILE (per-prefix values, see the source header).\n"
-    "dump prints a list as text; without --format the form follows the name (_V1, _V2, else V0).\n";
+    "dump prints a list as text; without --format the form follows the name (_V1, _V2, else V0).\n"
+    "\n"
+    "--format bundle: the bundle version manager's lists (the second update path, enableDovDw false):\n"
+    "a FILE ending \".bytes\" gets the enciphered, compressed form, any other name the plain text form;\n"
+    "no --type and no type/done recipe keys. Its two lists:\n"
+    "  the server's list:  --out SERVER/V.B/Version.bytes --version V --branch B --load 1 SERVER/V.B\n"
+    "  the package's list: --out SRC/ResourceList.bytes SRC   (load type 0: read from the package)\n";
+
+// The bundle version manager's form: only ever named by --format, never a recipe's number.
+constexpr int kBundleForm = 100;
 
 int FormOf(const std::string& text) {
     if (text == "V0" || text == "0" || text == "Default") return 0;
     if (text == "V1" || text == "1") return 1;
     if (text == "V2" || text == "2") return 2;
+    if (text == "bundle") return kBundleForm;
     UsageError("unknown format " + text);
 }
 
@@ -126,6 +138,10 @@ int Dump(const ParsedArgs& p) {
         else if (name.find("_V1") != std::string::npos)
             form = 1;
     }
+    if (form == kBundleForm) {
+        std::fputs(DumpBundleList(path).c_str(), stdout);
+        return kExitOk;
+    }
     std::vector<uint8_t> bytes = ReadWholeFile(path, WholeFile::Cap::List);
     PatchVersionInfo list;
     if (!list.ParseBytes(bytes, form)) InputError("cannot read " + path + " as V" + std::to_string(form));
@@ -159,11 +175,14 @@ int Run(const Args& args) {
     else
         UsageError("--format V0|V1|V2 is required");
 
+    const bool bundle = p.Value("--format") && form == kBundleForm;
+    if (bundle && p.Value("--type")) UsageError("--type does not apply to --format bundle");
+
     FolderListOptions options;
     options.version = p.Value("--version") ? Int(*p.Value("--version"), "--version") : recipe.version.value_or(0);
     options.branch = p.Value("--branch") ? Int(*p.Value("--branch"), "--branch") : recipe.branch.value_or(0);
     options.so = p.Value("--so") ? Int(*p.Value("--so"), "--so") : recipe.so.value_or(0);
-    options.form = form;
+    options.form = bundle ? 0 : form;
     options.skipFile = *out;
     options.adjust = [&](BundleInfo& b) {
         for (const auto& rule : recipe.rules)
@@ -177,6 +196,12 @@ int Run(const Args& args) {
     size_t entries = 0;
     PatchVersionInfo list = BuildFolderList(root, options, &entries);
     const int64_t total = list.TotalSize;
+    if (bundle) {
+        WriteBundleList(list, *out);
+        std::printf("%s: %zu entries, %lld bytes, bundle form\n", out->c_str(), entries,
+                    static_cast<long long>(total));
+        return kExitOk;
+    }
     std::vector<uint8_t> bytes = ListBytes(list, form);
     WriteWholeFile(*out, bytes);
     std::printf("%s: %zu entries, %lld bytes, V%d\n", out->c_str(), entries,

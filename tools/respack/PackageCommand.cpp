@@ -3,7 +3,9 @@
 // resource tree (dirs.txt, one packed Lua file per top-level Lua folder, optionally the loose
 // modules too, the game folder's bundles and catalogues from its recipe, and its fish path bundle
 // from a folder of path files), any loose files of its files/ folder, and the in-package resource
-// list of the whole tree (named and formed by the channel configuration's version-file format).
+// list of the whole tree (named and formed by the channel configuration's version-file format, or
+// with --bundle-path the bundle version manager's "ResourceList.bytes" for a package whose
+// launcher.json switches the patch facade off).
 // The output is built beside the target and swapped in at the end, so a failed run leaves an
 // earlier package whole. Does not: make the server's version lists (`respack list` does).
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "shell/script/PackedLuaFolder.h"
 #include "shell/config/ChannelConfig.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "tools/respack/BundleListForm.h"
 #include "tools/respack/Command.h"
 #include "tools/respack/FolderList.h"
 
@@ -31,7 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kHelp =
-    "usage: respack package GAME_DIR OUT [--startup NAME] [--loose] [--enable-update] [--key HEX8]\n"
+    "usage: respack package GAME_DIR OUT [--startup NAME] [--loose] [--enable-update] [--bundle-path]\n"
+    "                       [--key HEX8]\n"
     "\n"
     "GAME_DIR holds:\n"
     "  startup.lua   the startup script, sealed as the built-in asset NAME (default \"launch\")\n"
@@ -49,6 +53,9 @@ constexpr const char* kHelp =
     "OUT becomes the package folder angler --package reads (launcher.json, builtin/, streaming/).\n"
     "The in-package resource list of every file under streaming/src is written last, in the form the\n"
     "ChannelID's versionFileFormat names (ResourceList.bytes, _V1 or _V2; V0 without a ChannelID).\n"
+    "--bundle-path lays out the package for the second update path, the bundle version manager:\n"
+    "launcher.json's enableDovDw is false and the list is that manager's ResourceList.bytes (see\n"
+    "'respack list --help', --format bundle), every file with load type 0, whatever the ChannelID says.\n"
     "An existing OUT is replaced only when it is a package (holds launcher.json) or empty.\n";
 
 std::string ReadText(const fs::path& p, WholeFile::Cap cap) {
@@ -68,7 +75,7 @@ bool IsReplaceable(const fs::path& out) {
 }
 
 int Run(const Args& args) {
-    ParsedArgs p(args, {"--startup", "--key"}, {"--loose", "--enable-update"});
+    ParsedArgs p(args, {"--startup", "--key"}, {"--loose", "--enable-update", "--bundle-path"});
     if (p.help()) {
         std::fputs(kHelp, stdout);
         return kExitOk;
@@ -109,6 +116,8 @@ int Run(const Args& args) {
     layout.startupName = startupName;
     layout.startupSource = ReadText(game / "startup.lua", WholeFile::Cap::Config);
     layout.EnableUpdate = p.Has("--enable-update");
+    const bool bundlePath = p.Has("--bundle-path");
+    layout.enableDovDw = !bundlePath;
     if (fs::is_regular_file(game / "ChannelID", ec))
         layout.channelId = ReadText(game / "ChannelID", WholeFile::Cap::Config);
     if (fs::is_regular_file(game / "dirs.txt", ec)) {
@@ -172,19 +181,25 @@ int Run(const Args& args) {
             if (!read.config) InputError("ChannelID: " + read.error);
             form = static_cast<int>(read.config->GetVersionFileType());
         }
+        // The bundle version manager always reads the plain name in its own form.
+        if (bundlePath) form = 0;
         const fs::path listFile = src / std::string(ResourceLoaderConfig::GetResourceListName(form));
         FolderListOptions listOptions;
         listOptions.form = form;
         listOptions.skipFile = listFile.string();
         size_t listed = 0;
         PatchVersionInfo list = BuildFolderList(src.string(), listOptions, &listed);
-        WriteWholeFile(listFile.string(), ListBytes(list, form));
+        if (bundlePath)
+            WriteBundleList(list, listFile.string());
+        else
+            WriteWholeFile(listFile.string(), ListBytes(list, form));
         fs::remove_all(out, ec);
         fs::rename(staging, out);
         std::printf("package %s: startup \"%s\", %zu Lua folders (%zu modules), %zu bundles, %zu fish paths, "
-                    "%zu files listed in %s\n",
+                    "%zu files listed in %s%s\n",
                     out.string().c_str(), startupName.c_str(), luaFolders.size(), modules, bundles, fishPaths,
-                    listed, listFile.filename().string().c_str());
+                    listed, listFile.filename().string().c_str(),
+                    bundlePath ? " (bundle version manager's form; enableDovDw false)" : "");
     } catch (...) {
         fs::remove_all(staging, ec);
         throw;
