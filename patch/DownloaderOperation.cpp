@@ -75,7 +75,7 @@ void DownloaderOperation::Complete(bool succeeded) {
     if (succeeded) {
         Status = EOperationStatus::Succeed;
     } else {
-        Error = _firstError;
+        Error = firstError_;
         Status = EOperationStatus::Failed;
     }
     if (OnDownloadOverCallback) OnDownloadOverCallback(succeeded);
@@ -103,7 +103,7 @@ void DownloaderOperation::Update() {
         bytes += static_cast<int64_t>(d->DownloadedBytes());
         if (d->Steps() == DownloaderBase::ESteps::Failed) {
             _removeList.push_back(d);
-            if (_failedList.empty()) _firstError = d->GetLastError();
+            if (_failedList.empty()) firstError_ = d->GetLastError();
             _failedList.push_back(d->GetBundleInfo());
         } else if (d->Steps() == DownloaderBase::ESteps::Succeed) {
             _removeList.push_back(d);

@@ -82,7 +82,7 @@ private:
     std::vector<std::shared_ptr<DownloaderBase>> _downloaders;
     std::vector<std::shared_ptr<DownloaderBase>> _removeList;
     std::vector<BundleInfoPtr> _failedList;
-    std::string _firstError;
+    std::string firstError_;
     ESteps _steps = ESteps::None;
     bool _isPause = false;
     int64_t _lastDownloadBytes = -1;

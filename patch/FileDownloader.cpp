@@ -27,9 +27,9 @@ void FileDownloader::Clear() {
 }
 
 void FileDownloader::DisposeRequest() {
-    if (!_request) return;
-    auto request = std::move(_request);
-    _request.reset();
+    if (!request_) return;
+    auto request = std::move(request_);
+    request_.reset();
     request->Dispose();
 }
 
@@ -62,22 +62,22 @@ void FileDownloader::StartRequest() {
     std::error_code ec;
     // A partial file of the resumable downloader is not ours to continue.
     fs::remove(HttpDownloader::ThreadDownloader::InfoPathOf(target), ec);
-    _request = engine::WebRequest::Get(url);
+    request_ = engine::WebRequest::Get(url);
     auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
     handler->removeFileOnAbort = true;
     handler->removeFileOnFailure = true;
     // Digested as it is written: the check then needs no second read of the whole file.
-    _md5 = std::make_shared<MD5Stream>();
-    handler->onWritten = [md5 = _md5](const uint8_t* data, size_t size) { md5->Update({data, size}); };
-    _request->SetDownloadHandler(std::move(handler));
-    _request->SendWebRequest();
+    md5_ = std::make_shared<MD5Stream>();
+    handler->onWritten = [md5 = md5_](const uint8_t* data, size_t size) { md5->Update({data, size}); };
+    request_->SetDownloadHandler(std::move(handler));
+    request_->SendWebRequest();
     _steps = ESteps::CheckDownload;
 }
 
 void FileDownloader::CheckRequest() {
-    _downloadProgress = _request->downloadProgress();
-    _downloadedBytes = _request->downloadedBytes();
-    if (!_request->isDone()) {
+    _downloadProgress = request_->downloadProgress();
+    _downloadedBytes = request_->downloadedBytes();
+    if (!request_->isDone()) {
         if (_isAbort) return;
         if (_downloadedBytes != _latestDownloadBytes) {
             _latestDownloadBytes = _downloadedBytes;
@@ -87,7 +87,7 @@ void FileDownloader::CheckRequest() {
         if (silent > _timeout) {
             std::string text = "Web file request timeout : " + _requestURL;
             Log::Warn("{0}", text);
-            _request->Abort();
+            request_->Abort();
             DisposeRequest();
             std::error_code ec;
             fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
@@ -105,8 +105,8 @@ void FileDownloader::CheckRequest() {
     const std::string& target = _bundleInfo->GetCacheLoadPath();
     std::string temp = DownloadSystem::TempPathOf(target);
     bool ok = false;
-    if (_request->result() == engine::WebRequest::Result::Success) {
-        const std::string md5 = _md5->FinalHex();
+    if (request_->result() == engine::WebRequest::Result::Success) {
+        const std::string md5 = md5_->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
             // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
@@ -120,7 +120,7 @@ void FileDownloader::CheckRequest() {
             _lastError = "Verification failed!" + check.message;
         }
     } else {
-        _lastError = _request->error();
+        _lastError = request_->error();
     }
     DisposeRequest();
     if (ok) {
@@ -138,7 +138,7 @@ void FileDownloader::Abort() {
     if (IsDone()) return;
     _steps = ESteps::Failed;
     _lastError = "user abort";
-    if (_request) _request->Abort();
+    if (request_) request_->Abort();
     DisposeRequest();
     if (_bundleInfo) {
         std::error_code ec;

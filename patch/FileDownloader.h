@@ -30,8 +30,8 @@ private:
     void CheckRequest();
     void DisposeRequest();
 
-    std::shared_ptr<engine::WebRequest> _request;
-    std::shared_ptr<MD5Stream> _md5;  // digest of the body as the handler writes it
+    std::shared_ptr<engine::WebRequest> request_;
+    std::shared_ptr<MD5Stream> md5_;  // digest of the body as the handler writes it
     bool _isAbort = false;
     uint64_t _latestDownloadBytes = 0;
     double _latestDownloadRealtime = 0.0;

@@ -123,7 +123,7 @@ void HttpDownloader::ThreadDownloader::Run(std::string url, std::string savePath
     _url = std::move(url);
     _savePath = std::move(savePath);
     _fileName = std::move(fileName);
-    _expected = std::move(expected);
+    expected_ = std::move(expected);
     _level = level;
     error_.clear();
     done_ = false;
@@ -141,21 +141,21 @@ void HttpDownloader::ThreadDownloader::Stop() {
 
 void HttpDownloader::ThreadDownloader::Publish(uint64_t bytes) {
     bytes_.store(bytes, std::memory_order_relaxed);
-    if (_expected.size > 0)
-        progress_.store(static_cast<float>(static_cast<double>(bytes) / static_cast<double>(_expected.size)),
+    if (expected_.size > 0)
+        progress_.store(static_cast<float>(static_cast<double>(bytes) / static_cast<double>(expected_.size)),
                         std::memory_order_relaxed);
 }
 
 void HttpDownloader::ThreadDownloader::Work() {
     std::string partial = DownloadSystem::TempPathOf(_savePath);
     std::string info = InfoPathOf(_savePath);
-    std::string tie = InfoText(_expected);
+    std::string tie = InfoText(expected_);
     std::error_code ec;
     try {
         // A partial file counts only when it was written for this very entry.
         if (ReadSmallFile(info) != tie) fs::remove(partial, ec);
         uint64_t have = fs::is_regular_file(partial, ec) ? fs::file_size(partial, ec) : 0;
-        auto expected = static_cast<uint64_t>(std::max<int64_t>(0, _expected.size));
+        auto expected = static_cast<uint64_t>(std::max<int64_t>(0, expected_.size));
         if (have > expected) {
             fs::remove(partial, ec);
             have = 0;
@@ -183,7 +183,7 @@ void HttpDownloader::ThreadDownloader::Work() {
                 error_ = "Download content is incomplete : " + _fileName +
                          ",downSize:" + std::to_string(got) + ",fileSize:" + std::to_string(expected);
             } else {
-                ContentCheckResult check = DownloadSystem::CheckContentIntegrity(_level, partial, _expected);
+                ContentCheckResult check = DownloadSystem::CheckContentIntegrity(_level, partial, expected_);
                 if (!check.ok) {
                     fs::remove(partial, ec);
                     error_ = "Verify download content failed : " + _fileName + ", errorInfo:" + check.message;

@@ -59,7 +59,7 @@ public:
         std::thread _thread;
         std::atomic<bool> _running{true};
         std::string _url, _savePath, _fileName;
-        ContentExpectation _expected;
+        ContentExpectation expected_;
         EVerifyLevel _level = EVerifyLevel::Low;
         std::string error_;
         std::atomic<bool> done_{false};

@@ -60,9 +60,9 @@ ModuleDownloadSets::ModuleDownloadSets(std::shared_ptr<PatchVersionInfo>& localV
                                        std::shared_ptr<PatchVersionInfo>& serverVersionInfo,
                                        bool& foundMajorVersion)
     : LoadDepends(LoadResourceDepends),
-      _local(localVersionInfo),
-      _server(serverVersionInfo),
-      _foundMajorVersion(foundMajorVersion) {}
+      local_(localVersionInfo),
+      server_(serverVersionInfo),
+      foundMajorVersion_(foundMajorVersion) {}
 
 bool ModuleDownloadSets::SameContent(const BundleInfo& a, const BundleInfo& b) {
     if (DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default) return a.Md5 == b.Md5;
@@ -84,12 +84,12 @@ void ModuleDownloadSets::VersionDirtyClear() {
 }
 
 void ModuleDownloadSets::AcceptServerList(std::shared_ptr<PatchVersionInfo> list) {
-    _server = std::move(list);
+    server_ = std::move(list);
     VersionDirtyClear();
-    DownloadSystem::Major = _server->Version;
-    if (_local && _local->Version != _server->Version) {
-        _local->FoundMajorVersionLocalClear(*_server);
-        _foundMajorVersion = true;
+    DownloadSystem::Major = server_->Version;
+    if (local_ && local_->Version != server_->Version) {
+        local_->FoundMajorVersionLocalClear(*server_);
+        foundMajorVersion_ = true;
     }
 }
 
@@ -99,7 +99,7 @@ bool ModuleDownloadSets::InModules(const BundleInfo& entry, const std::vector<in
 
 bool ModuleDownloadSets::LeftOut(const BundleInfo& cached) const {
     if (DownloadSystem::ContainsVerifyFile(cached)) return true;
-    BundleInfoPtr local = _local ? _local->BundleInfoDict.Find(cached.ResourceName) : nullptr;
+    BundleInfoPtr local = local_ ? local_->BundleInfoDict.Find(cached.ResourceName) : nullptr;
     return local && SameContent(*local, cached);
 }
 
@@ -108,8 +108,8 @@ std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByM
     _isSkipVersionEqual = false;
     if (!_isNeedUpdate || GetIsLatestByCache(modules)) return std::nullopt;
     // Nothing to compare before a server list was fetched, or without a local list.
-    if (!_server || !_local) return std::nullopt;
-    bool same = _server->Version == _local->Version && _server->BranchVersion == _local->BranchVersion;
+    if (!server_ || !local_) return std::nullopt;
+    bool same = server_->Version == local_->Version && server_->BranchVersion == local_->BranchVersion;
     if (SkipByVersion && same) {
         Log::Info("{0}", "Version匹配相同跳过逐文件匹配");
         _isSkipVersionEqual = true;
@@ -132,9 +132,9 @@ std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByM
         return result;
     }
     _isNeedUpdate = false;
-    _server->BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
+    server_->BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
         if (DownloadSystem::ContainsVerifyFile(*entry)) return;
-        BundleInfoPtr local = _local->BundleInfoDict.Find(key);
+        BundleInfoPtr local = local_->BundleInfoDict.Find(key);
         if (local && SameContent(*local, *entry)) return;
         _cacheNeedUpdateDict.Set(key, entry);
         _isNeedUpdate = true;
@@ -161,9 +161,9 @@ void ModuleDownloadSets::UpdateCacheNeedUpdate(const std::string& resName) {
     BundleInfoPtr cached = _cacheNeedUpdateDict.Find(resName);
     if (!cached) return;
     cached->LoadType = 1;
-    if (_local) {
-        _local->BundleInfoDict.Set(resName, cached);
-        _local->SetIsDirty(true);
+    if (local_) {
+        local_->BundleInfoDict.Set(resName, cached);
+        local_->SetIsDirty(true);
     }
     _cacheNeedUpdateDict.Remove(resName);
     if (_cacheNeedUpdateDict.empty()) _isNeedUpdate = false;
@@ -171,16 +171,16 @@ void ModuleDownloadSets::UpdateCacheNeedUpdate(const std::string& resName) {
 
 std::vector<std::string> ModuleDownloadSets::MarkReplaced(const std::vector<BundleInfoPtr>& downloads) {
     std::vector<std::string> names;
-    if (!_local) return names;
+    if (!local_) return names;
     for (const auto& e : downloads) {
         if (!e) continue;
-        BundleInfoPtr local = _local->BundleInfoDict.Find(e->ResourceName);
+        BundleInfoPtr local = local_->BundleInfoDict.Find(e->ResourceName);
         if (!local || local == e || local->LoadType == 0) continue;
         if (local->IsDone) {
             local->IsDone = false;
-            _local->SetIsDirty(true);
+            local_->SetIsDirty(true);
         }
-        ++_replacing[e->ResourceName];
+        ++replacing_[e->ResourceName];
         names.push_back(e->ResourceName);
     }
     return names;
@@ -193,26 +193,26 @@ void ModuleDownloadSets::SettleOne(const std::string& name) {
         UpdateCacheNeedUpdate(name);
         return;
     }
-    BundleInfoPtr local = _local ? _local->BundleInfoDict.Find(name) : nullptr;
+    BundleInfoPtr local = local_ ? local_->BundleInfoDict.Find(name) : nullptr;
     if (local && !local->IsDone) {
         local->IsDone = true;
-        _local->SetIsDirty(true);
+        local_->SetIsDirty(true);
     }
 }
 
 void ModuleDownloadSets::SettleReplaced(const std::vector<std::string>& names) {
     for (const auto& name : names) {
-        auto it = _replacing.find(name);
-        if (it == _replacing.end()) continue;  // settled by SettleAllReplaced
+        auto it = replacing_.find(name);
+        if (it == replacing_.end()) continue;  // settled by SettleAllReplaced
         if (--it->second > 0) continue;        // another batch still fetches it
-        _replacing.erase(it);
+        replacing_.erase(it);
         SettleOne(name);
     }
 }
 
 void ModuleDownloadSets::SettleAllReplaced() {
-    auto replacing = std::move(_replacing);
-    _replacing.clear();
+    auto replacing = std::move(replacing_);
+    replacing_.clear();
     for (const auto& [name, count] : replacing) SettleOne(name);
 }
 
@@ -269,13 +269,13 @@ void ModuleDownloadSets::Renumber() {
 void ModuleDownloadSets::UpdateBeDepData() {
     _beDepDic.clear();
     _resDepend = LoadDepends ? LoadDepends() : DependsFn{};
-    if (_server) {
-        _server->BundleInfoDict.ForEach(
+    if (server_) {
+        server_->BundleInfoDict.ForEach(
             [&](const std::string&, const BundleInfoPtr& entry) { UpdateBeDepByBundle(*entry); });
     }
     _isFixBeDep = true;
     // Later comparisons of this pass use the cache.
-    if (_server) _server->BundleInfoDict.Clear();
+    if (server_) server_->BundleInfoDict.Clear();
 }
 
 void ModuleDownloadSets::UpdateBeDepByBundle(const BundleInfo& entry) {

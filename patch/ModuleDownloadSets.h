@@ -98,11 +98,11 @@ public:
     std::vector<std::string> MarkReplaced(const std::vector<BundleInfoPtr>& downloads);
     void SettleReplaced(const std::vector<std::string>& names);
     void SettleAllReplaced();
-    size_t ReplacingCount() const { return _replacing.size(); }
+    size_t ReplacingCount() const { return replacing_.size(); }
 
     // The server list just fetched (UpdateVersionOperation): becomes ServerVersionInfo.
     void AcceptServerList(std::shared_ptr<PatchVersionInfo> list);
-    const std::shared_ptr<PatchVersionInfo>& ServerList() const { return _server; }
+    const std::shared_ptr<PatchVersionInfo>& ServerList() const { return server_; }
 
 private:
     void UpdateBeDepData();
@@ -113,9 +113,9 @@ private:
     bool LeftOut(const BundleInfo& cached) const;
     void SettleOne(const std::string& name);
 
-    std::shared_ptr<PatchVersionInfo>& _local;
-    std::shared_ptr<PatchVersionInfo>& _server;
-    bool& _foundMajorVersion;
+    std::shared_ptr<PatchVersionInfo>& local_;
+    std::shared_ptr<PatchVersionInfo>& server_;
+    bool& foundMajorVersion_;
     BundleInfoMap _cacheNeedUpdateDict;
     std::map<int32_t, bool> _cacheModuleIsLatest;
     bool _isNeedUpdate = true;
@@ -123,7 +123,7 @@ private:
     bool _isFixBeDep = false;
     DependsFn _resDepend;
     bool _isSkipVersionEqual = false;
-    std::map<std::string, int> _replacing;  // name -> batches that marked it
+    std::map<std::string, int> replacing_;  // name -> batches that marked it
 };
 
 }  // namespace angler

@@ -10,7 +10,7 @@
 namespace angler {
 
 void UpdateVersionOperation::End(EOperationStatus status, std::optional<std::string> error) {
-    _request.Dispose();
+    request_.Dispose();
     _steps = ESteps::Done;
     Error = std::move(error);
     Status = status;
@@ -18,7 +18,7 @@ void UpdateVersionOperation::End(EOperationStatus status, std::optional<std::str
 
 void UpdateVersionOperation::Update() {
     if (_steps == ESteps::LoadVersion) {
-        const auto& held = _sets.ServerList();
+        const auto& held = sets_.ServerList();
         if (held && held->ToString() == DownloadSystem::ServerVersion) {
             Log::Info("{0}", "版本号没变，直接用缓存的版本信息");
             End(EOperationStatus::Succeed);
@@ -27,22 +27,22 @@ void UpdateVersionOperation::Update() {
         std::string url = DownloadSystem::ServerBaseUrl + DownloadSystem::ServerVersion + "/" +
                           std::string(ResourceLoaderConfig::GetVersionName(DovAsset::GetVersionFileFormat()));
         if (DownloadSystem::IsAddNowTick) url += "?" + std::to_string(NowTick());
-        _request.SendRequest(url, _timeout);
+        request_.SendRequest(url, _timeout);
         _steps = ESteps::CheckVersion;
     }
     if (_steps != ESteps::CheckVersion) return;
-    if (!_request.IsDone()) return;
-    if (_request.HasError()) {
-        End(EOperationStatus::Failed, _request.GetError());
+    if (!request_.IsDone()) return;
+    if (request_.HasError()) {
+        End(EOperationStatus::Failed, request_.GetError());
         return;
     }
     auto list = std::make_shared<PatchVersionInfo>();
-    auto data = _request.GetData();
+    auto data = request_.GetData();
     if (data && list->ParseBytes(*data, -1)) {
-        _sets.AcceptServerList(std::move(list));
+        sets_.AcceptServerList(std::move(list));
         End(EOperationStatus::Succeed);
     } else {
-        End(EOperationStatus::Failed, "解析服务器版本出错,URL:" + Vmx::StringUtils::RedactUrl(_request.URL));
+        End(EOperationStatus::Failed, "解析服务器版本出错,URL:" + Vmx::StringUtils::RedactUrl(request_.URL));
     }
 }
 

@@ -20,17 +20,17 @@ class UpdateVersionOperation final : public AsyncOperationBase {
 public:
     enum class ESteps : int32_t { None = 0, LoadVersion = 1, CheckVersion = 2, Done = 3 };
 
-    UpdateVersionOperation(ModuleDownloadSets& sets, int timeout) : _sets(sets), _timeout(timeout) {}
+    UpdateVersionOperation(ModuleDownloadSets& sets, int timeout) : sets_(sets), _timeout(timeout) {}
     ESteps Steps() const { return _steps; }
     void Start() override { _steps = ESteps::LoadVersion; }
     void Update() override;
 
 private:
     void End(EOperationStatus status, std::optional<std::string> error = std::nullopt);
-    ModuleDownloadSets& _sets;
+    ModuleDownloadSets& sets_;
     int _timeout;
     ESteps _steps = ESteps::None;
-    WebDataRequester _request;
+    WebDataRequester request_;
 };
 
 }  // namespace angler
