@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/binary/LzmaContainer.h"
+#include "foundation/util/AtomicFile.h"
 #include "tools/respack/Command.h"
 
 namespace angler::tools {
@@ -68,42 +69,23 @@ private:
     uint64_t size_ = 0;
 };
 
-// The target's temporary file, removed unless Commit() renamed it onto the target.
+// The target's temporary file (AtomicFile), removed unless Commit() renamed it onto the target. A
+// packing tool's output is made again when a run fails, so the commit renames without a disk flush
+// and the unpack keeps pace with xz writing to a pipe.
 class OutputFile {
 public:
-    explicit OutputFile(const std::string& path) : target_(path), tmp_(path + ".respack-tmp") {
-        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) InputError("cannot write " + tmp_ + ": " + std::strerror(errno));
+    explicit OutputFile(const std::string& path) {
+        if (AtomicFile::Error e = stream_.Open(path, AtomicFile::Folders::MustExist)) InputError(*e);
     }
-    ~OutputFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(tmp_.c_str());
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
     void Write(std::span<const uint8_t> bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) InputError("cannot write " + tmp_ + ": " + std::strerror(errno));
-            bytes = bytes.subspan(static_cast<size_t>(n));
-        }
+        if (AtomicFile::Error e = stream_.Append(bytes)) InputError(*e);
     }
     void Commit() {
-        const int closed = ::close(fd_);
-        fd_ = -1;
-        if (closed != 0) InputError("cannot write " + tmp_ + ": " + std::strerror(errno));
-        std::error_code ec;
-        std::filesystem::rename(tmp_, target_, ec);
-        if (ec) InputError("cannot replace " + target_ + ": " + ec.message());
-        committed_ = true;
+        if (AtomicFile::Error e = stream_.Commit(AtomicFile::Flush::RenameOnly)) InputError(*e);
     }
 
 private:
-    std::string target_, tmp_;
-    int fd_ = -1;
-    bool committed_ = false;
+    AtomicFile::Stream stream_;
 };
 
 void Pack(const std::string& inPath, const std::string& outPath) {
