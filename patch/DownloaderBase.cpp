@@ -68,7 +68,7 @@ void DownloaderBase::TickTryAgain() {
         static_cast<double>(std::llround(static_cast<double>(engine::Time::unscaledDeltaTime()) * 1e6));
     if (_tryAgainTimer > TryAgainDelay * 1e6) {
         --_failedTryAgain;
-        Log::Warn("{0}", "Try again download : " + _requestURL);
+        Log::Warn("{0}", Log::Lazy([&] { return "Try again download : " + _requestURL; }));
         _steps = ESteps::CreateDownload;
     }
 }

@@ -299,7 +299,7 @@ void VersionBase::MakeBytesVersion(const std::string& path) {
         std::vector<uint8_t> packed;
         packed.reserve(plain.size());
         if (!Utility::Compress(plain, packed)) {
-            Log::Error("{0}", "文件" + path + "压缩失败？？？？");
+            Log::Error("{0}", Log::Lazy([&] { return "文件" + path + "压缩失败？？？？"; }));
             return;
         }
         const std::vector<uint8_t> sealed = Envelope::Seal(packed, VERSION_PASS);
