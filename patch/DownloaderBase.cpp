@@ -30,10 +30,10 @@ std::string DownloaderBase::GetLastError() const {
 }
 
 void DownloaderBase::ReportError() const {
-    Log::Error("{0}", GetLastError());
+    Log::Error("{0}", Log::Lazy([this] { return GetLastError(); }));
 }
 void DownloaderBase::ReportWarning() const {
-    Log::Warn("{0}", GetLastError());
+    Log::Warn("{0}", Log::Lazy([this] { return GetLastError(); }));
 }
 
 void DownloaderBase::Clear() {
