@@ -71,7 +71,9 @@ public:
     static void SetWriteObserver(std::function<void(const std::string& path)> observer);
 
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
-    uint32_t AcceptedLevels() const override { return logdetail::LevelsFrom(Level(), LogMessageType::MSG_FATALERROR); }
+    uint32_t AcceptedLevels() const override {
+        return logdetail::LevelsFrom(Level(), LogMessageType::MSG_FATALERROR);
+    }
     // MSG_NONE is stored as MSG_DOS_PROMPT (so nothing passes the level test).
     void SetLevel(LogMessageType level) override;
 
