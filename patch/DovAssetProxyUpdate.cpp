@@ -55,7 +55,8 @@ public:
         try {
             action_();
         } catch (const std::exception& e) {
-            Log::Error("{0}", std::string("patch pass clean-up failed: ") + e.what());
+            Log::Error("{0}",
+                       Log::Lazy([&] { return std::string("patch pass clean-up failed: ") + e.what(); }));
         } catch (...) {
             Log::Error("{0}", "patch pass clean-up failed");
         }
@@ -88,7 +89,9 @@ bool DovAssetProxy::IsUnderUpdate = false;
 float DovAssetProxy::CalcSpeedInterval = 1;
 
 void DovAssetProxy::InitWebUrl(const std::string& strBaseURL, const std::string& serVersionNum) {
-    Log::Info("{0}", "InitWebUrl " + Vmx::StringUtils::RedactUrl(strBaseURL) + " " + serVersionNum);
+    Log::Info("{0}", Log::Lazy([&] {
+                  return "InitWebUrl " + Vmx::StringUtils::RedactUrl(strBaseURL) + " " + serVersionNum;
+              }));
     DownloadSystem::SetServerUrl(strBaseURL, serVersionNum);
 }
 

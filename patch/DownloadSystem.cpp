@@ -75,7 +75,9 @@ EVerifyLevel DownloadSystem::VerifyLevel() {
 void DownloadSystem::SetServerUrl(const std::string& url, const std::string& version) {
     ServerBaseUrl = url;
     ServerVersion = version;
-    Log::Debug("{0}", "服务器更新地址：" + Vmx::StringUtils::RedactUrl(url) + "\t 版本:" + version);
+    Log::Debug("{0}", Log::Lazy([&] {
+                   return "服务器更新地址：" + Vmx::StringUtils::RedactUrl(url) + "\t 版本:" + version;
+               }));
 }
 
 std::shared_ptr<DownloaderBase> DownloadSystem::BeginDownload(const BundleInfoPtr& bundleInfo,
@@ -91,8 +93,10 @@ std::shared_ptr<DownloaderBase> DownloadSystem::BeginDownload(const BundleInfoPt
         temp->watchers_ = 1;
         return temp;
     }
-    Log::Info("{0}", "Beginning to download file : " + key +
-                         " URL : " + Vmx::StringUtils::RedactUrl(BuildDownloadUrl(*bundleInfo)));
+    Log::Info("{0}", Log::Lazy([&] {
+                  return "Beginning to download file : " + key +
+                         " URL : " + Vmx::StringUtils::RedactUrl(BuildDownloadUrl(*bundleInfo));
+              }));
     std::error_code ec;
     fs::create_directories(fs::path(bundleInfo->GetCacheLoadPath()).parent_path(), ec);
     bundleInfo->IsDone = false;
@@ -124,13 +128,13 @@ bool DownloadSystem::ContainsVerifyFile(const BundleInfo& bundleInfo) {
     std::error_code ec;
     if (fs::is_regular_file(bundleInfo.GetCacheLoadPath(), ec)) return true;
     g_verified.erase(it);
-    Log::Error("{0}", "Cache file is missing : " + bundleInfo.ResourceName);
+    Log::Error("{0}", Log::Lazy([&] { return "Cache file is missing : " + bundleInfo.ResourceName; }));
     return false;
 }
 
 void DownloadSystem::CacheVerifyFile(const BundleInfo& bundleInfo) {
     auto [it, added] = g_verified.try_emplace(bundleInfo.ResourceName);
-    if (added) Log::Info("{0}", "Cache verify file : " + bundleInfo.ResourceName);
+    if (added) Log::Info("{0}", Log::Lazy([&] { return "Cache verify file : " + bundleInfo.ResourceName; }));
     it->second.expected = ContentExpectation::Of(bundleInfo);
 }
 

@@ -30,10 +30,10 @@ std::string DownloaderBase::GetLastError() const {
 }
 
 void DownloaderBase::ReportError() const {
-    Log::Error("{0}", GetLastError());
+    Log::Error("{0}", Log::Lazy([this] { return GetLastError(); }));
 }
 void DownloaderBase::ReportWarning() const {
-    Log::Warn("{0}", GetLastError());
+    Log::Warn("{0}", Log::Lazy([this] { return GetLastError(); }));
 }
 
 void DownloaderBase::Clear() {
@@ -68,7 +68,7 @@ void DownloaderBase::TickTryAgain() {
         static_cast<double>(std::llround(static_cast<double>(engine::Time::unscaledDeltaTime()) * 1e6));
     if (_tryAgainTimer > TryAgainDelay * 1e6) {
         --_failedTryAgain;
-        Log::Warn("{0}", "Try again download : " + _requestURL);
+        Log::Warn("{0}", Log::Lazy([&] { return "Try again download : " + _requestURL; }));
         _steps = ESteps::CreateDownload;
     }
 }

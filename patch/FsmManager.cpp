@@ -26,7 +26,7 @@ void FsmManager::AddNode(const std::shared_ptr<IFsmNode>& node) {
     if (!node) throw std::invalid_argument("node");
     auto& nodes = S().nodes;
     if (std::find(nodes.begin(), nodes.end(), node) != nodes.end()) {
-        Log::Warn("{0}", "Node " + node->Name() + " already existed");
+        Log::Warn("{0}", Log::Lazy([&] { return "Node " + node->Name() + " already existed"; }));
         return;
     }
     nodes.push_back(node);
@@ -35,7 +35,7 @@ void FsmManager::AddNode(const std::shared_ptr<IFsmNode>& node) {
 void FsmManager::Run(std::string_view entryNode) {
     auto node = GetNode(entryNode);
     if (!node) {
-        Log::Error("{0}", "Not found entry node : " + std::string(entryNode));
+        Log::Error("{0}", Log::Lazy([&] { return "Not found entry node : " + std::string(entryNode); }));
         return;
     }
     S().cur = node;
@@ -47,15 +47,17 @@ void FsmManager::Transition(std::string_view nodeName) {
     if (nodeName.empty()) throw std::invalid_argument("nodeName");
     auto next = GetNode(nodeName);
     if (!next) {
-        Log::Error("{0}", "Can not found node " + std::string(nodeName));
+        Log::Error("{0}", Log::Lazy([&] { return "Can not found node " + std::string(nodeName); }));
         return;
     }
     auto& s = S();
     if (!s.cur) {
-        Log::Error("{0}", "FSM has no current node; Run it first: " + std::string(nodeName));
+        Log::Error("{0}", Log::Lazy([&] {
+                       return "FSM has no current node; Run it first: " + std::string(nodeName);
+                   }));
         return;
     }
-    Log::Debug("{0}", "FSM change " + s.cur->Name() + " to " + next->Name());
+    Log::Debug("{0}", Log::Lazy([&] { return "FSM change " + s.cur->Name() + " to " + next->Name(); }));
     auto leaving = s.cur;  // kept alive through its exit
     s.pre = leaving;
     leaving->OnExit();

@@ -178,8 +178,10 @@ void Handle(IEventMessage& message) {
         if (FsmManager::CurrentNodeName() == "FsmShowUpdateInfo") {
             FsmManager::Transition("FsmDownloadWebFiles");
         } else {
-            Log::Warn("{0}", "StartUpdate ignored: the patch flow is not waiting for it (node \"" +
-                                 FsmManager::CurrentNodeName() + "\")");
+            Log::Warn("{0}", Log::Lazy([&] {
+                          return "StartUpdate ignored: the patch flow is not waiting for it (node \"" +
+                                 FsmManager::CurrentNodeName() + "\")";
+                      }));
         }
     } else if (auto* ok = dynamic_cast<Define::WebFileDownloadSucceed*>(&message)) {
         DovAsset::OnDownloadFileSucceed(ok->FileName);

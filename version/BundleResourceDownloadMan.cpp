@@ -126,7 +126,7 @@ void BundleResourceDownloadMan::CheckLocalResDirFile() {
             stale.push_back(it->path());
     }
     for (const auto& path : stale) {
-        DownloadUtils::Info("删除本地local 中的 .download文件  " + path.generic_string());
+        DownloadUtils::Info([&] { return "删除本地local 中的 .download文件  " + path.generic_string(); });
         fs::remove(path);  // throws when it cannot
     }
 }

@@ -8,9 +8,15 @@ namespace angler {
 
 namespace DownloadUtils {
 
-void Info(std::string_view message) { Log::Info("{0}", "[更新] " + std::string(message)); }
-void Warn(std::string_view message) { Log::Warn("{0}", "[更新] " + std::string(message)); }
-void Error(std::string_view message) { Log::Error("{0}", "[更新] " + std::string(message)); }
+void Info(std::string_view message) {
+    Log::Info("{0}", Log::Lazy([&] { return "[更新] " + std::string(message); }));
+}
+void Warn(std::string_view message) {
+    Log::Warn("{0}", Log::Lazy([&] { return "[更新] " + std::string(message); }));
+}
+void Error(std::string_view message) {
+    Log::Error("{0}", Log::Lazy([&] { return "[更新] " + std::string(message); }));
+}
 
 bool IsSafeRelativeName(std::string_view name) { return PathUtility::IsSafeResourceName(name); }
 

@@ -1,9 +1,11 @@
 // ConsoleAppender: coloured lines on a text console with a live prompt and input line, drained on a
 // background worker (console output never happens on the caller's thread). The console is a sink
 // (ConsoleSink) so tests can record what would be shown; the default sink writes ANSI colours to
-// stdout. Prompt and input line are shared by all instances.
+// stdout. Prompt and input line are shared by all instances. Any thread may write.
+// Does not: write files, or format lines below its level (the facade drops those first).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,6 +30,7 @@ public:
     ConsoleAppender() = default;
 
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
+    uint32_t AcceptedLevels() const override { return logdetail::LevelsFrom(Level()); }
 
     // Replaces the console (null: back to stdout). Not while a drain runs.
     static void SetSink(std::shared_ptr<ConsoleSink> sink);

@@ -54,6 +54,7 @@ void CreateIfMissing(const std::string& path) {
     std::error_code ec;
     fs::path p(path);
     if (fs::exists(p, ec)) return;
+    logdetail::ObserveWrite(path);
     if (p.has_parent_path() && !fs::exists(p.parent_path(), ec)) fs::create_directories(p.parent_path(), ec);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create log file " + path);
@@ -62,6 +63,7 @@ void CreateIfMissing(const std::string& path) {
 
 // Steps 2 to 4: one append of the whole batch. A failure is reported and ends the batch normally.
 FileAppender::BatchResult AppendToFile(const std::string& path, const std::string& text) {
+    logdetail::ObserveWrite(path);
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         std::string error = std::strerror(errno);
@@ -132,6 +134,7 @@ std::shared_ptr<FileAppender> FileAppender::CreateAppender(std::string_view path
     try {
         fs::create_directories(p.parent_path());
         if (fs::exists(p)) return appender;
+        logdetail::ObserveWrite(path);
         std::ofstream create(p, std::ios::binary | std::ios::app);
         if (!create) throw fs::filesystem_error("cannot create file", p, std::make_error_code(std::errc::io_error));
         return appender;
@@ -305,6 +308,7 @@ std::shared_future<void> FileAppender::WriteLogsAsync(std::string path, std::vec
             return;
         }
         std::string target = path + ".txt";
+        logdetail::ObserveWrite(target);
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         if (!out) {
             throw fs::filesystem_error("cannot write decoded log", fs::path(target),
@@ -318,6 +322,10 @@ std::shared_future<void> FileAppender::WriteLogsAsync(std::string path, std::vec
         }
         Log::Info("解密完成!!!");
     });
+}
+
+void FileAppender::SetWriteObserver(std::function<void(const std::string& path)> observer) {
+    logdetail::SetWriteObserver(std::move(observer));
 }
 
 void FileAppender::FlushAll() {

@@ -5,13 +5,16 @@
 // Also: the decoder that turns a Base64-mode log file into "<path>.txt".
 // Faults of one entry (a format that does not fit its arguments) never cost the rest of the batch;
 // a missing folder is made again; the file's own write errors go to "FatalError.txt".
-// Any thread may write; the file work runs on the log workers, never on the caller's thread.
+// Any thread may write; the file work runs on the log workers, never on the caller's thread. The
+// one exception is CreateAppender, whose answer depends on making the folder and the empty file:
+// it does that on the caller's thread, once per path (start-up, a script configuring a file).
 // Does not: rotate or cut files, or feed its own write errors back into a log file.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -63,8 +66,14 @@ public:
 
     // Waits until every appender has written what was queued before the call.
     static void FlushAll();
+    // Called on the writing thread before each creation, append or rewrite of a log file, with the
+    // file's path; null removes it (tests: which thread writes, and which files).
+    static void SetWriteObserver(std::function<void(const std::string& path)> observer);
 
     void Write(LogMessageType level, std::string_view format, std::span<const FormatArg> args) override;
+    uint32_t AcceptedLevels() const override {
+        return logdetail::LevelsFrom(Level(), LogMessageType::MSG_FATALERROR);
+    }
     // MSG_NONE is stored as MSG_DOS_PROMPT (so nothing passes the level test).
     void SetLevel(LogMessageType level) override;
 

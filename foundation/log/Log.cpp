@@ -1,5 +1,6 @@
 // Log: the appender list (copy-on-write snapshot, so a fan-out on any thread walks a stable list
-// while the main thread changes it), the settings, Init and the file entry points.
+// while the main thread changes it), the levels it takes, the settings, Init and the file entry
+// points. "FatalError.txt" is appended by a log worker from a queue the callers only push to.
 #include "foundation/log/Log.h"
 
 #include <algorithm>
@@ -35,8 +36,12 @@ struct State {
     std::mutex settingsMutex;
     std::string writeFilePath;
     int engineHook = 0;
+    std::mutex gateMutex;  // one recomputation of the taken levels at a time
     std::mutex fatalMutex;
     std::string fatalOverride;  // guarded by fatalMutex
+    std::mutex fatalQueueMutex;
+    std::vector<std::string> fatalQueue;  // guarded by fatalQueueMutex
+    std::mutex fatalWriteMutex;  // one append at a time, in queue order
 };
 
 State& S() {
@@ -49,8 +54,55 @@ void Publish(AppenderList next) {
     bool any = !next.empty();
     s.list.store(std::make_shared<const AppenderList>(std::move(next)));
     s.hasAppenders.store(any, std::memory_order_release);
+    Log::RefreshEnabledLevels();
+}
+
+// Appends what is queued for "FatalError.txt", in order. Runs on a log worker.
+void DrainFatalErrors() {
+    State& s = S();
+    std::lock_guard write(s.fatalWriteMutex);
+    std::vector<std::string> texts;
+    {
+        std::lock_guard lock(s.fatalQueueMutex);
+        texts.swap(s.fatalQueue);
+    }
+    if (texts.empty()) return;
+    std::string path = Log::FatalErrorPath();
+    if (path.empty()) return;
+    logdetail::ObserveWrite(path);
+    std::lock_guard lock(s.fatalMutex);
+    if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+        for (const auto& text : texts) std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
 }
 }  // namespace
+
+uint32_t logdetail::LevelsFrom(LogMessageType lowest, LogMessageType highest) {
+    uint32_t mask = 1u << 31;
+    for (int32_t i = 0; i < kLogMessageTypeCount; ++i) {
+        if (i >= static_cast<int32_t>(lowest) && i <= static_cast<int32_t>(highest)) mask |= 1u << i;
+    }
+    return mask;
+}
+
+void logdetail::LevelsChanged() { Log::RefreshEnabledLevels(); }
+
+void Log::RefreshEnabledLevels() {
+    State& s = S();
+    std::lock_guard lock(s.gateMutex);
+    // The list is read inside the lock: a change published meanwhile recomputes after this one.
+    auto list = s.list.load();
+    uint32_t mask = 0;
+    for (const auto& a : *list) {
+        if (const auto* known = dynamic_cast<const LogAppenderBase*>(a.get())) {
+            if (!known->IsExclude()) mask |= known->AcceptedLevels();
+        } else {
+            mask = logdetail::kAllLevels;  // its exclusion and its level test are its own business
+        }
+    }
+    logdetail::g_enabledLevels.store(mask, std::memory_order_release);
+}
 
 bool Log::HasAppenders() { return S().hasAppenders.load(std::memory_order_acquire); }
 
@@ -61,7 +113,7 @@ void Log::WriteLine(LogMessageType level, std::string_view text) {
 }
 
 void Log::WriteLine(LogMessageType level, std::string_view format, std::span<const FormatArg> args) {
-    if (!HasAppenders()) return;
+    if (!IsEnabled(level)) return;
     auto list = S().list.load();
     for (size_t i = 0; i < list->size(); ++i) {
         const auto& appender = (*list)[i];
@@ -296,13 +348,16 @@ std::string Log::FatalErrorPath() {
 
 void Log::WriteFatalError(std::string_view text) {
     try {
-        std::string path = FatalErrorPath();
-        if (path.empty()) return;
         State& s = S();
-        std::lock_guard lock(s.fatalMutex);
-        if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
-            std::fwrite(text.data(), 1, text.size(), f);
-            std::fclose(f);
+        {
+            std::lock_guard lock(s.fatalQueueMutex);
+            s.fatalQueue.emplace_back(text);
+        }
+        // On a log worker already (a batch's write error): append here, behind what is queued.
+        if (logdetail::OnWorkerThread()) {
+            DrainFatalErrors();
+        } else {
+            logdetail::Post(DrainFatalErrors);
         }
     } catch (...) {
         // Never stops the caller.

@@ -1,14 +1,19 @@
 // Log: the static logging facade. Every subsystem writes its lines here at a LogMessageType level;
 // the facade hands each line to its ordered appender list (one appender per class), each of which
-// filters by its own level and formats later, when it writes. The facade neither filters nor formats.
+// filters by its own level and formats later, when it writes. The facade formats nothing; it only
+// drops, up front, a line that no appender would take (Log::IsEnabled).
 //
 //   Log::Info("loaded {0} in {1:F2} s", name, seconds);    // "{0}"-style, any mix of arguments
 //   Log::Error("open {0} failed", path, e);                 // trailing exception: "\r\n[Exception]:..."
 //   Log::Warn("literal {0} braces");                        // no arguments: written literally
 //
 // Arguments are captured by value (FormatArg) at the call; nothing is formatted on the caller's
-// thread except the eager exception-only form. Before Init (or with no appender) calls cost one
-// atomic load and write nothing.
+// thread except the eager exception-only form. A line whose level no appender of the fan-out takes
+// (before Init, with no appender, or below every level) costs one atomic load: its arguments are
+// neither captured nor formatted. A text the caller would build for the line goes through
+// Log::Lazy (or behind Log::IsEnabled), so it is built only when the line is taken:
+//
+//   Log::Info("{0}", Log::Lazy([&] { return "Beginning to download file : " + key; }));
 //
 // Also owns: Init (level from the server type, the daily file "{0:yyyy_MM_dd}_game.log" in the log
 // folder), the engine log route (ApplicationLogToFile, hooked to engine::Application's main-thread
@@ -18,9 +23,13 @@
 // SetServerType, it is 4 (debug level, plain lines).
 // Threads: any thread may write; the fan-out walks a snapshot of the list, so adding or removing
 // appenders (main thread, scripts) never races a writer. A failing appender is recorded in
-// "FatalError.txt" and the others still get the line; callers never see an appender's error.
+// "FatalError.txt" (appended on a log worker, never on the caller's thread) and the others still
+// get the line; callers never see an appender's error.
+// Does not: filter lines an appender might take (an appender of a class this folder does not know
+// is taken to accept every level), or write any file on the caller's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -38,11 +47,47 @@
 
 namespace angler {
 
+// A text made only when a line is taken: its maker runs when the argument is captured, which the
+// facade does only for a level some appender takes (see Log::Lazy).
+template <class F>
+class LazyText {
+public:
+    explicit LazyText(F make) : make_(std::move(make)) {}
+    std::string ToString() const { return std::string(make_()); }
+
+private:
+    F make_;
+};
+
+namespace logdetail {
+// Bit n set: some appender of the fan-out may take a line of level n (n in 0..12); bit 31 stands
+// for every other value. Kept by Log whenever the list, a level or an exclusion changes.
+inline std::atomic<uint32_t> g_enabledLevels{0};
+}  // namespace logdetail
+
 class Log {
 public:
     static constexpr int64_t kDefaultFileSize = 52428800;
     static constexpr std::string_view LogFileName = "game.log";
     static constexpr int32_t kDefaultServerType = 4;
+
+    // True when some appender of the fan-out may take a line of this level. One atomic load; a
+    // caller that builds a text for a line asks this first (or uses Lazy).
+    static bool IsEnabled(LogMessageType level) {
+        const auto v = static_cast<uint32_t>(level);
+        const uint32_t bit = v < static_cast<uint32_t>(kLogMessageTypeCount) ? v : 31u;
+        return ((logdetail::g_enabledLevels.load(std::memory_order_acquire) >> bit) & 1u) != 0;
+    }
+    // Wraps a text maker (returning something convertible to std::string) as a log argument that
+    // is made only when the line is taken.
+    template <class F>
+    static LazyText<F> Lazy(F make) {
+        return LazyText<F>(std::move(make));
+    }
+    // Recomputes what IsEnabled answers from the list, the levels and the exclusions. The
+    // appenders of this folder call it when their level or exclusion changes; an appender of
+    // another class counts as taking every level, so it never needs to.
+    static void RefreshEnabledLevels();
 
     // --- writing -------------------------------------------------------------------------------
     // Without arguments the text is written literally (braces included).
@@ -58,7 +103,7 @@ public:
     template <class... A>
         requires(sizeof...(A) > 0 && !detail::IsArgArray<A...>::value)
     static void WriteLine(LogMessageType level, std::string_view format, A&&... args) {
-        if (!HasAppenders()) return;
+        if (!IsEnabled(level)) return;  // before the arguments are captured
         const FormatArg arr[] = {FormatArg(std::forward<A>(args))...};
         if constexpr (detail::LastIsException<A...>::value) {
             WriteWithException(level, format, std::span<const FormatArg>(arr, sizeof...(A)));
@@ -147,7 +192,9 @@ public:
     // Background decode of a Base64-mode log file into "<filePath>.txt"; the future ends with it.
     static std::shared_future<void> ReadDecodingLog(std::string_view filePath);
 
-    // Waits until every file appender has written what was queued before the call (tests, shut-down).
+    // Waits until every file appender (and "FatalError.txt") has written what was queued before the
+    // call (tests). At process exit the log workers write what is queued by themselves, within a
+    // bound (LogWorkers.h).
     static void Flush();
 
     // --- settings ------------------------------------------------------------------------------------
@@ -162,7 +209,8 @@ public:
     static void SetServerType(int32_t serverType);
 
     // "FatalError.txt" in the working folder (falls back to the persistent data folder when the
-    // working folder cannot be written). Appends the text; never throws.
+    // working folder cannot be written). Queues the text for a log worker to append (on a log
+    // worker, appends it at once behind what is queued); never throws, never waits for the disk.
     static void WriteFatalError(std::string_view text);
     static std::string FatalErrorPath();
     // Puts "FatalError.txt" elsewhere (tests); empty: back to the working folder.

@@ -25,6 +25,7 @@ using Args = std::optional<LuaTable>;
 using Appender = std::shared_ptr<ILogAppender>;
 
 void Write(LogMessageType level, std::optional<std::string> format, const Args& args) {
+    if (!Log::IsEnabled(level)) return;  // the script's arguments are not even converted
     Log::WriteLine(level, format.value_or(""), FormatArgsFromLua(args));
 }
 
@@ -104,6 +105,7 @@ void RegisterLogLua(engine::lua::Registry& r) {
         .Function("Error",
                   [](std::optional<std::string> f, std::optional<LuaRef> a, std::optional<LuaRef> b,
                      std::optional<LuaRef> c) {
+                      if (!Log::IsEnabled(LogMessageType::MSG_ERROR)) return;
                       FormatArgs args;
                       for (const auto* v : {&a, &b, &c}) {
                           if (*v) args.push_back(FormatArgFromLua(**v));

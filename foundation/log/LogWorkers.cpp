@@ -1,6 +1,7 @@
 // LogWorkers: two threads over one queue; enough for parallel files without a thread per line.
 #include "foundation/log/LogWorkers.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -23,6 +24,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            exitDeadline_ = std::chrono::steady_clock::now() + kExitDrainBound;
         }
         wake_.notify_all();
         for (auto& t : threads_) t.join();
@@ -52,6 +54,13 @@ private:
                 if (stopping_) return;
                 continue;
             }
+            if (stopping_ && std::chrono::steady_clock::now() >= exitDeadline_) {
+                // Past the exit bound: what has not started is dropped.
+                pending_ -= queue_.size();
+                queue_.clear();
+                idle_.notify_all();
+                return;
+            }
             auto work = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
@@ -72,6 +81,7 @@ private:
     std::deque<std::function<void()>> queue_;
     size_t pending_ = 0;
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point exitDeadline_{};
     std::vector<std::thread> threads_;
 };
 
@@ -79,7 +89,33 @@ Pool& Instance() {
     static Pool pool(2);
     return pool;
 }
+
+struct Observer {
+    std::mutex mutex;
+    std::function<void(const std::string&)> observe;  // guarded by mutex
+};
+Observer& TheObserver() {
+    static Observer* o = new Observer();  // read by the pool's exit drain, after other statics die
+    return *o;
+}
 }  // namespace
+
+void SetWriteObserver(std::function<void(const std::string& path)> observer) {
+    Observer& o = TheObserver();
+    std::lock_guard lock(o.mutex);
+    o.observe = std::move(observer);
+}
+
+void ObserveWrite(const std::string& path) {
+    std::function<void(const std::string&)> observe;
+    {
+        Observer& o = TheObserver();
+        std::lock_guard lock(o.mutex);
+        if (!o.observe) return;
+        observe = o.observe;
+    }
+    observe(path);
+}
 
 void Post(std::function<void()> work) { Instance().Post(std::move(work)); }
 void WaitIdle() { Instance().WaitIdle(); }

@@ -184,7 +184,8 @@ public:
             if (now - start_ > timeout_ + 1.0 && (!slowLogged_ || now - lastSlowLog_ >= 1.0)) {
                 slowLogged_ = true;
                 lastSlowLog_ = now;
-                Log::Info("[加载] 资源读取异常 时间超时 [文件名]:{0} 进度{1}", ForText(url_), request_->downloadProgress());
+                Log::Info("[加载] 资源读取异常 时间超时 [文件名]:{0} 进度{1}",
+                          Log::Lazy([&] { return ForText(url_); }), request_->downloadProgress());
             }
         }
         return false;
@@ -559,7 +560,8 @@ WebRequestUtility::BytesResult WebRequestUtility::GetBytes(const std::string& ad
     while (true) {
         if (op.Step() && ended) return result;
         if (engine::Time::realtimeSinceStartupAsDouble() - start > kGetBytesCapSeconds) {
-            Log::Info("[加载] 资源读取异常 时间超过10S 文件名:" + ForText(address));
+            if (Log::IsEnabled(LogMessageType::MSG_INFO))
+                Log::Info("[加载] 资源读取异常 时间超过10S 文件名:" + ForText(address));
             return BytesResult{std::string(kGetBytesCapError), std::nullopt};
         }
         scope.loop().Poll(kSyncWaitMs);
@@ -656,7 +658,8 @@ void WebRequestUtility::DownloadFileAsyncNative(const std::string& address, cons
                           [&error](const Error& e) { error = e; }, {});
             while (!op.Step()) scope.loop().Poll(kNativeWaitMs);
         }
-        Log::Info("DownloadFileCompleted  " + (error ? *error : std::string()));
+        if (Log::IsEnabled(LogMessageType::MSG_INFO))
+            Log::Info("DownloadFileCompleted  " + (error ? *error : std::string()));
         engine::MainThreadDispatcher::Post([callback = std::move(callback), error] {
             if (callback) callback(error);
         });

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 #include <atomic>
+#include <cstdlib>
+#include <mutex>
 
 #include "engine/core/Application.h"
 #include "foundation/log/ConsoleAppender.h"
@@ -21,6 +23,7 @@
 #include "foundation/util/StringUtility.h"
 #include "foundation/util/StringUtils.h"
 #include "testing/Files.h"
+#include "testing/ProcessRun.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -177,6 +180,7 @@ TEST_F(LogTest, AFailingAppenderGoesToFatalErrorAndTheOthersStillWrite) {
     Log::AddAppender(rec);
     EXPECT_NO_THROW(Log::Info("still here"));
     ASSERT_EQ(rec->entries.size(), 1u);
+    Log::Flush();  // "FatalError.txt" is appended by a log worker
     EXPECT_NE(test::ReadFile(dir.Join("FatalError.txt")).find("std::logic_error: appender broke"),
               std::string::npos);
 }
@@ -602,6 +606,134 @@ TEST_F(LogTest, LogInfoTextAndCache) {
     EXPECT_FALSE(copy.outStr.has_value());
     with.outStr = "script set";
     EXPECT_EQ(with.ToString(), "script set");
+}
+
+// --- lines nobody takes, and who writes the files ------------------------------------------------------
+
+// An argument whose text is made by its ToString: counts how often a line made it.
+struct CountedArg {
+    int* made;
+    std::string ToString() const {
+        ++*made;
+        return "counted";
+    }
+};
+
+TEST_F(LogTest, ALineNobodyTakesIsNeitherCapturedNorFormatted) {
+    EXPECT_FALSE(Log::IsEnabled(LogMessageType::MSG_FATALERROR));  // no appender yet
+    auto console = std::make_shared<EngineConsoleAppender>();
+    console->SetLevel(LogMessageType::MSG_ERROR);
+    Log::AddAppender(console);
+    auto file = FileAppender::CreateAppender(dir.Join("logs/gate.log"));
+    file->SetLevel(LogMessageType::MSG_STATUS);
+    Log::AddAppender(file);  // excluded from the fan-out, so it takes nothing from it
+
+    const std::pair<LogMessageType, int> cases[] = {
+        {LogMessageType::MSG_DEBUG, 0}, {LogMessageType::MSG_INFO, 0},       {LogMessageType::MSG_WARNING, 0},
+        {LogMessageType::MSG_ERROR, 1}, {LogMessageType::MSG_FATALERROR, 1}, {LogMessageType::MSG_HACK, 0},
+    };
+    for (const auto& [level, taken] : cases) {
+        int made = 0, lazy = 0;
+        Log::WriteLine(level, "{0} {1}", CountedArg{&made}, Log::Lazy([&] {
+                           ++lazy;
+                           return std::string("lazy");
+                       }));
+        EXPECT_EQ(made, taken) << LogMessageTypeName(level);
+        EXPECT_EQ(lazy, taken) << LogMessageTypeName(level);
+        EXPECT_EQ(Log::IsEnabled(level), taken == 1) << LogMessageTypeName(level);
+    }
+    // The taken lines are whole: "[ERROR]: [time] counted lazy" and its fatal twin, nothing else.
+    ASSERT_EQ(engineLines.size(), 2u);
+    EXPECT_NE(engineLines[0].first.find("] counted lazy"), std::string::npos) << engineLines[0].first;
+
+    // The answer follows levels, exclusions and the list.
+    console->SetLevel(LogMessageType::MSG_DEBUG);
+    EXPECT_TRUE(Log::IsEnabled(LogMessageType::MSG_INFO));
+    console->SetIsExclude(true);
+    EXPECT_FALSE(Log::IsEnabled(LogMessageType::MSG_INFO));
+    file->SetIsExclude(false);
+    EXPECT_TRUE(Log::IsEnabled(LogMessageType::MSG_STATUS));
+    EXPECT_FALSE(Log::IsEnabled(LogMessageType::MSG_HACK));  // a file takes nothing above MSG_FATALERROR
+    Log::RemoveAppender(file);
+    EXPECT_FALSE(Log::IsEnabled(LogMessageType::MSG_FATALERROR));
+    file->SetIsExclude(true);
+    // An appender of another class decides by itself: every level goes to it.
+    auto rec = std::make_shared<RecordingAppender>();
+    rec->level_ = LogMessageType::MSG_ERROR;
+    Log::AddAppender(rec);
+    EXPECT_TRUE(Log::IsEnabled(LogMessageType::MSG_NONE));
+    EXPECT_TRUE(Log::IsEnabled(static_cast<LogMessageType>(40)));
+}
+
+TEST_F(LogTest, MainThreadLinesAreWrittenByALogWorkerInOrder) {
+    Log::Init();  // makes the empty daily file (on this thread, once)
+    Log::HookEngineLog();
+    std::mutex m;
+    std::vector<std::pair<std::thread::id, std::string>> writes;
+    FileAppender::SetWriteObserver([&](const std::string& path) {
+        std::lock_guard lock(m);
+        writes.emplace_back(std::this_thread::get_id(), path);
+    });
+    struct Unobserve {
+        ~Unobserve() { FileAppender::SetWriteObserver(nullptr); }
+    } unobserve;
+    Log::AddAppender(std::make_shared<ThrowingAppender>());  // each line also costs a "FatalError.txt" entry
+
+    const int kLines = 300;
+    for (int i = 0; i < kLines; ++i) Log::Error("line {0}", i);  // through the engine route
+    Log::LogToFile("last", Log::WriteFilePath(), LogMessageType::MSG_INFO);
+    const std::string daily = ReadDaily();
+
+    std::vector<std::string> ours;
+    for (const auto& line : Lines(daily)) {
+        if (auto at = line.find("] line "); at != std::string::npos) ours.push_back(line.substr(at + 2));
+        if (line == "last") ours.push_back(line);
+    }
+    ASSERT_EQ(ours.size(), static_cast<size_t>(kLines + 1));
+    for (int i = 0; i < kLines; ++i) EXPECT_EQ(ours[i], "line " + std::to_string(i));
+    EXPECT_EQ(ours.back(), "last");
+    EXPECT_EQ(Lines(daily).back(), "last");
+    EXPECT_NE(test::ReadFile(dir.Join("FatalError.txt")).find("std::logic_error: appender broke"),
+              std::string::npos);
+
+    std::lock_guard lock(m);
+    bool sawDaily = false, sawFatal = false;
+    for (const auto& [thread, path] : writes) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << path << " written on the logging thread";
+        sawDaily = sawDaily || path == DailyPath();
+        sawFatal = sawFatal || path == dir.Join("FatalError.txt");
+    }
+    EXPECT_TRUE(sawDaily);
+    EXPECT_TRUE(sawFatal);
+}
+
+// The child side of the quit test: runs only when the parent starts this program with the folder
+// below; logs into the daily file, then quits at once, without flushing.
+TEST(LogQuitChild, LogsThenQuits) {
+    const char* folder = std::getenv("ANGLER_LOG_QUIT_DIR");
+    if (folder == nullptr) GTEST_SKIP() << "child of the quit test only";
+    engine::Application::SetPersistentDataPath(folder);
+    engine::Debug::SetConsoleEnabled(false);
+    Log::Init();
+    for (int i = 0; i < 2000; ++i) {
+        Log::LogToFile("line " + std::to_string(i), Log::WriteFilePath(), LogMessageType::MSG_INFO);
+    }
+    Log::LogToFile("last line before the quit", Log::WriteFilePath(), LogMessageType::MSG_INFO);
+    std::exit(0);
+}
+
+TEST_F(LogTest, TheLastLinesBeforeANormalQuitAreInTheFile) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    auto run = test::Exec("ANGLER_LOG_QUIT_DIR='" + dir.Join("child") + "' '" + self +
+                          "' --gtest_filter=LogQuitChild.LogsThenQuits");
+    ASSERT_EQ(run.code, 0) << run.output;
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir.Join("child/logs"))) files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    auto lines = Lines(test::ReadFile(files[0]));
+    ASSERT_EQ(lines.size(), 2001u);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(lines[i], "line " + std::to_string(i));
+    EXPECT_EQ(lines.back(), "last line before the quit");
 }
 
 }  // namespace
