@@ -37,7 +37,6 @@ TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
     EXPECT_TRUE(dir.Exists("pkg/persistent/logs"));
 }
 
-#ifdef ANGLER_RESPACK
 TEST(AnglerTest, BootsAStartupScriptSealedByRespack) {
     test::TempDir dir("angler-app");
     dir.WriteFile("pkg/launcher.json", R"({"StartupScript": "boot"})");
@@ -51,7 +50,6 @@ TEST(AnglerTest, BootsAStartupScriptSealedByRespack) {
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("sealed by respack"), std::string::npos) << r.output;
 }
-#endif
 
 TEST(AnglerTest, StopsWhenTheGameQuits) {
     test::TempDir dir("angler-app");

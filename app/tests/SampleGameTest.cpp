@@ -18,7 +18,6 @@
 namespace angler {
 namespace {
 
-#ifdef ANGLER_RESPACK
 
 using test::Exec;
 using test::ProcessRun;
@@ -121,7 +120,6 @@ TEST(SampleGameTest, PackageFailsOnABrokenPathFileAndKeepsTheEarlierPackage) {
     EXPECT_EQ(fs::file_size(bundle), size);
 }
 
-#endif
 
 }  // namespace
 }  // namespace angler

@@ -26,7 +26,6 @@
 namespace angler {
 namespace {
 
-#ifdef ANGLER_RESPACK
 
 namespace fs = std::filesystem;
 using test::GeneratedFile;
@@ -341,7 +340,6 @@ TEST_F(UpdateKillTest, KillsWhileReplacingInstalledFilesLeaveATrueInstalledSet) 
     Describe(records);
 }
 
-#endif  // ANGLER_RESPACK
 
 }  // namespace
 }  // namespace angler

@@ -19,7 +19,6 @@
 namespace angler {
 namespace {
 
-#ifdef ANGLER_RESPACK
 
 using test::Exec;
 using test::ProcessRun;
@@ -135,7 +134,6 @@ TEST_F(UpdatePassTest, WithoutAServerTheUpdaterSkipsTheCheck) {
     ExpectInOrder(run.output, {"[updater] no update server; CheckFinished", "[game] loaded from a bundle: " + kOldWelcome});
 }
 
-#endif  // ANGLER_RESPACK
 
 }  // namespace
 }  // namespace angler

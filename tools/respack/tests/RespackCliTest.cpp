@@ -14,6 +14,9 @@
 
 #include "foundation/binary/LzmaContainer.h"
 #include "foundation/crypto/Envelope.h"
+#include "testing/Files.h"
+#include "testing/ProcessRun.h"
+#include "testing/TempDir.h"
 #include "tools/tests/ToolRun.h"
 
 namespace angler {
@@ -22,43 +25,23 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-struct Result {
-    int code;
-    std::string output;
-};
+using Result = test::ProcessRun;  // code, and standard output and error merged
 
 class RespackCli : public ::testing::Test {
 protected:
     void SetUp() override {
         tool_ = ANGLER_RESPACK;
         ASSERT_TRUE(fs::is_regular_file(tool_)) << "respack is not built at " << tool_;
-        std::string tmpl = (fs::temp_directory_path() / "angler_respack_XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
     }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    Result Run(const std::string& args) {
-        std::string cmd = "'" + tool_.string() + "' " + args + " 2>&1";
-        std::FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[512];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        int status = pclose(p);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-    }
+    Result Run(const std::string& args) { return test::Exec(test::ShellWord(tool_.string()) + " " + args); }
     std::string P(const std::string& name) const { return "'" + (dir_ / name).string() + "'"; }
-    void Write(const std::string& name, const Bytes& b) {
-        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                           static_cast<std::streamsize>(b.size()));
-    }
-    Bytes Read(const std::string& name) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), {});
-    }
+    void Write(const std::string& name, const Bytes& b) { test::WriteFile(dir_ / name, b); }
+    Bytes Read(const std::string& name) { return Exists(name) ? test::ReadBytes(dir_ / name) : Bytes{}; }
     bool Exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
-    fs::path tool_, dir_;
+    fs::path tool_;
+    test::TempDir folder_{"angler_respack"};
+    fs::path dir_{folder_.path()};
 };
 
 TEST_F(RespackCli, LzmaShareTheLibrarysFormat) {

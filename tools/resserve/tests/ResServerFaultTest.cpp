@@ -8,18 +8,12 @@
 
 #include "engine/net/WebRequest.h"
 #include "testing/Resserve.h"
+#include "tools/resserve/tests/Fetch.h"
 
 namespace angler {
 namespace {
 
-std::shared_ptr<engine::WebRequest> Fetch(const std::string& url, const std::string& range = {}) {
-    auto r = engine::WebRequest::Get(url);
-    if (!range.empty()) r->SetRequestHeader("Range", range);
-    r->SendWebRequest();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!r->isDone() && std::chrono::steady_clock::now() < end) engine::WebRequestLoop::Current().Poll(5);
-    return r;
-}
+using test::Fetch;
 
 TEST(ResserveFaultTest, BodyFaultsGiveWholeRepliesOfTheWrongContent) {
     test::TempDir folder("angler-resserve-fault");

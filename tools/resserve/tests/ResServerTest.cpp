@@ -3,6 +3,7 @@
 // rules by request number, the counters (and request arrival times) tests read, and ports outside
 // the TCP range refused rather than bound to another port.
 #include "testing/Resserve.h"
+#include "tools/resserve/tests/Fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@
 namespace angler {
 namespace {
 
-std::shared_ptr<engine::WebRequest> Fetch(const std::string& url, const std::string& range = {},
-                                          const std::string& method = "GET") {
-    auto r = engine::WebRequest::Create(url, method);
-    r->SetDownloadHandler(std::make_unique<engine::DownloadHandlerBuffer>());
-    if (!range.empty()) r->SetRequestHeader("Range", range);
-    r->SendWebRequest();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!r->isDone() && std::chrono::steady_clock::now() < end) engine::WebRequestLoop::Current().Poll(5);
-    return r;
-}
+using test::Fetch;
 
 class ResserveTest : public ::testing::Test {
 protected:
