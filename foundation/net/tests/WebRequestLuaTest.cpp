@@ -87,6 +87,7 @@ TEST_F(WebRequestLuaTest, GetKeepsTheBodyAndAnErrorReplyReadsAsOne) {
         {"return req.downloadedBytes .. ' ' .. req.downloadProgress", "11 1.0"},
         {"return req:GetResponseHeader('Content-Length')", "11"},
         {"local ok = pcall(function() req.timeout = 3 end); return ok", "false"},
+        {"local ok = pcall(function() req.downloadHandler = nil end); return ok", "false"},
         {"return missing.result .. ' ' .. missing.responseCode .. ' ' .. missing.error",
          "ProtocolError 404 HTTP/1.1 404 Not Found"},
     });
