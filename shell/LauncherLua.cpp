@@ -8,6 +8,7 @@
 #include "engine/lua/Lua.h"
 #include "engine/lua/LuaObject.h"
 #include "foundation/log/LogLua.h"
+#include "foundation/net/WebRequestLua.h"
 #include "foundation/net/WebRequestUtilityLua.h"
 #include "foundation/pool/ReferencePoolLua.h"
 #include "foundation/timer/ScriptRoutine.h"
@@ -298,6 +299,7 @@ void Launcher::RegisterLua() {
     registry.Add(&RegisterTimerLua);
     registry.Add(&RegisterYieldersLua);
     registry.Add(&RegisterWebRequestUtilityLua);
+    registry.Add(&RegisterWebRequestLua);
     registry.Add(&RegisterReferencePoolLua);
     registry.Add(&RegisterConfigLua);
     registry.Add(&RegisterShellLua);
