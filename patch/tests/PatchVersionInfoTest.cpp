@@ -251,6 +251,10 @@ TEST(PatchVersionInfoV0, ReadingRules) {
          "1\t2\t3\n0\t0\t1\tm\t../x\t0\t0\th\n0\t0\t1\tm\t/etc/"
          "p\t0\t0\th\n0\t0\t1\tm\tc:x\t0\t0\th\n0\t0\t1\tm\ta\\b\t0\t0\th\n0\t0\t1\tm\tok\t0\t0\th",
          true, 1},
+        {"dots inside a name kept, dot segments skipped",
+         "1\t2\t3\n0\t0\t1\tm\ta..b.bundle\t0\t0\th\n0\t0\t1\tm\tg/x..\t0\t0\th\n0\t0\t1\tm\ta/../b\t0\t0\th\n"
+         "0\t0\t1\tm\ta/..\t0\t0\th\n0\t0\t1\tm\t..\t0\t0\th",
+         true, 2},
         {"empty text", "", false, 0},
     };
     for (const auto& c : cases) {
