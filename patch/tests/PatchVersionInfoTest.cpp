@@ -1,6 +1,10 @@
 // Tests of the resource-list forms: golden V1/V2 bytes, V0 reading rules and round trips, hostile
 // bytes, unsafe names, StringHash, atomic saves and the major-version refresh.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +17,7 @@
 #include "patch/DownloadSystem.h"
 #include "patch/PatchVersionInfo.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "testing/Files.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -309,6 +314,43 @@ TEST(PatchVersionInfo, SaveIsAtomicAndOnlyWhenDirty) {
     EXPECT_EQ(std::filesystem::file_size(path), list.ToBytes_V1().size());
     for (const auto& f : std::filesystem::directory_iterator(dir.Join("sub")))
         EXPECT_EQ(f.path().filename(), "ResourceList_V1.bytes");  // no temporary file left
+
+    // A reader that opened the list before a save reads the old list whole: the save puts a new
+    // file under the name and leaves the old bytes alone.
+    const std::vector<uint8_t> before = test::ReadBytes(path);
+    std::ifstream reader(path, std::ios::binary);
+    ASSERT_TRUE(reader);
+    list.BundleInfoDict.TryAdd("b", Entry("b", 0, 0, 4, 5, 6));
+    list.SetIsDirty(true);
+    ASSERT_EQ(list.SaveFile_V1(path), std::nullopt);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(reader), {}), before);
+    EXPECT_EQ(test::ReadBytes(path), list.ToBytes_V1());
+
+    // A write that fails part way (here the file-size limit of a child process) returns its reason
+    // and leaves the saved list whole and no temporary file behind; the list stays marked changed.
+    const std::vector<uint8_t> saved = test::ReadBytes(path);
+    list.BundleInfoDict.TryAdd("c", Entry("c", 0, 0, 7, 8, 9));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        list.SetIsDirty(true);
+        std::optional<std::string> error = list.SaveFile_V1(path);
+        if (!error) ::_exit(10);
+        if (error->find(std::strerror(EFBIG)) == std::string::npos) ::_exit(11);
+        ::_exit(list.IsDirty() ? 0 : 12);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no error, 11: the error does not say why, 12: not dirty";
+    EXPECT_EQ(test::ReadBytes(path), saved);
+    for (const auto& f : std::filesystem::directory_iterator(dir.Join("sub")))
+        EXPECT_EQ(f.path().filename(), "ResourceList_V1.bytes");
 }
 
 // A save that cannot be made says why: the folder's path and errno's meaning, for every form; the
