@@ -1,7 +1,8 @@
 // Patch flow: the state machine's rules, whole passes against the loopback server (files fetched,
 // header and modules recorded, second pass idle), dotted names fetched and dot segments skipped,
-// server-list retries, the go-ahead only where it is awaited, passes without lists, abort, coalesced progress and the found-size log line, and the saved
-// list while installed files are replaced (never describing bytes that are not on disk).
+// server-list retries, the go-ahead only where it is awaited, passes without lists, abort, coalesced
+// progress and the found-size log line, and the saved list while installed files are replaced (never
+// describing bytes that are not on disk).
 #include <cstring>
 #include <fstream>
 

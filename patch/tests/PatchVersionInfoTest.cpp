@@ -18,6 +18,7 @@
 #include "patch/PatchVersionInfo.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "testing/Files.h"
+#include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -267,6 +268,38 @@ TEST(PatchVersionInfoV0, ReadingRules) {
         EXPECT_EQ(list.ParseBytes_V0(SealV0(c.text)), c.ok) << c.name;
         if (c.ok) EXPECT_EQ(list.BundleInfoDict.size(), c.entries) << c.name;
     }
+}
+
+// A V0 container whose size field declares more text than a list may hold (64 MiB) is refused before
+// anything is unpacked, with a line that says so; the list keeps what it held. At the cap itself the
+// size is allowed (this short stream then fails as a stream).
+TEST(PatchVersionInfoV0, DeclaredTextOverTheCapIsRefused) {
+    constexpr uint64_t kCap = uint64_t{64} << 20;
+    const std::string text = "1\t2\t3\n0\t0\t1\tm\ta\t0\t0\th";
+    std::vector<uint8_t> inner(4);
+    for (int i = 0; i < 4; ++i) inner[i] = static_cast<uint8_t>(text.size() >> (8 * i));
+    inner.insert(inner.end(), text.begin(), text.end());
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(Utility::Compress(inner, packed));
+    const std::string capLine = "more than the " + std::to_string(kCap) + " a list may hold";
+    struct Case {
+        uint64_t declared;
+        bool capLine;
+    };
+    for (const Case& c : {Case{kCap + 1, true}, Case{~uint64_t{0}, true}, Case{kCap, false}}) {
+        std::vector<uint8_t> hostile = packed;
+        for (int i = 0; i < 8; ++i) hostile[5 + i] = static_cast<uint8_t>(c.declared >> (8 * i));
+        test::LogCapture log;
+        PatchVersionInfo list;
+        list.BundleInfoDict.TryAdd("keep", Entry("keep", 0, 0, 1, 2, 3));
+        EXPECT_FALSE(list.ParseBytes_V0(Envelope::Seal(hostile, PatchVersionInfo::VERSION_PASS))) << c.declared;
+        EXPECT_EQ(log.Contains(capLine), c.capLine) << c.declared;
+        EXPECT_EQ(log.CountStartingWith("[PatchVersionInfo.ParseBytes] Decompress error!!!"), 1u) << c.declared;
+        EXPECT_TRUE(list.BundleInfoDict.Find("keep")) << c.declared;
+    }
+    // The unchanged container reads: only the size field made the difference.
+    PatchVersionInfo list;
+    EXPECT_TRUE(list.ParseBytes_V0(Envelope::Seal(packed, PatchVersionInfo::VERSION_PASS)));
 }
 
 TEST(PatchVersionInfoV0, DoneColumnAndColumnSeven) {
