@@ -59,8 +59,8 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     // Even at one bit a pixel the image data needs pixels / 8 bytes, packed at best 1032 to one.
     if ((pixels + 7) / 8 > kMaxDeflateRatio * bytes.size()) {
         png_image_free(&image);
-        return fail("image decode failed: " + size + " cannot fit in a file of " + std::to_string(bytes.size()) +
-                    " bytes");
+        return fail("image decode failed: " + size + " cannot fit in a file of " +
+                    std::to_string(bytes.size()) + " bytes");
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));

@@ -258,8 +258,8 @@ TEST(PatchVersionInfoV0, ReadingRules) {
          "p\t0\t0\th\n0\t0\t1\tm\tc:x\t0\t0\th\n0\t0\t1\tm\ta\\b\t0\t0\th\n0\t0\t1\tm\tok\t0\t0\th",
          true, 1},
         {"dots inside a name kept, dot segments skipped",
-         "1\t2\t3\n0\t0\t1\tm\ta..b.bundle\t0\t0\th\n0\t0\t1\tm\tg/x..\t0\t0\th\n0\t0\t1\tm\ta/../b\t0\t0\th\n"
-         "0\t0\t1\tm\ta/..\t0\t0\th\n0\t0\t1\tm\t..\t0\t0\th",
+         "1\t2\t3\n0\t0\t1\tm\ta..b.bundle\t0\t0\th\n0\t0\t1\tm\tg/x..\t0\t0\th\n"
+         "0\t0\t1\tm\ta/../b\t0\t0\th\n0\t0\t1\tm\ta/..\t0\t0\th\n0\t0\t1\tm\t..\t0\t0\th",
          true, 2},
         {"empty text", "", false, 0},
     };
@@ -292,10 +292,11 @@ TEST(PatchVersionInfoV0, DeclaredTextOverTheCapIsRefused) {
         test::LogCapture log;
         PatchVersionInfo list;
         list.BundleInfoDict.TryAdd("keep", Entry("keep", 0, 0, 1, 2, 3));
-        EXPECT_FALSE(list.ParseBytes_V0(Envelope::Seal(hostile, PatchVersionInfo::VERSION_PASS))) << c.declared;
-        EXPECT_EQ(log.Contains(capLine), c.capLine) << c.declared;
-        EXPECT_EQ(log.CountStartingWith("[PatchVersionInfo.ParseBytes] Decompress error!!!"), 1u) << c.declared;
-        EXPECT_TRUE(list.BundleInfoDict.Find("keep")) << c.declared;
+        SCOPED_TRACE(c.declared);
+        EXPECT_FALSE(list.ParseBytes_V0(Envelope::Seal(hostile, PatchVersionInfo::VERSION_PASS)));
+        EXPECT_EQ(log.Contains(capLine), c.capLine);
+        EXPECT_EQ(log.CountStartingWith("[PatchVersionInfo.ParseBytes] Decompress error!!!"), 1u);
+        EXPECT_TRUE(list.BundleInfoDict.Find("keep"));
     }
     // The unchanged container reads: only the size field made the difference.
     PatchVersionInfo list;

@@ -91,7 +91,8 @@ TEST(Texture2DTest, HostileSizesAreRefusedBeforeTheBufferIsMade) {
         std::string error;
     };
     const Case cases[] = {
-        {16384, 16384, "image decode failed: 16384x16384 is more than the 16777216 pixels a texture may hold"},
+        {16384, 16384,
+         "image decode failed: 16384x16384 is more than the 16777216 pixels a texture may hold"},
         {4096, 4096, "image decode failed: 4096x4096 cannot fit in a file of 57 bytes"},
         {16385, 1, "image decode failed: unsupported size"},
     };
