@@ -331,7 +331,12 @@ bool PatchVersionInfo::ParseBytes_V0(std::span<const uint8_t> bytes) {
         if (plain->size() < Utility::kLzmaHeaderSize) throw std::runtime_error("short container");
         uint64_t declared = 0;
         for (int i = 0; i < 8; ++i) declared |= static_cast<uint64_t>((*plain)[5 + i]) << (8 * i);
-        if (declared > kMaxListTextBytes) throw std::runtime_error("declared size too large");
+        if (declared > kMaxListTextBytes) {
+            Log::Warn("[PatchVersionInfo.ParseBytes] the list declares {0} bytes of text, more than the {1} "
+                      "a list may hold",
+                      declared, kMaxListTextBytes);
+            throw std::runtime_error("declared size too large");
+        }
         if (!Utility::Decompress(*plain, unpacked)) throw std::runtime_error("empty");
     } catch (const std::exception&) {
         Log::Warn("[PatchVersionInfo.ParseBytes] Decompress error!!!");

@@ -5,9 +5,10 @@
 //   V2  V1 plus a format number, a 4-byte name key, XOR-scrambled names and a resource type
 //
 // Reading is defensive: every count, length and size is checked against the bytes that remain, a
-// 32-bit 7-bit integer ends after 5 bytes, nothing is pre-sized from a count in the file, and a
-// resource name that is empty, absolute, contains "..", '\', ':' or a control character is skipped
-// with a log line (a list from a server cannot name a file outside the resource root).
+// 32-bit 7-bit integer ends after 5 bytes, nothing is pre-sized from a count in the file, a V0
+// container that declares more than 64 MiB of text is refused before unpacking, and a resource name
+// that is empty, absolute, has an empty, "." or ".." segment, '\', ':' or a control character is
+// skipped with a log line (a list from a server cannot name a file outside the resource root).
 // Writing goes to a temporary file in the same folder, flushed and renamed over the old file, so a
 // failed or interrupted save always leaves the previous list whole.
 // Main thread, except the pure byte forms (ToBytes*, ParseBytes on a list nobody else touches).

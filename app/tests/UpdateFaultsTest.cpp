@@ -8,7 +8,8 @@
 // with that file's text in the updater's error line after exactly 1 + retries requests. Either way
 // the saved local list describes exactly what is on disk, a failed file is neither installed nor
 // listed, and a failed update of an installed file leaves the installed copy whole.
-// Cases run side by side, each with its own package copy, server and player process.
+// Cases run side by side, each with its own folder (package copy, player output), server and player
+// process; only the generated tree is shared, read-only, by the suite.
 // Does not kill the player mid-pass (UpdateKillTest does) or time the pass (bench/ does).
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -308,10 +309,11 @@ void UpdateFaultsTest::Check(Lane& l) {
 }
 
 TEST_F(UpdateFaultsTest, ACleanPassInstallsEveryFileOnceAndTheNextFindsNothing) {
-    test::UpdateTree t = CopyPackage(*dir_);
+    test::TempDir here("angler-fault-clean");
+    test::UpdateTree t = CopyPackage(here);
     test::Resserve server(tree_->server);
     const std::string command = test::PlayerCommand(t.package, Json(server.Url("/"), "0.1", ""));
-    Player first(command, dir_->Join("first.txt"));
+    Player first(command, here.Join("first.txt"));
     ASSERT_EQ(first.Wait(40.0), 0) << first.Output();
     const std::string out = first.Output();
     EXPECT_NE(out.find("[updater] found 200 files"), std::string::npos) << out;
@@ -327,7 +329,7 @@ TEST_F(UpdateFaultsTest, ACleanPassInstallsEveryFileOnceAndTheNextFindsNothing) 
     EXPECT_EQ(LeftoverDownloads(t.LocalSrc()), std::vector<std::string>{});
 
     const uint64_t before = server.server().TotalRequests();
-    Player second(command, dir_->Join("second.txt"));
+    Player second(command, here.Join("second.txt"));
     ASSERT_EQ(second.Wait(40.0), 0) << second.Output();
     EXPECT_NE(second.Output().find("[updater] up to date, nothing to download; CheckFinished"), std::string::npos)
         << second.Output();
@@ -567,15 +569,16 @@ TEST_F(UpdateFaultsTest, ResumesOnlyWhereItsOwnPartialFileEnds) {
 // first failure's text; a later clean pass finishes the job, resuming the cut large file.
 TEST_F(UpdateFaultsTest, AFailedUpdateLeavesTheInstalledCopiesWhole) {
     // The next version: the same names with other bytes, beside the current one.
-    test::UpdateTree next = test::MakeUpdateTree(dir_->Join("next"), "--files 200 --modules 2 --version 1");
+    test::TempDir here("angler-fault-update");
+    test::UpdateTree next = test::MakeUpdateTree(here.Join("next"), "--files 200 --modules 2 --version 1");
     fs::copy(tree_->server + "/0.1", next.server + "/0.1", fs::copy_options::recursive);
-    test::UpdateTree t = CopyPackage(*dir_);
+    test::UpdateTree t = CopyPackage(here);
     const auto& largest = Pick(Target::Largest);
     const std::string resume = ",\"resumeSize\":" + std::to_string(largest.size);
     auto run = [&](test::Resserve& server, const std::string& version, const std::string& extra,
                    const std::string& name) {
         Player p(test::PlayerCommand(t.package, Json(server.Url("/"), version, extra + resume)),
-                              dir_->Join(name));
+                 here.Join(name));
         int code = p.Wait(40.0);
         EXPECT_EQ(code, 0) << p.Output();
         return p.Output();

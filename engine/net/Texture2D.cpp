@@ -1,16 +1,23 @@
-// Texture2D and Sprite (see Texture2D.h). PNG decoding through libpng's simplified reader, with a
-// size bound so that hostile bytes cannot ask for a huge buffer.
+// Texture2D and Sprite (see Texture2D.h). PNG decoding through libpng's simplified reader, with
+// size bounds so that hostile bytes cannot ask for a huge buffer.
 #include "engine/net/Texture2D.h"
 
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace engine {
 
 namespace {
 constexpr png_uint_32 kMaxSide = 16384;
-}
+// Deflate's best case: a 258-byte match in two 1-bit codes.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+std::atomic<uint64_t> g_maxPixels{Texture2D::kDefaultMaxPixels};
+}  // namespace
+
+uint64_t Texture2D::MaxPixels() { return g_maxPixels.load(); }
+void Texture2D::SetMaxPixels(uint64_t pixels) { g_maxPixels.store(pixels); }
 
 Texture2D::Texture2D(int width, int height)
     : Object("Texture2D"),
@@ -41,6 +48,19 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
         png_image_free(&image);
         return fail("image decode failed: unsupported size");
+    }
+    const std::string size = std::to_string(image.width) + "x" + std::to_string(image.height);
+    const uint64_t pixels = uint64_t{image.width} * image.height;
+    if (pixels > MaxPixels()) {
+        png_image_free(&image);
+        return fail("image decode failed: " + size + " is more than the " + std::to_string(MaxPixels()) +
+                    " pixels a texture may hold");
+    }
+    // Even at one bit a pixel the image data needs pixels / 8 bytes, packed at best 1032 to one.
+    if ((pixels + 7) / 8 > kMaxDeflateRatio * bytes.size()) {
+        png_image_free(&image);
+        return fail("image decode failed: " + size + " cannot fit in a file of " +
+                    std::to_string(bytes.size()) + " bytes");
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> out(PNG_IMAGE_SIZE(image));

@@ -3,7 +3,11 @@
 // (libpng) and takes the image's own size. A sprite names a rectangle of a texture with a pivot (in
 // fractions of the rectangle) and a pixels-per-unit scale. Both live in the object table (Ref<T>).
 // Headless: nothing is uploaded or drawn. Formats other than PNG are refused with an error text.
-// Main thread only (like every object).
+// Hostile headers: an image is refused before its pixel buffer is made when a side is over 16384,
+// when it has more pixels than MaxPixels (a setting), or when the file is too short to hold that
+// many pixels at all (deflate packs at most 1032 bytes into one), so a tiny file cannot make a large
+// allocation.
+// Main thread only (like every object); the pixel cap is an atomic any thread may set.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,12 @@ public:
     // Decodes PNG bytes, replacing size and pixels. On failure the texture keeps its old contents,
     // false is returned and *error (when given) says why.
     bool LoadImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+    // The most pixels LoadImage decodes (width * height); 16 Mi by default (4096 x 4096, 64 MiB of
+    // RGBA), the largest texture a phone commonly takes.
+    static constexpr uint64_t kDefaultMaxPixels = uint64_t{1} << 24;
+    static uint64_t MaxPixels();
+    static void SetMaxPixels(uint64_t pixels);
 
 private:
     int width_ = 0;

@@ -85,19 +85,19 @@ bool PathUtility::CopyFlie(std::string_view sourceFile, std::string_view targetF
 bool PathUtility::IsSafeResourceName(std::string_view name) {
     if (name.empty()) return false;
     if (name.front() == '/') return false;
-    if (name.find("..") != std::string_view::npos) return false;
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '\\' || c == ':' || u < 0x20 || u == 0x7F) return false;
     }
-    // No ".." and not absolute: the lexical path stays under its root. Empty segments ("a//b") and
-    // "." segments are harmless for the file system but are not names a producer writes.
+    // No ".." segment and not absolute: the lexical path stays under its root. ".." inside a segment
+    // ("a..b.bundle") is an ordinary file name. Empty segments ("a//b") and "." segments are harmless
+    // for the file system but are not names a producer writes.
     size_t start = 0;
     for (;;) {
         size_t slash = name.find('/', start);
         std::string_view seg =
             name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-        if (seg.empty() || seg == ".") return false;
+        if (seg.empty() || seg == "." || seg == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }

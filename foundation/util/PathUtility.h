@@ -22,7 +22,8 @@ public:
     static bool CopyFlie(std::string_view sourceFile, std::string_view targetFile);
 
     // A relative name that stays under whatever root it is joined to: not empty, not absolute, no
-    // "..", no '\', ':' or control character, no empty or "." segment.
+    // '\', ':' or control character, no empty, "." or ".." segment (".." inside a segment, as in
+    // "a..b.bundle", is allowed).
     static bool IsSafeResourceName(std::string_view name);
 };
 

@@ -1,7 +1,8 @@
 // Patch flow: the state machine's rules, whole passes against the loopback server (files fetched,
-// header and modules recorded, second pass idle), server-list retries, the go-ahead only where it is
-// awaited, passes without lists, abort, coalesced progress and the found-size log line, and the saved
-// list while installed files are replaced (never describing bytes that are not on disk).
+// header and modules recorded, second pass idle), dotted names fetched and dot segments skipped,
+// server-list retries, the go-ahead only where it is awaited, passes without lists, abort, coalesced
+// progress and the found-size log line, and the saved list while installed files are replaced (never
+// describing bytes that are not on disk).
 #include <cstring>
 #include <fstream>
 
@@ -152,6 +153,35 @@ TEST_F(PatchUpdaterTest, WholePassThenNothingLeft) {
     EXPECT_EQ(server_->server().RequestCount("/2.3/Version.bytes"), requests);
     EXPECT_EQ(log_.CountStartingWith("没有发现需要下载的资源"), 1u);
     EXPECT_EQ(PatchUpdater::StateCallbackCount(), 1u);  // registered once, not per pass
+}
+
+// ".." inside a file name is an ordinary name and is fetched; ".." as a segment is skipped at parse,
+// so nothing lands outside the persistent folder.
+TEST_F(PatchUpdaterTest, DottedNamesDownloadAndDotSegmentsAreSkipped) {
+    WritePackage();
+    ServeList(2, 3, {{"game/a..b.bundle", "AB", 1}, {"game/../up.bundle", "UP", 1}});
+    StartFacade();
+    DownloadSystem::SetServerUrl(BaseUrl(), "2.3");
+    PatchUpdater::SetDownloadModules({1});
+    StartPass();
+    ASSERT_TRUE(StepUntil([&] { return FsmManager::CurrentNodeName() == "FsmShowUpdateInfo" || status_; }));
+    ASSERT_FALSE(status_) << PatchUpdater::Error;
+    ASSERT_FALSE(reports_.empty());
+    EXPECT_EQ(reports_[0].total, 1);
+    PatchEventDispatcher::SendBeginWebFileDownloadMsg();
+    ASSERT_TRUE(WaitStatus());
+    EXPECT_EQ(*status_, EOperationStatus::Succeed) << PatchUpdater::Error;
+    ASSERT_TRUE(LocalExists("game/a..b.bundle"));
+    EXPECT_EQ(test::ReadFile(folders_->Local("game/a..b.bundle")), "AB");
+    EXPECT_EQ(DovAsset::GetLoadType("game/a..b.bundle"), 1);
+    EXPECT_FALSE(LocalExists("up.bundle"));
+    auto saved = SavedList();
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->BundleInfoDict.Find("game/a..b.bundle"));
+    EXPECT_FALSE(saved->BundleInfoDict.Find("game/../up.bundle"));
+    EXPECT_GE(log_.CountStartingWith(
+                  "[PatchVersionInfo.ParseBytes] unsafe resource name skipped: \"game/../up.bundle\""),
+              1u);
 }
 
 TEST_F(PatchUpdaterTest, ServerListRetriesThenFailsWithTheLastError) {

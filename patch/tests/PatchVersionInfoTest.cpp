@@ -1,6 +1,10 @@
 // Tests of the resource-list forms: golden V1/V2 bytes, V0 reading rules and round trips, hostile
 // bytes, unsafe names, StringHash, atomic saves and the major-version refresh.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +17,8 @@
 #include "patch/DownloadSystem.h"
 #include "patch/PatchVersionInfo.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "testing/Files.h"
+#include "testing/LogCapture.h"
 #include "testing/TempDir.h"
 
 namespace angler {
@@ -251,6 +257,10 @@ TEST(PatchVersionInfoV0, ReadingRules) {
          "1\t2\t3\n0\t0\t1\tm\t../x\t0\t0\th\n0\t0\t1\tm\t/etc/"
          "p\t0\t0\th\n0\t0\t1\tm\tc:x\t0\t0\th\n0\t0\t1\tm\ta\\b\t0\t0\th\n0\t0\t1\tm\tok\t0\t0\th",
          true, 1},
+        {"dots inside a name kept, dot segments skipped",
+         "1\t2\t3\n0\t0\t1\tm\ta..b.bundle\t0\t0\th\n0\t0\t1\tm\tg/x..\t0\t0\th\n"
+         "0\t0\t1\tm\ta/../b\t0\t0\th\n0\t0\t1\tm\ta/..\t0\t0\th\n0\t0\t1\tm\t..\t0\t0\th",
+         true, 2},
         {"empty text", "", false, 0},
     };
     for (const auto& c : cases) {
@@ -258,6 +268,39 @@ TEST(PatchVersionInfoV0, ReadingRules) {
         EXPECT_EQ(list.ParseBytes_V0(SealV0(c.text)), c.ok) << c.name;
         if (c.ok) EXPECT_EQ(list.BundleInfoDict.size(), c.entries) << c.name;
     }
+}
+
+// A V0 container whose size field declares more text than a list may hold (64 MiB) is refused before
+// anything is unpacked, with a line that says so; the list keeps what it held. At the cap itself the
+// size is allowed (this short stream then fails as a stream).
+TEST(PatchVersionInfoV0, DeclaredTextOverTheCapIsRefused) {
+    constexpr uint64_t kCap = uint64_t{64} << 20;
+    const std::string text = "1\t2\t3\n0\t0\t1\tm\ta\t0\t0\th";
+    std::vector<uint8_t> inner(4);
+    for (int i = 0; i < 4; ++i) inner[i] = static_cast<uint8_t>(text.size() >> (8 * i));
+    inner.insert(inner.end(), text.begin(), text.end());
+    std::vector<uint8_t> packed;
+    ASSERT_TRUE(Utility::Compress(inner, packed));
+    const std::string capLine = "more than the " + std::to_string(kCap) + " a list may hold";
+    struct Case {
+        uint64_t declared;
+        bool capLine;
+    };
+    for (const Case& c : {Case{kCap + 1, true}, Case{~uint64_t{0}, true}, Case{kCap, false}}) {
+        std::vector<uint8_t> hostile = packed;
+        for (int i = 0; i < 8; ++i) hostile[5 + i] = static_cast<uint8_t>(c.declared >> (8 * i));
+        test::LogCapture log;
+        PatchVersionInfo list;
+        list.BundleInfoDict.TryAdd("keep", Entry("keep", 0, 0, 1, 2, 3));
+        SCOPED_TRACE(c.declared);
+        EXPECT_FALSE(list.ParseBytes_V0(Envelope::Seal(hostile, PatchVersionInfo::VERSION_PASS)));
+        EXPECT_EQ(log.Contains(capLine), c.capLine);
+        EXPECT_EQ(log.CountStartingWith("[PatchVersionInfo.ParseBytes] Decompress error!!!"), 1u);
+        EXPECT_TRUE(list.BundleInfoDict.Find("keep"));
+    }
+    // The unchanged container reads: only the size field made the difference.
+    PatchVersionInfo list;
+    EXPECT_TRUE(list.ParseBytes_V0(Envelope::Seal(packed, PatchVersionInfo::VERSION_PASS)));
 }
 
 TEST(PatchVersionInfoV0, DoneColumnAndColumnSeven) {
@@ -305,6 +348,43 @@ TEST(PatchVersionInfo, SaveIsAtomicAndOnlyWhenDirty) {
     EXPECT_EQ(std::filesystem::file_size(path), list.ToBytes_V1().size());
     for (const auto& f : std::filesystem::directory_iterator(dir.Join("sub")))
         EXPECT_EQ(f.path().filename(), "ResourceList_V1.bytes");  // no temporary file left
+
+    // A reader that opened the list before a save reads the old list whole: the save puts a new
+    // file under the name and leaves the old bytes alone.
+    const std::vector<uint8_t> before = test::ReadBytes(path);
+    std::ifstream reader(path, std::ios::binary);
+    ASSERT_TRUE(reader);
+    list.BundleInfoDict.TryAdd("b", Entry("b", 0, 0, 4, 5, 6));
+    list.SetIsDirty(true);
+    ASSERT_EQ(list.SaveFile_V1(path), std::nullopt);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(reader), {}), before);
+    EXPECT_EQ(test::ReadBytes(path), list.ToBytes_V1());
+
+    // A write that fails part way (here the file-size limit of a child process) returns its reason
+    // and leaves the saved list whole and no temporary file behind; the list stays marked changed.
+    const std::vector<uint8_t> saved = test::ReadBytes(path);
+    list.BundleInfoDict.TryAdd("c", Entry("c", 0, 0, 7, 8, 9));
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of ending the process
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        list.SetIsDirty(true);
+        std::optional<std::string> error = list.SaveFile_V1(path);
+        if (!error) ::_exit(10);
+        if (error->find(std::strerror(EFBIG)) == std::string::npos) ::_exit(11);
+        ::_exit(list.IsDirty() ? 0 : 12);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no error, 11: the error does not say why, 12: not dirty";
+    EXPECT_EQ(test::ReadBytes(path), saved);
+    for (const auto& f : std::filesystem::directory_iterator(dir.Join("sub")))
+        EXPECT_EQ(f.path().filename(), "ResourceList_V1.bytes");
 }
 
 // A save that cannot be made says why: the folder's path and errno's meaning, for every form; the

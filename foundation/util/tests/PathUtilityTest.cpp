@@ -24,7 +24,13 @@ TEST(PathUtility, IsSafeResourceName) {
         {"../x", false},
         {"a/../../x", false},
         {"a/..", false},
-        {"a..b", false},  // any "..", not only a whole segment
+        {"a..b.bundle", true},  // ".." inside a segment is part of a file name
+        {"a/b..", true},
+        {"..a/b", true},
+        {"...", true},
+        {"..", false},
+        {"../a", false},
+        {"a/../b", false},
         {"a\\b", false},
         {"c:/x", false},
         {"a:b", false},
