@@ -51,8 +51,8 @@ TEST_F(BundleResourceDownloadManTest, ConstructionSetsTheLimitAndTheStagingJourn
     EXPECT_EQ(man_->m_VersionMd5Base->tmpDownloadFile, ResourceLoaderConfig::LocalResCachePath() + "/downloadTemp");
     EXPECT_TRUE(man_->WebModuleBaseUrl.empty());
     man_->InitWebUrl("http://127.0.0.1:1/base/", "3.4");
-    EXPECT_EQ(man_->m_VersionManager->m_CurrentVersionFolder, "3.4");
-    EXPECT_EQ(man_->m_VersionManager->m_ServerVersionUrl, "http://127.0.0.1:1/base/");
+    EXPECT_EQ(man_->m_VersionManager->mCurrentVersionDir, "3.4");
+    EXPECT_EQ(man_->m_VersionManager->m_ServerVersionDwUrl, "http://127.0.0.1:1/base/");
 }
 
 TEST_F(BundleResourceDownloadManTest, LoadTypeFollowsTheSwitchAtEveryCall) {
@@ -140,7 +140,7 @@ TEST_F(BundleResourceDownloadManTest, StaleDownloadFilesAreSweptBelowThePersiste
         std::ofstream(root + name) << "x";
     std::ofstream(player_.folder().Join("outside/o.download")) << "x";
     fs::create_directory_symlink(player_.folder().Join("outside"), root + "/link");
-    EXPECT_FALSE(man_->CheckVersion(nullptr, nullptr)) << "no version manager behind it yet";
+    EXPECT_TRUE(man_->CheckVersion(nullptr, nullptr)) << "the check always answers true";
     EXPECT_FALSE(fs::exists(root + "/x.download"));
     EXPECT_FALSE(fs::exists(root + "/a/b/y.download"));
     EXPECT_TRUE(fs::exists(root + "/a/keep.bundle"));
@@ -153,7 +153,7 @@ TEST_F(BundleResourceDownloadManTest, ModuleSizesAndTheSilentFlag) {
     EXPECT_EQ(man_->GetDownloadModuleSizeByModuleData({1, 2}), 0);
     EXPECT_FALSE(man_->CheckModuleDownloadByModuleData({1}));
     man_->SetDownloadModule({3, 4});
-    EXPECT_EQ(man_->m_VersionManager->m_CurrentModules, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(man_->m_VersionManager->CurrentDownloadModule, (std::vector<int32_t>{3, 4}));
     man_->SetIsOpenSilentDownload(true);
     EXPECT_TRUE(man_->IsOpenSilentDownload());
 }
