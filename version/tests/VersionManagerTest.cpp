@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/AsciiText.h"
 #include "engine/core/Object.h"
@@ -24,6 +26,7 @@
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
 #include "version/BundleResourceDownloadMan.h"
+#include "version/DownloadDef.h"
 #include "version/VersionReset.h"
 
 namespace angler {
@@ -71,6 +74,11 @@ std::unique_ptr<VersionBase> ReadList(const std::string& path) {
 class VersionManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The downloader's watchdog and idle time-out follow real time, not the stepped frames, so a
+        // transfer that spans many frames on a loaded machine is not taken for a stalled one.
+        DownloadUtils::DownloadDef::SetClock([] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        });
         InstallBundleDownloadServices();
         LauncherState::SetEnableDovAsset(false);
         auto go = engine::GameObject::Create("main");
@@ -93,12 +101,16 @@ protected:
         engine::WebRequestLoop::ThreadDefault().Poll(1);
         player_.Step();
     }
-    bool Until(const std::function<bool()>& pred, int frames = 20000) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
+    // Steps frames until `pred` holds. Workers (list saves, hashing) and transfers take real time, so
+    // the bound is generous real time, not a frame count; each idle frame leaves them a moment.
+    bool Until(const std::function<bool()>& pred) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
             Frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        return pred();
+        return true;
     }
     // Serves `rows` as version V.B: the list and each file under "V.branch/".
     void Serve(int32_t v, int32_t b, const std::vector<Row>& rows) {
@@ -471,8 +483,10 @@ TEST_F(PassTest, TheMoveInstallsVerifiedFilesTwoThenThreeAFrame) {
     seen.push_back(progress.size());
     EXPECT_EQ(seen, (std::vector<size_t>{2, 5, 7})) << "seven files over three frames: 2, 3, 2";
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
-    for (int guard = 0; !done && guard < 20000; ++guard) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!done && std::chrono::steady_clock::now() < end) {
         Frame();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_TRUE(fs::exists(local_ + "/ResourceList.bytes")) << "never absent";
         EXPECT_TRUE(fs::exists(local_ + "/Version.bytes")) << "never absent";
         if (engine::PlayerPrefs::GetInt("CopyToBaseStart") == 0) EXPECT_TRUE(done) << "marker cleared early";
