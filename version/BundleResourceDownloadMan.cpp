@@ -119,11 +119,12 @@ void BundleResourceDownloadMan::CheckLocalResDirFile() {
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_symlink(ec)) continue;
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec) && name.size() >= 9 && name.compare(name.size() - 9, 9, ".download") == 0)
+        const size_t n = kPartialSuffix.size();
+        if (it->is_regular_file(ec) && name.size() >= n && name.compare(name.size() - n, n, kPartialSuffix) == 0)
             stale.push_back(it->path());
     }
     for (const auto& path : stale) {
-        DownloadUtils::Info("删除本地local 中的 .download文件  " + path.generic_string());
+        DownloadUtils::Info("删除本地local 中的 " + std::string(kPartialSuffix) + "文件  " + path.generic_string());
         fs::remove(path);  // throws when it cannot
     }
 }

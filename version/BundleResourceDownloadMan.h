@@ -110,8 +110,11 @@ public:
     int64_t GetAllSizeUpdateProgress() const;
     int64_t GetCurUpdateLength() const;
 
-    // Removes every "*.download" file below the persistent folder (links are not followed). Throws
-    // std::filesystem::filesystem_error when one cannot be deleted.
+    // This path's leftover partial files end so; the first update path's resumable partial files
+    // ("<target>.download" with its ".info") are its own and are never touched here.
+    static constexpr std::string_view kPartialSuffix = ".vmxpart";
+    // Removes every file ending kPartialSuffix below the persistent folder (links are not followed).
+    // Throws std::filesystem::filesystem_error when one cannot be deleted.
     void CheckLocalResDirFile();
 
     // ---- downloads and passes ----

@@ -118,7 +118,7 @@ void BundleResourceDownloadMan::OnDownloadStart(const DownloadArgs& args) {
     ++startnum;
     auto data = std::make_shared<UpdateLengthData>(args.FullUrl);
     std::error_code ec;
-    const std::string partial = args.FullSavePath + ".download";
+    const std::string partial = args.FullSavePath + std::string(kPartialSuffix);
     if (FileExists(partial)) data->Length = static_cast<int64_t>(fs::file_size(partial, ec));
     m_NewUpdateLengthData[args.FullUrl] = data;
 }

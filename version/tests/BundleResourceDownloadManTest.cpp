@@ -136,16 +136,25 @@ TEST_F(BundleResourceDownloadManTest, StaleDownloadFilesAreSweptBelowThePersiste
     const std::string root = ResourceLoaderConfig::LocalSrcPath();
     fs::create_directories(root + "/a/b");
     fs::create_directories(player_.folder().Join("outside"));
-    for (const auto* name : {"/x.download", "/a/b/y.download", "/a/keep.bundle", "/a/b/z.downloaded"})
+    // This path's partial files go; the first update path's resumable ones (".download" with their
+    // ".info") stay for it to resume.
+    for (const auto* name : {"/x.vmxpart", "/a/b/y.vmxpart", "/a/keep.bundle", "/a/b/z.vmxparts",
+                             "/a/p.bundle.download", "/a/p.bundle.download.info"})
         std::ofstream(root + name) << "x";
-    std::ofstream(player_.folder().Join("outside/o.download")) << "x";
+    std::ofstream(player_.folder().Join("outside/o.vmxpart")) << "x";
     fs::create_directory_symlink(player_.folder().Join("outside"), root + "/link");
     EXPECT_TRUE(man_->CheckVersion(nullptr, nullptr)) << "the check always answers true";
-    EXPECT_FALSE(fs::exists(root + "/x.download"));
-    EXPECT_FALSE(fs::exists(root + "/a/b/y.download"));
+    EXPECT_FALSE(fs::exists(root + "/x.vmxpart"));
+    EXPECT_FALSE(fs::exists(root + "/a/b/y.vmxpart"));
     EXPECT_TRUE(fs::exists(root + "/a/keep.bundle"));
-    EXPECT_TRUE(fs::exists(root + "/a/b/z.downloaded"));
-    EXPECT_TRUE(fs::exists(player_.folder().Join("outside/o.download"))) << "links are not followed";
+    EXPECT_TRUE(fs::exists(root + "/a/b/z.vmxparts"));
+    EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download"));
+    EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download.info"));
+    EXPECT_TRUE(fs::exists(player_.folder().Join("outside/o.vmxpart"))) << "links are not followed";
+    std::ofstream(root + "/again.vmxpart") << "x";
+    man_->InitData(nullptr, nullptr);
+    EXPECT_FALSE(fs::exists(root + "/again.vmxpart"));
+    EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download")) << "a start that runs both paths keeps it";
 }
 
 TEST_F(BundleResourceDownloadManTest, ModuleSizesAndTheSilentFlag) {
