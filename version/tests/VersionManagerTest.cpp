@@ -536,5 +536,106 @@ TEST_F(VersionManagerTest, TheResumeFinishesAnInterruptedMove) {
     EXPECT_EQ(m["b.bundle"]->m_md5, Md5("B"));
 }
 
+// First start: the package list and the updater videos are copied out (whole files only), the
+// rebuild lists them; the later copy takes the other videos and writes "Version.bytes".
+TEST_F(VersionManagerTest, FirstStartCopiesOutThenTheLaterCopyWritesTheVersionList) {
+    WriteList(inner_ + "/ResourceList.bytes", 2, 3,
+              {{"updater/a.mp4", "UA"}, {"game/b.MP4", "GB"}, {"x.bundle", "X"}});
+    test::WriteFile(inner_ + "/updater/a.mp4", "UA");
+    test::WriteFile(inner_ + "/game/b.MP4", "GB");
+    bool finished = false;
+    man_->InitData([&](bool ok) { finished = ok; }, nullptr);
+    ASSERT_TRUE(Until([&] { return finished && vm_->RebuildsRunning() == 0; }));
+    EXPECT_EQ(test::ReadFile(local_ + "/updater/a.mp4"), "UA");
+    EXPECT_FALSE(fs::exists(local_ + "/game/b.MP4"));
+    EXPECT_NE(test::ReadFile(local_ + "/downloadTemp").find("updater/a.mp4\t" + Md5("UA")), std::string::npos);
+    auto list = ReadList(local_ + "/ResourceList.bytes");
+    EXPECT_EQ(list->ToString(), "0.0");
+    EXPECT_EQ(list->m_LocalResourceInfos["updater/a.mp4"]->m_loadType, 1);
+    EXPECT_EQ(list->m_LocalResourceInfos["x.bundle"]->m_loadType, 0);
+    EXPECT_EQ(VersionManager::ListFiles(local_),
+              (std::vector<std::string>{"ResourceList.bytes", "downloadTemp", "updater/a.mp4"}))
+        << "no temporary file left";
+
+    std::vector<int64_t> progress;
+    finished = false;
+    man_->InitInnerData([&](bool ok) { finished = ok; }, [&](int64_t a, int64_t, int64_t) { progress.push_back(a); },
+                        nullptr);
+    ASSERT_TRUE(Until([&] { return finished; }));
+    EXPECT_EQ(progress, (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(test::ReadFile(local_ + "/game/b.MP4"), "GB");
+    auto version = ReadList(local_ + "/Version.bytes");
+    EXPECT_EQ(version->ToString(), "2.3");
+    EXPECT_EQ(version->m_LocalResourceInfos["game/b.MP4"]->m_loadType, 1);
+    EXPECT_FALSE(fs::exists(local_ + "/downloadTemp")) << "its names are in Version.bytes now";
+    EXPECT_EQ(vm_->GetLoadType("game/b.MP4"), 1);
+    EXPECT_EQ(vm_->GetLoadType("updater/a.mp4"), 1);
+    EXPECT_EQ(vm_->GetLoadType("x.bundle"), 0);
+}
+
+TEST_F(VersionManagerTest, AListThatCannotBeWrittenReportsFalseAndKeepsTheInstalledOne) {
+    WriteList(inner_ + "/ResourceList.bytes", 1, 0, {{"a.bundle", "A"}});
+    fs::create_directories(local_ + "/ResourceList.bytes/blocker");
+    bool done = false, ok = true;
+    vm_->MakeLocalResourceListFile([&](bool r) { done = true, ok = r; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(fs::exists(local_ + "/ResourceList.bytes/blocker"));
+}
+
+// Names from scripts and lists never leave the persistent folder.
+TEST_F(VersionManagerTest, RemovalOfNamedFilesStaysInsideItsFolder) {
+    WriteList(local_ + "/Version.bytes", 1, 0, {{"a.bundle", "A"}, {"missing.bundle", "M"}});
+    test::WriteFile(local_ + "/a.bundle", "A");
+    const std::string outside = fs::path(local_).parent_path().string() + "/outside.bin";
+    test::WriteFile(outside, "O");
+    man_->CleanLocalResData({"../outside.bin", "a.bundle", "missing.bundle", "/etc/passwd"});
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(local_ + "/a.bundle"));
+    ASSERT_TRUE(Until([&] { return ReadList(local_ + "/Version.bytes")->GetResCount() == 1; }));
+    EXPECT_TRUE(ReadList(local_ + "/Version.bytes")->m_LocalResourceInfos.count("missing.bundle"))
+        << "a name without its file keeps its entry";
+}
+
+TEST_F(VersionManagerTest, TheResumeCopesWithAStagingFolderAlreadyGone) {
+    WriteList(inner_ + "/ResourceList.bytes", 1, 0, {{"p.bundle", "P"}});
+    WriteList(local_ + "/ResourceList.bytes", 1, 0, {{"p.bundle", "P"}});
+    engine::PlayerPrefs::SetInt("CopyToBaseStart", 1);
+    bool done = false;
+    man_->InitInnerData([&](bool) { done = true; }, nullptr, nullptr);
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 0);
+    EXPECT_TRUE(fs::exists(local_ + "/ResourceList.bytes"));
+}
+
+// A size query that finds every file of a module staged installs them, under the move marker.
+TEST_F(PassTest, ASizeQueryThatInstallsStagedFilesHoldsTheMarker) {
+    Prepare(2);
+    int finished = 0;
+    man_->DownloadFiles(nullptr, [&] { ++finished; }, nullptr);
+    ASSERT_TRUE(Until([&] { return finished > 0; }));
+    EXPECT_EQ(man_->GetDownloadModuleSizeByModuleData({1}), 0);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 1);
+    EXPECT_EQ(test::ReadFile(local_ + "/f0.bundle"), "data0");
+    ASSERT_TRUE(Until([&] {
+        EXPECT_TRUE(fs::exists(local_ + "/ResourceList.bytes"));
+        return engine::PlayerPrefs::GetInt("CopyToBaseStart") == 0;
+    }));
+    auto list = ReadList(local_ + "/ResourceList.bytes");
+    ASSERT_TRUE(list->m_LocalResourceInfos.count("f1.bundle"));
+    EXPECT_EQ(list->m_LocalResourceInfos["f1.bundle"]->m_loadType, 1);
+    EXPECT_EQ(ReadList(local_ + "/Version.bytes")->ToString(), "2.1");
+}
+
+TEST_F(PassTest, AMoveWithoutAStagingFolderStillFinishes) {
+    Prepare(1);
+    fs::remove_all(staging_);
+    bool done = false, ok = false;
+    man_->CopyToBase(nullptr, [&](bool r, const std::string&) { done = true, ok = r; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 0);
+}
+
 }  // namespace
 }  // namespace angler
