@@ -654,6 +654,7 @@ void VersionManager::CheckVersionFileMakeTask(std::vector<std::string> files, st
     const auto& versionMap = version->m_LocalResourceInfos;
     ReadCopyOutJournal();
     const auto& copied = m_localVersionMd5Base->GetResFileVersionMd5Infos();
+    const auto& stagedNames = StagingJournal().GetResFileVersionMd5Infos();
     std::vector<std::string> doomed;
     for (const std::string& name : files) {
         if (PassedOver(name) || !DownloadUtils::IsSafeRelativeName(name)) continue;
@@ -674,8 +675,7 @@ void VersionManager::CheckVersionFileMakeTask(std::vector<std::string> files, st
             result[name] = e;
             continue;
         }
-        VersionMd5Base& staging = StagingJournal();
-        if (staging.GetResFileVersionMd5Infos().count(name)) {
+        if (stagedNames.count(name)) {
             DownloadUtils::Info("上次下载的文件 还没有记录:" + name);
             continue;
         }

@@ -637,5 +637,68 @@ TEST_F(PassTest, AMoveWithoutAStagingFolderStillFinishes) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 0);
 }
 
+TEST_F(PassTest, TheStagedFileCheckNamesTheFirstProblem) {
+    Prepare(2);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"all in order", [] {}, ""},
+        {"not journalled passes", [&] { fs::remove(staging_ + "/downloadTemp"); }, ""},
+        {"missing", [&] { fs::remove(staging_ + "/f1.bundle"); }, "file can't find!!!"},
+        {"other MD5", [&] { man_->m_VersionMd5Base->WriterBundleMd5Info("f0.bundle\t" + Md5("x")); },
+         "file hash can't match!!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(staging_);
+        for (const Row& r : rows_) test::WriteFile(staging_ + "/" + r.name, r.content);
+        test::WriteFile(staging_ + "/downloadTemp",
+                        "f0.bundle\t" + Md5("data0") + "\nf1.bundle\t" + Md5("data1") + "\n");
+        c.arrange();
+        int calls = 0;
+        std::string error = "?";
+        man_->CheckDownloadFile([&](const std::string&, const std::string& e) { ++calls, error = e; });
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// A module pass takes the files its module depends on and finishes when they have arrived too.
+TEST_F(PassTest, AModulePassFetchesItsDependenciesOfOtherModules) {
+    WriteList(local_ + "/ResourceList.bytes", 1, 1, {{"keep.bundle", "K"}});
+    WriteList(local_ + "/Version.bytes", 2, 1, {{"keep.bundle", "K"}});
+    Serve(2, 1, {{"m3.bundle", "M3", 3}, {"m1.bundle", "M1", 1}, {"other.bundle", "O", 1}});
+    ASSERT_EQ(Check("2.1"), "complete");
+    auto table = std::make_shared<AssetBundleDependence>();
+    table->AddDepends("m3.bundle", {"m1.bundle", "keep.bundle"});
+    vm_->_resDepend = table;
+    int finished = 0;
+    man_->DownloadFilesBySubIndex(3, nullptr, [&] { ++finished; }, nullptr);
+    ASSERT_TRUE(Until([&] { return finished > 0; }));
+    EXPECT_EQ(test::ReadFile(staging_ + "/m1.bundle"), "M1");
+    EXPECT_EQ(test::ReadFile(staging_ + "/m3.bundle"), "M3");
+    EXPECT_FALSE(fs::exists(staging_ + "/other.bundle"));
+    EXPECT_EQ(Requests("/2.1/keep.bundle"), 0u) << "current locally";
+}
+
+TEST_F(PassTest, AListWriteErrorReachesTheMoveFinishAndKeepsTheMarker) {
+    Prepare(1);
+    int finished = 0;
+    man_->DownloadFiles(nullptr, [&] { ++finished; }, nullptr);
+    ASSERT_TRUE(Until([&] { return finished > 0; }));
+    fs::remove(local_ + "/Version.bytes");
+    fs::create_directories(local_ + "/Version.bytes/blocker");
+    bool done = false, ok = true;
+    std::string error;
+    man_->CopyToBase(nullptr, [&](bool r, const std::string& e) { done = true, ok = r, error = e; });
+    ASSERT_TRUE(Until([&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("Version.bytes"), std::string::npos) << error;
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 1) << "the next start resumes";
+}
+
 }  // namespace
 }  // namespace angler
