@@ -489,7 +489,9 @@ TEST_F(PassTest, TheMoveInstallsVerifiedFilesTwoThenThreeAFrame) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_TRUE(fs::exists(local_ + "/ResourceList.bytes")) << "never absent";
         EXPECT_TRUE(fs::exists(local_ + "/Version.bytes")) << "never absent";
-        if (engine::PlayerPrefs::GetInt("CopyToBaseStart") == 0) EXPECT_TRUE(done) << "marker cleared early";
+        if (engine::PlayerPrefs::GetInt("CopyToBaseStart") == 0) {
+            EXPECT_TRUE(done) << "marker cleared early";
+        }
     }
     EXPECT_TRUE(ok);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 0);
@@ -698,6 +700,23 @@ TEST_F(PassTest, AListWriteErrorReachesTheMoveFinishAndKeepsTheMarker) {
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find("Version.bytes"), std::string::npos) << error;
     EXPECT_EQ(engine::PlayerPrefs::GetInt("CopyToBaseStart"), 1) << "the next start resumes";
+}
+
+// "platform_zkt/config.bytes" loads from the package only when its package MD5 is the server's
+// and a persistent copy exists.
+TEST_F(VersionManagerTest, ThePlatformConfigurationFollowsTheServerMd5) {
+    for (bool same : {true, false}) {
+        SCOPED_TRACE(same ? "same MD5" : "other MD5");
+        WriteList(inner_ + "/ResourceList.bytes", 1, 0, {{"platform_zkt/config.bytes", "CFG"}, {"a.bundle", "A"}});
+        test::WriteFile(local_ + "/platform_zkt/config.bytes", "CFG-local");
+        WriteList(local_ + "/ServerVersion.bytes", 1, 0, {{"platform_zkt/config.bytes", same ? "CFG" : "NEW"}});
+        vm_->SetVersionPath(inner_ + "/", local_ + "/");
+        vm_->InitVersionInfo();
+        bool done = false;
+        vm_->MakeLocalResourceListFile([&](bool) { done = true; });
+        ASSERT_TRUE(Until([&] { return done; }));
+        EXPECT_EQ(vm_->GetLoadType("platform_zkt/config.bytes"), same ? 0 : 1);
+    }
 }
 
 }  // namespace
