@@ -165,6 +165,11 @@ private:
         RecordAction success, failure;
     };
     std::map<int32_t, Callbacks> callbacks_;  // per running download (serial id)
+    // (save path, URL) -> the serial id holding its callbacks: a watchdog restart gives the download
+    // a new serial id, and its callbacks follow it there.
+    std::map<std::pair<std::string, std::string>, int32_t> targets_;
+    Callbacks* Find(const DownloadUtils::DownloadArgs& args);
+    Callbacks Take(const DownloadUtils::DownloadArgs& args);
     uint64_t generation_ = 1;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     void StartPass(std::map<std::string, VersionUpdateInfoPtr> set, std::function<void()> finish, ErrorAction error);

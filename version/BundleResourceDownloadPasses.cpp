@@ -36,6 +36,29 @@ std::string BundleResourceDownloadMan::StagedName(const std::string& savePath) c
 void BundleResourceDownloadMan::EndGeneration() {
     ++generation_;
     callbacks_.clear();
+    targets_.clear();
+}
+
+BundleResourceDownloadMan::Callbacks* BundleResourceDownloadMan::Find(const DownloadArgs& args) {
+    auto it = callbacks_.find(args.DownloadSerialId);
+    if (it != callbacks_.end()) return &it->second;
+    auto t = targets_.find({args.FullSavePath, args.FullUrl});
+    if (t == targets_.end()) return nullptr;
+    auto old = callbacks_.find(t->second);
+    if (old == callbacks_.end()) return nullptr;
+    // Restarted under a new serial id: the callbacks move along.
+    Callbacks cb = std::move(old->second);
+    callbacks_.erase(old);
+    t->second = args.DownloadSerialId;
+    return &(callbacks_[args.DownloadSerialId] = std::move(cb));
+}
+
+BundleResourceDownloadMan::Callbacks BundleResourceDownloadMan::Take(const DownloadArgs& args) {
+    Callbacks cb = std::move(*Find(args));
+    callbacks_.erase(args.DownloadSerialId);
+    auto t = targets_.find({args.FullSavePath, args.FullUrl});
+    if (t != targets_.end() && t->second == args.DownloadSerialId) targets_.erase(t);
+    return cb;
 }
 
 int32_t BundleResourceDownloadMan::StartDownloadFile(const std::string& savePath, const std::string& url,
@@ -54,6 +77,7 @@ int32_t BundleResourceDownloadMan::StartDownloadFile(const std::string& savePath
         return -1;
     }
     callbacks_[id] = {std::move(success), std::move(failure)};
+    targets_[{savePath, url}] = id;
     return id;
 }
 
@@ -108,7 +132,7 @@ void BundleResourceDownloadMan::DownloadFilesBySubIndex(int32_t module, Progress
 
 void BundleResourceDownloadMan::OnDownloadStart(const DownloadArgs& args) {
     ++handledEvents_;
-    if (args.HashMD5.empty() || !callbacks_.count(args.DownloadSerialId)) return;
+    if (!Find(args) || args.HashMD5.empty()) return;
     auto it = m_NewUpdateLengthData.find(args.FullUrl);
     if (it != m_NewUpdateLengthData.end()) {
         it->second->Length = static_cast<int64_t>(args.GetDownloadSize());
@@ -125,17 +149,15 @@ void BundleResourceDownloadMan::OnDownloadStart(const DownloadArgs& args) {
 
 void BundleResourceDownloadMan::OnDownloadUpdate(const DownloadArgs& args) {
     ++handledEvents_;
-    if (args.HashMD5.empty() || !callbacks_.count(args.DownloadSerialId)) return;
+    if (!Find(args) || args.HashMD5.empty()) return;
     auto it = m_NewUpdateLengthData.find(args.FullUrl);
     if (it != m_NewUpdateLengthData.end()) it->second->Length = static_cast<int64_t>(args.GetDownloadSize());
 }
 
 void BundleResourceDownloadMan::OnDownloadSuccess(const DownloadArgs& args) {
     ++handledEvents_;
-    auto found = callbacks_.find(args.DownloadSerialId);
-    if (found == callbacks_.end()) return;  // a download of an ended generation
-    Callbacks cb = std::move(found->second);
-    callbacks_.erase(found);
+    if (!Find(args)) return;  // a download of an ended generation
+    Callbacks cb = Take(args);
     const std::string name = StagedName(args.FullSavePath);
     m_FailureDownloadInfo.erase(name);
     if (args.HashMD5.empty()) {
@@ -168,14 +190,13 @@ void BundleResourceDownloadMan::Retry(const DownloadArgs& args, Callbacks cb, co
         return;
     }
     callbacks_[id] = std::move(cb);
+    targets_[{args.FullSavePath, args.FullUrl}] = id;
 }
 
 void BundleResourceDownloadMan::OnDownloadFailure(const DownloadArgs& args) {
     ++handledEvents_;
-    auto found = callbacks_.find(args.DownloadSerialId);
-    if (found == callbacks_.end()) return;  // a download of an ended generation
-    Callbacks cb = std::move(found->second);
-    callbacks_.erase(found);
+    if (!Find(args)) return;  // a download of an ended generation
+    Callbacks cb = Take(args);
     DownloadUtils::Error("[下载] OnDownloadFailure -- >" + args.ErrorMsg);
     if (args.HashMD5.empty()) {
         if (cb.failure) cb.failure(args);

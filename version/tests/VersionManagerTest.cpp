@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -76,8 +77,9 @@ protected:
     void SetUp() override {
         // The downloader's watchdog and idle time-out follow real time, not the stepped frames, so a
         // transfer that spans many frames on a loaded machine is not taken for a stalled one.
-        DownloadUtils::DownloadDef::SetClock([] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        DownloadUtils::DownloadDef::SetClock([this] {
+            return clockAhead_ +
+                   std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         });
         InstallBundleDownloadServices();
         LauncherState::SetEnableDovAsset(false);
@@ -130,6 +132,7 @@ protected:
     }
     uint64_t Requests(const std::string& path) { return server_->server().RequestCount(path); }
 
+    std::atomic<double> clockAhead_{0};  // seconds the downloader's clock is put forward
     test::SteppedPlayer player_;
     std::string www_ = player_.folder().Join("www");
     std::unique_ptr<test::Resserve> server_;
@@ -717,6 +720,23 @@ TEST_F(VersionManagerTest, ThePlatformConfigurationFollowsTheServerMd5) {
         ASSERT_TRUE(Until([&] { return done; }));
         EXPECT_EQ(vm_->GetLoadType("platform_zkt/config.bytes"), same ? 0 : 1);
     }
+}
+
+// A transfer the stall watchdog restarts gets a new serial id; its callbacks follow it, so the pass
+// still finishes.
+TEST_F(PassTest, AWatchdogRestartKeepsTheDownloadsCallbacks) {
+    Prepare(1);
+    tools::ResFault silent;
+    silent.silenceAfterHeaders = true;
+    server_->server().AddFault("/2.1/f0.bundle", silent, 1, 1);
+    int finished = 0;
+    man_->DownloadFiles(nullptr, [&] { ++finished; }, nullptr);
+    ASSERT_TRUE(Until([&] { return Requests("/2.1/f0.bundle") == 1; }));
+    clockAhead_ = clockAhead_ + 3600;  // an hour without a byte
+    man_->GetCurrentDownloadSpeed();
+    ASSERT_TRUE(Until([&] { return finished > 0; }));
+    EXPECT_EQ(Requests("/2.1/f0.bundle"), 2u);
+    EXPECT_EQ(test::ReadFile(staging_ + "/f0.bundle"), "data0");
 }
 
 }  // namespace
