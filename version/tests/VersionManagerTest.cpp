@@ -452,18 +452,33 @@ TEST_F(PassTest, AScriptDownloadDuringAPassKeepsItsOwnCallbacks) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(PassTest, ANewVersionCheckEndsThePass) {
-    Prepare(2);
-    tools::ResFault slow;
-    slow.delayMs = 300;
-    server_->server().AddFault("*", slow);
-    int reached = 0;
-    man_->DownloadFiles(nullptr, [&] { ++reached; }, [&](const std::string&, const std::string&) { ++reached; });
-    ASSERT_TRUE(Until([&] { return man_->m_Downloader->GetCurrentDownloadingTaskCount() > 0; }));
-    server_->server().ClearFaults();
-    ASSERT_EQ(Check("2.1"), "complete");
-    for (int i = 0; i < 200; ++i) Frame();
-    EXPECT_EQ(reached, 0) << "nothing of the ended pass reaches its callbacks";
+// A new version check, a soft restart or a clear ends the pass: nothing of it reaches its callbacks.
+TEST_F(PassTest, ANewVersionCheckOrAResetEndsThePass) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"version check", [&] { ASSERT_EQ(Check("2.1"), "complete"); }},
+        {"soft restart", [&] { man_->RestDownLoadInfo(); }},
+        {"clear", [&] { man_->OnClearResourceDownloadData(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(staging_);
+        Prepare(2);
+        tools::ResFault slow;
+        slow.delayMs = 300;
+        server_->server().AddFault("*", slow);
+        int reached = 0;
+        man_->DownloadFiles(nullptr, [&] { ++reached; }, [&](const std::string&, const std::string&) { ++reached; });
+        ASSERT_TRUE(Until([&] { return man_->m_Downloader->GetCurrentDownloadingTaskCount() > 0; }));
+        server_->server().ClearFaults();
+        c.end();
+        for (int i = 0; i < 200; ++i) Frame();
+        EXPECT_EQ(reached, 0) << "nothing of the ended pass reaches its callbacks";
+        EXPECT_FALSE(fs::exists(staging_ + "/downloadTemp")) << "nor its journal";
+    }
 }
 
 // ---- move and rebuild ----
