@@ -754,5 +754,30 @@ TEST_F(PassTest, AWatchdogRestartKeepsTheDownloadsCallbacks) {
     EXPECT_EQ(test::ReadFile(staging_ + "/f0.bundle"), "data0");
 }
 
+// A local list at 3.2 is current against a package at 3.2 or 2.9 and older against 3.3 or 4.0;
+// an older one has the persistent copies of the package's files deleted before the copy.
+TEST_F(VersionManagerTest, APackageNewerThanTheInstalledResourcesReplacesTheirCopies) {
+    struct Case {
+        int v, b;
+        bool current;
+    };
+    for (const Case& c : {Case{3, 2, true}, Case{2, 9, true}, Case{3, 3, false}, Case{4, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.v) + "." + std::to_string(c.b));
+        fs::remove_all(local_);
+        WriteList(inner_ + "/ResourceList.bytes", c.v, c.b, {{"a.bundle", "A-new"}});
+        WriteList(local_ + "/ResourceList.bytes", 3, 2, {{"a.bundle", "A-old", 1, 1}});
+        WriteList(local_ + "/Version.bytes", 3, 2, {{"a.bundle", "A-old", 1, 1}});
+        test::WriteFile(local_ + "/a.bundle", "A-old");
+        vm_->SetVersionPath(inner_ + "/", local_ + "/");
+        vm_->InitVersionInfo();
+        EXPECT_EQ(vm_->CheckVersionSize(vm_->m_innerResourceBase.get(), vm_->m_localResourceBase.get()), c.current);
+        bool done = false;
+        man_->InitData([&](bool) { done = true; }, nullptr);
+        ASSERT_TRUE(Until([&] { return done; }));
+        EXPECT_EQ(fs::exists(local_ + "/a.bundle"), c.current);
+        EXPECT_EQ(vm_->GetLoadType("a.bundle"), c.current ? 1 : 0);
+    }
+}
+
 }  // namespace
 }  // namespace angler
