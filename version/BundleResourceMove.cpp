@@ -116,12 +116,26 @@ engine::Routine RebuildRoutine(BundleResourceDownloadMan* man, std::weak_ptr<int
     }
     co_await engine::NextFrame{};
     if (!alive.lock()) co_return;
-    vm.Clean();
-    co_await engine::NextFrame{};
-    if (!alive.lock()) co_return;
-    {
-        std::error_code ec;
-        fs::remove_all(staging, ec);
+    // The clean-up and the removal of the staging folder run on the file worker; the routine looks
+    // once a frame whether they are done (plain loops: no captured temporaries across a suspension).
+    std::shared_ptr<bool> cleaned = std::make_shared<bool>(false);
+    vm.CleanAsync([cleaned] { *cleaned = true; });
+    while (!*cleaned) {
+        co_await engine::NextFrame{};
+        if (!alive.lock()) co_return;
+    }
+    std::shared_ptr<bool> removed = std::make_shared<bool>(false);
+    Vmx::RunFileJob(
+        alive,
+        [staging]() -> std::string {
+            std::error_code ec;
+            fs::remove_all(staging, ec);
+            return {};
+        },
+        [removed](const std::string&) { *removed = true; });
+    while (!*removed) {
+        co_await engine::NextFrame{};
+        if (!alive.lock()) co_return;
     }
     co_await engine::NextFrame{};
     if (!alive.lock()) co_return;

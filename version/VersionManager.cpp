@@ -1165,6 +1165,36 @@ void VersionManager::Clean() {
     }
 }
 
+void VersionManager::CleanAsync(std::function<void()> then) {
+    if (!m_ServerVersionBase) {
+        if (then) then();
+        return;
+    }
+    std::shared_ptr<VersionBase> inMemory = m_ServerVersionBase->CloneList();
+    std::shared_ptr<VersionBase> fresh = NewList(true, Staging());
+    const std::string root = LocalSrc();
+    RunFileJob(
+        alive_,
+        [inMemory, fresh, root]() -> std::string {
+            if (Exists(root + "/" + kServerVersionFile)) fresh->Load(root + "/" + kServerVersionFile, false);
+            const VersionBase& server = fresh->GetResCount() > 0 ? *fresh : *inMemory;
+            if (server.GetResCount() == 0) return {};  // nothing names the files: keep them all
+            DownloadUtils::Info("清理无效资源");
+            for (const std::string& name : ListFiles(root)) {
+                if (server.m_LocalResourceInfos.count(name) || EndsWith(name, kResourceList) ||
+                    EndsWith(name, kVersionFile) || EndsWith(name, VersionMd5Base::TEMP))
+                    continue;
+                DownloadUtils::Info("无效资源 " + root + "/" + name);
+                RemoveFile(root + "/" + name);
+            }
+            return {};
+        },
+        [this, fresh, then](const std::string&) {
+            if (fresh->GetResCount() > 0 && m_ServerVersionBase) m_ServerVersionBase = fresh;
+            if (then) then();
+        });
+}
+
 void VersionManager::Clear() {
     DownloadUtils::Info("Clear --- >  模块下载成功后清理数据和 刷新下载数据");
     SetDownloadInfo();

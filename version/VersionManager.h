@@ -136,6 +136,8 @@ public:
     int32_t GetVersionType(std::string_view name);
     std::map<int32_t, int32_t> GetCurrentResourcePackages() const;
     void Clean();
+    // Clean's work on the file worker; then() on the main thread when it is done.
+    void CleanAsync(std::function<void()> then);
     void Clear();
     static bool CompareMd5(const VersionUpdateInfo* local, const VersionUpdateInfo* server);
     bool GetIsNeedUpdate() const { return m_IsNeedUpdate; }
