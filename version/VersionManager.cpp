@@ -325,6 +325,17 @@ void VersionManager::OnLocalVersionByServerDownload(const std::string& source, c
         });
 }
 
+bool VersionManager::Journal(const std::string& name, const std::string& md5, const FailCallback& fail) {
+    try {
+        m_localVersionMd5Base->WriterBundleMd5Info(name + "\t" + md5);
+        return true;
+    } catch (const std::exception& e) {
+        DownloadUtils::Error(std::string("error msg : ") + e.what());
+        if (fail) fail(e.what());
+        return false;
+    }
+}
+
 void VersionManager::CopyResStream(BoolCallback success, FailCallback fail) {
     if (!m_LocalVersionBase) m_LocalVersionBase = NewList(true, LocalSrc());
     m_LocalVersionBase->Clear();
@@ -352,9 +363,9 @@ void VersionManager::CopyResStream(BoolCallback success, FailCallback fail) {
         const std::string name = TrimVersionText(entry->m_ResourceName);
         CopyInnerFileToLocalFile(
             name,
-            [this, count, index, success, name, md5 = entry->m_md5](const std::string&) {
+            [this, count, index, success, fail, name, md5 = entry->m_md5](const std::string&) {
                 ++*index;
-                m_localVersionMd5Base->WriterBundleMd5Info(name + "\t" + md5);
+                if (!Journal(name, md5, fail)) return;
                 if (*index == *count) {
                     DownloadUtils::Info("copy version successCallback ");
                     if (success) success(true);
@@ -417,10 +428,10 @@ void VersionManager::CopyOtherResStream(BoolCallback success, ProgressCallback p
         const std::string name = TrimVersionText(entry->m_ResourceName);
         CopyInnerFileToLocalFile(
             name,
-            [this, count, index, success, progress, name, md5 = entry->m_md5](const std::string&) {
+            [this, count, index, success, progress, fail, name, md5 = entry->m_md5](const std::string&) {
                 ++*index;
                 if (progress) progress(*index, count, 1000);
-                m_localVersionMd5Base->WriterBundleMd5Info(name + "\t" + md5);
+                if (!Journal(name, md5, fail)) return;
                 if (*index == count)
                     CopyInnerToResMakeVersion([success](const std::string&) {
                         if (success) success(true);

@@ -151,6 +151,8 @@ private:
     // Reads the staging journal; a missing file reads as empty.
     VersionMd5Base& StagingJournal();
     void ReadCopyOutJournal();
+    // Appends to the copy-out journal; false (fail called with the reason) when it cannot.
+    bool Journal(const std::string& name, const std::string& md5, const FailCallback& fail);
     std::shared_ptr<VersionBase> NewList(bool withRoots, const std::string& root) const;
     void Post(std::function<void()> action);
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -152,8 +152,11 @@ TEST_F(BundleResourceDownloadManTest, StaleDownloadFilesAreSweptBelowThePersiste
     EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download.info"));
     EXPECT_TRUE(fs::exists(player_.folder().Join("outside/o.vmxpart"))) << "links are not followed";
     std::ofstream(root + "/again.vmxpart") << "x";
-    man_->InitData(nullptr, nullptr);
+    bool ended = false;  // no package list: its copy fails; waited for, so no copy outlives the test
+    man_->InitData([&](bool) { ended = true; }, [&](const std::string&) { ended = true; });
     EXPECT_FALSE(fs::exists(root + "/again.vmxpart"));
+    for (int i = 0; i < 1000000 && !ended; ++i) Frame();
+    EXPECT_TRUE(ended);
     EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download")) << "a start that runs both paths keeps it";
 }
 
