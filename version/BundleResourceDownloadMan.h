@@ -7,7 +7,7 @@
 // InstallBundleDownloadServices fills the shell's launcher slots and load-type entry point; the
 // player program and tests call it (the shell never includes this layer).
 // Download passes fetch a download set into the staging folder: every download keeps its own
-// callback pair across retries, a pass keeps the set of URLs still pending and finishes when it is
+// callback pair across retries and watchdog restarts, a pass keeps the set of URLs still pending and finishes when it is
 // empty; a reset, an exhausted retry budget or a new version check ends the download generation, and
 // events of an ended generation are dropped. CopyToBase moves the staged files whose journal MD5 is
 // the set's (2 in its first frame, 3 in each later one) under the "CopyToBaseStart" marker, which is
