@@ -64,10 +64,6 @@ void BundleResourceDownloadMan::DetachHandlers() {
     attached_.clear();
 }
 
-void BundleResourceDownloadMan::OnDownloadStart(const DownloadArgs&) { ++handledEvents_; }
-void BundleResourceDownloadMan::OnDownloadUpdate(const DownloadArgs&) { ++handledEvents_; }
-void BundleResourceDownloadMan::OnDownloadSuccess(const DownloadArgs&) { ++handledEvents_; }
-void BundleResourceDownloadMan::OnDownloadFailure(const DownloadArgs&) { ++handledEvents_; }
 
 void BundleResourceDownloadMan::Update(float deltaTime) {
     time += deltaTime;
@@ -86,6 +82,7 @@ void BundleResourceDownloadMan::SendProgress() {
 
 void BundleResourceDownloadMan::RestDownLoadInfo() {
     if (m_Downloader) m_Downloader->Reset();
+    EndGeneration();
 }
 
 void BundleResourceDownloadMan::Shutdown() {
@@ -108,8 +105,8 @@ int32_t BundleResourceDownloadMan::GetLoadType(std::string_view resourcePath) co
 void BundleResourceDownloadMan::InitWebUrl(const std::string& baseUrl, const std::string& versionText) {
     WebModuleBaseUrl = baseUrl;
     ServerVesionNum = versionText;
-    m_VersionManager->m_CurrentVersionFolder = versionText;
-    m_VersionManager->m_ServerVersionUrl = baseUrl;
+    m_VersionManager->mCurrentVersionDir = versionText;
+    m_VersionManager->m_ServerVersionDwUrl = baseUrl;
     DownloadUtils::Info("服务器地址: " + baseUrl + " 服务器版本: " + versionText);
 }
 
@@ -122,11 +119,13 @@ void BundleResourceDownloadMan::CheckLocalResDirFile() {
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_symlink(ec)) continue;
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec) && name.size() >= 9 && name.compare(name.size() - 9, 9, ".download") == 0)
+        const size_t n = kPartialSuffix.size();
+        if (it->is_regular_file(ec) && name.size() >= n && name.compare(name.size() - n, n, kPartialSuffix) == 0)
             stale.push_back(it->path());
     }
     for (const auto& path : stale) {
-        DownloadUtils::Info([&] { return "删除本地local 中的 .download文件  " + path.generic_string(); });
+        DownloadUtils::Info(
+            [&] { return "删除本地local 中的 " + std::string(kPartialSuffix) + "文件  " + path.generic_string(); });
         fs::remove(path);  // throws when it cannot
     }
 }
@@ -134,9 +133,10 @@ void BundleResourceDownloadMan::CheckLocalResDirFile() {
 void BundleResourceDownloadMan::InitData(Vmx::VersionManager::BoolCallback finished,
                                          Vmx::VersionManager::FailCallback fail) {
     CheckLocalResDirFile();
-    m_VersionManager->m_InnerFolder = ResourceLoaderConfig::StreamingSrcPath() + "/";
-    m_VersionManager->m_LocalFolder = FullSlashPath(ResourceLoaderConfig::LocalSrcPath()) + "/";
-    m_VersionManager->InitVersionInfo(std::move(finished), std::move(fail));
+    m_VersionManager->SetVersionPath(ResourceLoaderConfig::StreamingSrcPath() + "/",
+                                     FullSlashPath(ResourceLoaderConfig::LocalSrcPath()) + "/");
+    m_VersionManager->InitVersionInfo();
+    m_VersionManager->CheckInnerAndLocalResourceCallBack(std::move(finished), std::move(fail));
 }
 
 void BundleResourceDownloadMan::InitInnerData(Vmx::VersionManager::BoolCallback finished,
@@ -151,7 +151,7 @@ void BundleResourceDownloadMan::SetDownloadModule(const std::vector<int32_t>& mo
     std::string joined;
     for (size_t i = 0; i < modules.size(); ++i) joined += (i ? "," : "") + std::to_string(modules[i]);
     DownloadUtils::Info("下载模块: " + joined);
-    m_VersionManager->m_CurrentModules = modules;
+    m_VersionManager->CurrentDownloadModule = modules;
 }
 
 void BundleResourceDownloadMan::SetMaxDownloadNum(int32_t count) { m_VersionManager->m_MaxDownloadNum = count; }
@@ -173,6 +173,7 @@ void BundleResourceDownloadMan::OnClearResourceDownloadData() {
     m_currentPrecessAction = nullptr;
     m_FailureDownloadInfo.clear();
     m_IsStartDownload = false;
+    EndGeneration();
 }
 
 void BundleResourceDownloadMan::OnClearUpdateData() {
@@ -181,8 +182,8 @@ void BundleResourceDownloadMan::OnClearUpdateData() {
 }
 
 int64_t BundleResourceDownloadMan::GetCurrentUpdateAllSize() {
-    DownloadUtils::Info("更新文件数量: " + std::to_string(m_VersionManager->m_NeedDownloadList.size()));
-    return GetDownloadModuleSizeByModuleData(m_VersionManager->m_CurrentModules);
+    DownloadUtils::Info("更新文件数量: " + std::to_string(m_VersionManager->m_NeedDownLoadFileDic.size()));
+    return GetDownloadModuleSizeByModuleData(m_VersionManager->CurrentDownloadModule);
 }
 
 int64_t BundleResourceDownloadMan::GetDownloadModuleSizeByModuleData(const std::vector<int32_t>& modules) {
@@ -190,8 +191,8 @@ int64_t BundleResourceDownloadMan::GetDownloadModuleSizeByModuleData(const std::
     std::set<std::string> seen;
     int64_t sum = 0;
     for (int32_t module : modules)
-        for (const auto& entry : m_VersionManager->GetNeedDownLoadFileLstBySubIndex(module, true))
-            if (entry && seen.insert(entry->m_ResourceName).second) sum += entry->m_Length;
+        for (const auto& [name, entry] : m_VersionManager->GetNeedDownLoadFileLstBySubIndex(module, true))
+            if (entry && seen.insert(name).second) sum += entry->m_Length;
     return sum;
 }
 

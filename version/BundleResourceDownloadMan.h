@@ -6,8 +6,14 @@
 // patch facade is switched off. Scripts reach the rest through the CS table.
 // InstallBundleDownloadServices fills the shell's launcher slots and load-type entry point; the
 // player program and tests call it (the shell never includes this layer).
-// Main thread only. Does not: run the download passes, retries and staged-file checks, nor move
-// staged files and rebuild lists (the version manager's later parts do; their handlers are empty).
+// Download passes fetch a download set into the staging folder: every download keeps its own
+// callback pair across retries and watchdog restarts, a pass keeps the set of URLs still pending and finishes when it is
+// empty; a reset, an exhausted retry budget or a new version check ends the download generation, and
+// events of an ended generation are dropped. CopyToBase moves the staged files whose journal MD5 is
+// the set's (2 in its first frame, 3 in each later one) under the "CopyToBaseStart" marker, which is
+// cleared only once "Version.bytes" and "ResourceList.bytes" are both written again.
+// Main thread only (list writes on the version manager's file worker). Does not: compare lists or
+// build download sets (the version manager does).
 #pragma once
 
 #include <cstdint>
@@ -104,11 +110,40 @@ public:
     int64_t GetAllSizeUpdateProgress() const;
     int64_t GetCurUpdateLength() const;
 
-    // Removes every "*.download" file below the persistent folder (links are not followed). Throws
-    // std::filesystem::filesystem_error when one cannot be deleted.
+    // This path's leftover partial files end so; the first update path's resumable partial files
+    // ("<target>.download" with its ".info") are its own and are never touched here.
+    static constexpr std::string_view kPartialSuffix = ".vmxpart";
+    // Removes every file ending kPartialSuffix below the persistent folder (links are not followed).
+    // Throws std::filesystem::filesystem_error when one cannot be deleted.
     void CheckLocalResDirFile();
 
-    // The downloader's four event handlers (filled by the download passes; counted here).
+    // ---- downloads and passes ----
+    using RecordAction = std::function<void(const DownloadUtils::DownloadArgs&)>;
+    using ErrorAction = std::function<void(const std::string& path, const std::string& error)>;
+    using FinishAction = std::function<void(bool ok, const std::string& error)>;
+    // Queues one download with its own callback pair; the serial id, or -1 (the failure callback
+    // then has a record of no download with the reason).
+    int32_t StartDownloadFile(const std::string& savePath, const std::string& url, const std::string& md5,
+                              RecordAction success, RecordAction failure);
+    void DownloadFiles(ProgressAction progress, std::function<void()> finish, ErrorAction error);
+    void DownloadFilesBySubIndex(int32_t module, ProgressAction progress, std::function<void()> finish,
+                                 ErrorAction error);
+    // callback(path, error): both empty when every staged file of the set is in order.
+    void CheckDownloadFile(ErrorAction callback);
+    // Ends the download generation: later events of its downloads reach nobody.
+    void EndGeneration();
+    uint64_t Generation() const { return generation_; }
+    std::string StagedName(const std::string& savePath) const;
+
+    // ---- move and rebuild ----
+    void CopyToBase(std::function<void(float)> progress, FinishAction finish);
+    bool SaveMoveFileState(bool moving);
+    void ReMakeVersion(Vmx::VersionManager::MovedMap moved, FinishAction finish);
+    void MakeLocalVersionFile(std::shared_ptr<VersionBase> local, std::shared_ptr<VersionBase> server,
+                              std::function<void(const std::string& error)> completion);
+    void CleanLocalResData(const std::vector<std::string>& names);
+
+    // The downloader's four event handlers.
     void OnDownloadStart(const DownloadUtils::DownloadArgs& args);
     void OnDownloadUpdate(const DownloadUtils::DownloadArgs& args);
     void OnDownloadSuccess(const DownloadUtils::DownloadArgs& args);
@@ -126,9 +161,28 @@ private:
     struct Attached {
         int start, update, success, failure;
     };
+    struct Callbacks {
+        RecordAction success, failure;
+    };
+    std::map<int32_t, Callbacks> callbacks_;  // per running download (serial id)
+    // (save path, URL) -> the serial id holding its callbacks: a watchdog restart gives the download
+    // a new serial id, and its callbacks follow it there.
+    std::map<std::pair<std::string, std::string>, int32_t> targets_;
+    Callbacks* Find(const DownloadUtils::DownloadArgs& args);
+    Callbacks Take(const DownloadUtils::DownloadArgs& args);
+    uint64_t generation_ = 1;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    void StartPass(std::map<std::string, VersionUpdateInfoPtr> set, std::function<void()> finish, ErrorAction error);
+    void Retry(const DownloadUtils::DownloadArgs& args, Callbacks cb, const std::string& name);
     std::vector<Attached> attached_;
     int32_t handledEvents_ = 0;
 };
+
+namespace DownloadUtils {
+// Script shortcut over StartDownloadFile: success(savePath) or fail().
+void DownloadFile(const std::string& url, const std::string& savePath, std::function<void(const std::string&)> success,
+                  std::function<void()> fail, const std::string& md5);
+}  // namespace DownloadUtils
 
 // Fills LauncherServices' bundle slots and ResourceLoadType's bundle-download provider.
 void InstallBundleDownloadServices();

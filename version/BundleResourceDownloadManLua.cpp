@@ -4,6 +4,7 @@
 #include "engine/lua/Lua.h"
 #include "version/BundleResourceDownloadMan.h"
 #include "version/DownloadUtils.h"
+#include "version/VersionManager.h"
 
 namespace angler {
 namespace {
@@ -56,13 +57,84 @@ std::function<void(const std::string&)> TextFn(const LuaFunction& f) {
     return [f](const std::string& text) { f.Invoke(text); };
 }
 
+Man::ProgressAction ProgressFn(const LuaFunction& f) {
+    if (!f) return nullptr;
+    return [f](int64_t a, int64_t b, int64_t c) { f.Invoke(a, b, c); };
+}
+std::function<void()> VoidFn(const LuaFunction& f) {
+    if (!f) return nullptr;
+    return [f] { f.Invoke(); };
+}
+// (path, error); nil for an empty text, as the scripts test for nil.
+Man::ErrorAction PairFn(const LuaFunction& f) {
+    if (!f) return nullptr;
+    return [f](const std::string& a, const std::string& b) {
+        auto opt = [](const std::string& t) { return t.empty() ? std::nullopt : std::optional<std::string>(t); };
+        f.Invoke(opt(a), opt(b));
+    };
+}
+Man::FinishAction FinishFn(const LuaFunction& f) {
+    if (!f) return nullptr;
+    return [f](bool ok, const std::string& error) { f.Invoke(ok, error); };
+}
+
+// The version manager's script face: the queries and steps scripts call through the manager.
+void RegisterVersionManagerLua(engine::lua::Registry& r) {
+    using Vm = Vmx::VersionManager;
+    r.Class<Vm>("Vmx.VersionManager")
+        .Function("GetFileMD5", [](std::string path) { return Vm::GetFileMD5(path); })
+        .Field("mCurrentVersionDir", &Vm::mCurrentVersionDir)
+        .Field("CurrentDownloadModule", &Vm::CurrentDownloadModule)
+        .Field("m_IsNeedUpdate", &Vm::m_IsNeedUpdate)
+        .Field("m_ResourceAllSize", &Vm::m_ResourceAllSize)
+        .Field("m_RealCurrentSize", &Vm::m_RealCurrentSize)
+        .InstanceProperty("ServerVersionDWURL", [](const Vm& v) { return v.m_ServerVersionDwUrl; },
+                          [](Vm& v, std::string url) { v.m_ServerVersionDwUrl = url; })
+        .InstanceProperty("CurrentVersionDir", [](const Vm& v) { return v.mCurrentVersionDir; },
+                          [](Vm& v, std::string dir) { v.mCurrentVersionDir = dir; })
+        .InstanceProperty("MaxDownloadNum", [](const Vm& v) { return v.m_MaxDownloadNum; },
+                          [](Vm& v, int32_t n) { v.m_MaxDownloadNum = n; })
+        .Method("GetLoadType", [](Vm& v, std::string name) { return v.GetLoadType(name); })
+        .Method("GetVersionType", [](Vm& v, std::string name) { return v.GetVersionType(name); })
+        .Method("GetIsNeedUpdate", [](Vm& v) { return v.GetIsNeedUpdate(); })
+        .Method("GetUpdateResourceAllCount", [](Vm& v) { return v.GetUpdateResourceAllCount(); })
+        .Method("GetRealDownloadSize", [](Vm& v) { return v.GetRealDownloadSize(); })
+        .Method("GetDownloadAllSize", [](Vm& v) { return v.GetDownloadAllSize(); })
+        .Method("GetCurrentResourcePackages", [](Vm& v) { return v.GetCurrentResourcePackages(); })
+        .Method("CheckIsUpdaterFile", [](Vm&, std::string name) { return Vm::CheckIsUpdaterFile(name); })
+        .Method("SetDownloadInfo", [](Vm& v) { v.SetDownloadInfo(); })
+        .Method("CheckGameVersion", [](Vm& v) { v.CheckGameVersion(); })
+        .Method("CulDownloadFilesInfo", [](Vm& v) { v.CulDownloadFilesInfo(); })
+        .Method("CulDownloadFilesSize", [](Vm& v) { v.CulDownloadFilesSize(); })
+        .Method("CheckLocalVersion", [](Vm& v) { return v.CheckLocalVersion(); })
+        .Method("CheckServerLocalVersion", [](Vm& v) { return v.CheckServerLocalVersion(); })
+        .Method("CheckPlatformFile", [](Vm& v) { return v.CheckPlatformFile(); })
+        .Method("ClearOldInnerFile", [](Vm& v) { v.ClearOldInnerFile(); })
+        .Method("UpdateLocalResource", [](Vm& v) { v.UpdateLocalResource(); })
+        .Method("ChackCache", [](Vm& v) { v.ChackCache(); })
+        .Method("Clean", [](Vm& v) { v.Clean(); })
+        .Method("Clear", [](Vm& v) { v.Clear(); })
+        .Method("InitVersionData", [](Vm& v) { v.InitVersionData(); })
+        .Method("InitVersionInfo", [](Vm& v) { v.InitVersionInfo(); })
+        .Method("MakeLocalResourceListFile", [](Vm& v, LuaFunction done) { v.MakeLocalResourceListFile(BoolFn(done)); })
+        .Method("CopyInnerToResMakeVersion", [](Vm& v) { v.CopyInnerToResMakeVersion(); })
+        .Method("CopyInnerFileToLocalFile", [](Vm& v, std::string name, LuaFunction done, LuaFunction fail) {
+            v.CopyInnerFileToLocalFile(name, TextFn(done), TextFn(fail));
+        });
+}
+
 }  // namespace
 
 void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
     r.Class<DownloadUtilsTag>("DownloadUtils")
         .Function("Info", [](std::string m) { DownloadUtils::Info(m); })
         .Function("Warn", [](std::string m) { DownloadUtils::Warn(m); })
-        .Function("Error", [](std::string m) { DownloadUtils::Error(m); });
+        .Function("Error", [](std::string m) { DownloadUtils::Error(m); })
+        .Function("DownloadFile",
+                  [](std::string url, std::string path, LuaFunction ok, LuaFunction fail, std::string md5) {
+                      DownloadUtils::DownloadFile(url, path, TextFn(ok), VoidFn(fail), md5);
+                  });
+    RegisterVersionManagerLua(r);
 
     r.Class<ErrorTypeTag>("DownloadEnum.Error_Type")
         .Property("DL_File_Error", [] { return static_cast<int32_t>(DownloadEnum::Error_Type::DL_File_Error); })
@@ -249,6 +321,36 @@ void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
         .Method("GetCurrentDoingDownloadTask", [](Man& m) { m.GetCurrentDoingDownloadTask(); })
         .Method("AddCurrentDoingDownloadTask", [](Man& m) { m.AddCurrentDoingDownloadTask(); })
         .Method("RemoveCurrentDoingDownloadTask", [](Man& m) { m.RemoveCurrentDoingDownloadTask(); })
+        .InstanceProperty("m_VersionManager", [](const Man& m) {
+            return std::shared_ptr<Vmx::VersionManager>(std::shared_ptr<void>(), m.m_VersionManager.get());
+        })
+        .Method("StartDownloadFile",
+                [](Man& m, std::string path, std::string url, std::string md5, LuaFunction ok, LuaFunction fail) {
+                    return m.StartDownloadFile(
+                        path, url, md5,
+                        [ok](const DownloadArgs& a) { ok.Invoke(a.FullSavePath, a.FullUrl); },
+                        [fail](const DownloadArgs& a) { fail.Invoke(a.FullSavePath, a.ErrorMsg); });
+                })
+        .Method("DownloadFiles", [](Man& m, LuaFunction progress, LuaFunction finish, LuaFunction error) {
+            m.DownloadFiles(ProgressFn(progress), VoidFn(finish), PairFn(error));
+        })
+        .Method("DownloadFilesBySubIndex",
+                [](Man& m, int32_t module, LuaFunction progress, LuaFunction finish, LuaFunction error) {
+                    m.DownloadFilesBySubIndex(module, ProgressFn(progress), VoidFn(finish), PairFn(error));
+                })
+        .Method("CheckDownloadFile", [](Man& m, LuaFunction f) { m.CheckDownloadFile(PairFn(f)); })
+        .Method("CopyToBase", [](Man& m, LuaFunction progress, LuaFunction finish) {
+            std::function<void(float)> p;
+            if (progress) p = [progress](float v) { progress.Invoke(v); };
+            m.CopyToBase(p, FinishFn(finish));
+        })
+        .Method("SaveMoveFileState", [](Man& m, bool moving) { return m.SaveMoveFileState(moving); })
+        .Method("ReMakeVersion", [](Man& m, std::vector<std::string> names, LuaFunction finish) {
+            Vmx::VersionManager::MovedMap moved;
+            for (auto& n : names) moved[n] = 0;
+            m.ReMakeVersion(std::move(moved), FinishFn(finish));
+        })
+        .Method("CleanLocalResData", [](Man& m, std::vector<std::string> names) { m.CleanLocalResData(names); })
         .Method("SetProgressAction", [](Man& m, LuaFunction f) {
             if (!f)
                 m.m_currentPrecessAction = nullptr;

@@ -4,6 +4,8 @@
 // holds test::ResetScope rather than calling it by hand.
 // Main thread only, outside a frame, with the player's objects already gone (engine::Player::Reset
 // first) and no download still running.
+// The version layer's one file worker is process-wide and is not stopped: a job still running ends
+// on its own and its result is dropped, since the manager that asked for it is gone.
 // Does not reset the Application state or the player (see engine/EngineReset.h), nor the download
 // tunables of DownloadDef (a test that changes one puts it back).
 #pragma once

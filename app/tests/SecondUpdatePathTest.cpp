@@ -4,15 +4,9 @@
 // modules (make-update-tree --bundle-path), served by the in-process loopback server and booted
 // twice with the angler program on the clock, with the same persistent folder.
 //
-// PENDING until the bundle version manager can start (its InitData answers true): today it cannot,
-// and the test pins what the sample does then. Both runs boot through the three stages on the
-// package's resources; the launch stage says the manager did not start and why, the updater stage
-// says the update failed for that reason, and nothing reaches the server. The case for a working
-// manager is written below and runs as soon as the launch line says the manager is ready: the first
-// run downloads each generated file once, moves it into the persistent folder and lists it there
-// with load type 1 and its MD5; the second run finds nothing to do and asks the server for nothing.
-// When the manager lands, delete the pending branch so that a manager that stops starting fails
-// here instead of passing as "pending".
+// The first run downloads each generated file once, moves it into the persistent folder and lists it
+// there with load type 1 and its MD5; the second run finds nothing to do and asks the server for
+// nothing.
 // Does not inject faults (UpdateFaultsTest does for the first path) or time the pass.
 #include <gtest/gtest.h>
 
@@ -29,12 +23,9 @@
 namespace angler {
 namespace {
 
-#ifdef ANGLER_RESPACK
-
 namespace fs = std::filesystem;
 
 const char* const kReady = "[launch] the bundle version manager is ready";
-const char* const kNotStarted = "[launch] the bundle version manager did not start (InitData answered false)";
 
 // Each line of `lines` in `output`, in that order.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines) {
@@ -46,7 +37,7 @@ void ExpectInOrder(const std::string& output, const std::vector<std::string>& li
     }
 }
 
-TEST(SecondUpdatePathTest, SampleUpdatesThenFindsNothingToDo_PendingUntilTheManagerStarts) {
+TEST(SecondUpdatePathTest, SampleUpdatesThenFindsNothingToDo) {
     test::TempDir dir("angler-second-path");
     const test::UpdateTree tree =
         test::MakeUpdateTree(dir.Join("tree"), "--files 20 --modules 2 --bundle-path");
@@ -75,30 +66,14 @@ TEST(SecondUpdatePathTest, SampleUpdatesThenFindsNothingToDo_PendingUntilTheMana
     ASSERT_EQ(second.code, 0) << second.output;
     const std::string welcome = "[game] loaded from a bundle: welcome.txt = \"Welcome to the quiet lake.\"";
 
-    if (first.output.find(kNotStarted) != std::string::npos) {
-        // Pending: the manager cannot start yet.
-        std::printf(
-            "[ PENDING  ] the bundle version manager does not start yet; checked that the sample says so\n");
-        for (const test::ProcessRun* run : {&first, &second}) {
-            ExpectInOrder(run->output,
-                          {"[launch] update path: the bundle version manager; InitData", kNotStarted,
-                           "; load types come from the asset patch system", "launch stage",
-                           "[updater] update failed: the bundle version manager did not start: "
-                           "InitData answered false; starting with the installed resources; CheckFinished",
-                           "updater stage", welcome, "game stage", "[game] 1 seconds on the lake; quitting"});
-        }
-        EXPECT_EQ(server.server().TotalRequests(), 0u);
-        return;
-    }
-
     // The manager works. First run: the version check fetches the server's list once, the pass
     // fetches each generated file once, the files are moved into place and listed.
     ExpectInOrder(first.output,
-                  {"[launch] update path: the bundle version manager; InitData", kReady, "launch stage",
+                  {"[launch] update path: the bundle version manager; InitData", "launch stage", kReady,
                    "[updater] checking " + server.Url("/") + " for version 0.1 (bundle version manager)",
-                   "[updater] found ", "[updater] downloaded 20 files; moving them into place",
-                   "[updater] moved 100%", "[updater] update done: 20 files; CheckFinished", "updater stage",
-                   welcome, "game stage", "[game] 1 seconds on the lake; quitting"});
+                   "updater stage", "[updater] found ", "[updater] downloaded 20 files; moving them into place",
+                   "[updater] moved 100%", "[updater] update done: 20 files; CheckFinished", welcome,
+                   "game stage", "[game] 1 seconds on the lake; quitting"});
     EXPECT_EQ(server.server().RequestCount("/0.1/Version.bytes"), 1u);
     for (const auto& f : tree.files) EXPECT_EQ(server.server().RequestCount("/0.1/" + f.name), 1u) << f.name;
     EXPECT_EQ(firstRequests, 1u + tree.files.size());
@@ -126,7 +101,6 @@ TEST(SecondUpdatePathTest, SampleUpdatesThenFindsNothingToDo_PendingUntilTheMana
     EXPECT_EQ(server.server().TotalRequests(), firstRequests);
 }
 
-#endif
 
 }  // namespace
 }  // namespace angler

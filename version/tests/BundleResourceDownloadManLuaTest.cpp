@@ -176,5 +176,35 @@ TEST(BundleResourceDownloadManLuaTest, ListsJournalAndManagerMembersAreReadableA
     LauncherState::Reset();
 }
 
+TEST(BundleResourceDownloadManLuaTest, ScriptsReachThePassesMovesAndTheVersionManager) {
+    test::SteppedPlayer player;
+    test::ResetScope reset{&ResetVersionForTests};
+    Launcher::RegisterLua();
+    InstallBundleDownloadServices();
+    player.folder().WriteFile("f.bin", "abc");
+    {
+        engine::lua::LuaState lua;
+        auto results = lua.DoString("local file = '" + player.folder().Join("f.bin") + "'\n" + R"(
+            local man = CS.BundleResourceDownloadMan.Instance
+            local out = {}
+            man:CheckDownloadFile(function(path, err) out[#out + 1] = tostring(path) .. "/" .. tostring(err) end)
+            man:CleanLocalResData({"../escape"})
+            out[#out + 1] = tostring(man:SaveMoveFileState(false))
+            local vm = man.m_VersionManager
+            out[#out + 1] = vm.CurrentVersionDir
+            out[#out + 1] = tostring(vm:GetLoadType("none"))
+            out[#out + 1] = CS.Vmx.VersionManager.GetFileMD5(file)
+            return table.concat(out, ",")
+        )", "test");
+        ASSERT_EQ(results.size(), 1u);
+        lua_State* L = lua.L();
+        results[0].Push(L);
+        const std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        EXPECT_EQ(text, "nil/nil,true,0.0,-1,90150983cd24fb0d6963f7d28e17f72");
+    }
+    LauncherServices::Get().bundleDispose();
+}
+
 }  // namespace
 }  // namespace angler

@@ -53,8 +53,8 @@ TEST_F(BundleResourceDownloadManTest, ConstructionSetsTheLimitAndTheStagingJourn
     EXPECT_EQ(man_->m_VersionMd5Base->tmpDownloadFile, ResourceLoaderConfig::LocalResCachePath() + "/downloadTemp");
     EXPECT_TRUE(man_->WebModuleBaseUrl.empty());
     man_->InitWebUrl("http://127.0.0.1:1/base/", "3.4");
-    EXPECT_EQ(man_->m_VersionManager->m_CurrentVersionFolder, "3.4");
-    EXPECT_EQ(man_->m_VersionManager->m_ServerVersionUrl, "http://127.0.0.1:1/base/");
+    EXPECT_EQ(man_->m_VersionManager->mCurrentVersionDir, "3.4");
+    EXPECT_EQ(man_->m_VersionManager->m_ServerVersionDwUrl, "http://127.0.0.1:1/base/");
 }
 
 TEST_F(BundleResourceDownloadManTest, LoadTypeFollowsTheSwitchAtEveryCall) {
@@ -138,16 +138,28 @@ TEST_F(BundleResourceDownloadManTest, StaleDownloadFilesAreSweptBelowThePersiste
     const std::string root = ResourceLoaderConfig::LocalSrcPath();
     fs::create_directories(root + "/a/b");
     fs::create_directories(player_.folder().Join("outside"));
-    for (const auto* name : {"/x.download", "/a/b/y.download", "/a/keep.bundle", "/a/b/z.downloaded"})
+    // This path's partial files go; the first update path's resumable ones (".download" with their
+    // ".info") stay for it to resume.
+    for (const auto* name : {"/x.vmxpart", "/a/b/y.vmxpart", "/a/keep.bundle", "/a/b/z.vmxparts",
+                             "/a/p.bundle.download", "/a/p.bundle.download.info"})
         std::ofstream(root + name) << "x";
-    std::ofstream(player_.folder().Join("outside/o.download")) << "x";
+    std::ofstream(player_.folder().Join("outside/o.vmxpart")) << "x";
     fs::create_directory_symlink(player_.folder().Join("outside"), root + "/link");
-    EXPECT_FALSE(man_->CheckVersion(nullptr, nullptr)) << "no version manager behind it yet";
-    EXPECT_FALSE(fs::exists(root + "/x.download"));
-    EXPECT_FALSE(fs::exists(root + "/a/b/y.download"));
+    EXPECT_TRUE(man_->CheckVersion(nullptr, nullptr)) << "the check always answers true";
+    EXPECT_FALSE(fs::exists(root + "/x.vmxpart"));
+    EXPECT_FALSE(fs::exists(root + "/a/b/y.vmxpart"));
     EXPECT_TRUE(fs::exists(root + "/a/keep.bundle"));
-    EXPECT_TRUE(fs::exists(root + "/a/b/z.downloaded"));
-    EXPECT_TRUE(fs::exists(player_.folder().Join("outside/o.download"))) << "links are not followed";
+    EXPECT_TRUE(fs::exists(root + "/a/b/z.vmxparts"));
+    EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download"));
+    EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download.info"));
+    EXPECT_TRUE(fs::exists(player_.folder().Join("outside/o.vmxpart"))) << "links are not followed";
+    std::ofstream(root + "/again.vmxpart") << "x";
+    bool ended = false;  // no package list: its copy fails; waited for, so no copy outlives the test
+    man_->InitData([&](bool) { ended = true; }, [&](const std::string&) { ended = true; });
+    EXPECT_FALSE(fs::exists(root + "/again.vmxpart"));
+    for (int i = 0; i < 1000000 && !ended; ++i) Frame();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(fs::exists(root + "/a/p.bundle.download")) << "a start that runs both paths keeps it";
 }
 
 TEST_F(BundleResourceDownloadManTest, ModuleSizesAndTheSilentFlag) {
@@ -155,7 +167,7 @@ TEST_F(BundleResourceDownloadManTest, ModuleSizesAndTheSilentFlag) {
     EXPECT_EQ(man_->GetDownloadModuleSizeByModuleData({1, 2}), 0);
     EXPECT_FALSE(man_->CheckModuleDownloadByModuleData({1}));
     man_->SetDownloadModule({3, 4});
-    EXPECT_EQ(man_->m_VersionManager->m_CurrentModules, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(man_->m_VersionManager->CurrentDownloadModule, (std::vector<int32_t>{3, 4}));
     man_->SetIsOpenSilentDownload(true);
     EXPECT_TRUE(man_->IsOpenSilentDownload());
 }
