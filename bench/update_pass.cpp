@@ -11,7 +11,11 @@
 // `angler --frame-stats` reports it (wall and thread CPU: median, 95th percentile, worst; the
 // pacing sleep left out), the registry's running downloads after each frame (mean/max_in_flight),
 // and the frame that ends the pass, which saves the resource list on the main thread (end_frame_ms
-// and end_frame_cpu_ms; end_frame_share: its part of the pass's wall time).
+// and end_frame_cpu_ms; end_frame_share: its part of the pass's wall time), and how the batch's
+// waves fall on frames: download_frames (frames from the go-ahead's frame to the end), finish_frames
+// (those in which the batch counted finished files) and in_step_frames (2 per MaxDownloadCountPerFrame
+// files: what the pass takes when each wave ends before the next frame's poll, so the batch sees it
+// two frames after starting it and every wave starts in a frame of the same parity).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
 // (N = DovAsset::DownloadingMaxNum) into a fresh folder, then digests them with md5sum, N at a
 // time, timed as a whole. The curl entries carry the ratio of our pass's mean wall time to theirs,
@@ -25,12 +29,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -49,6 +55,7 @@
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
 #include "patch/PatchReset.h"
+#include "patch/PatchUpdater.h"
 #include "version/VersionReset.h"
 
 #ifndef ANGLER_RESPACK
@@ -161,11 +168,14 @@ struct PassFrames {
     double endFrameMs = 0, endFrameCpuMs = 0;  // summed over the runs: the frame after which done() held
     int64_t inFlightSum = 0;   // the registry's running downloads after each frame, summed
     int32_t inFlightMax = 0;
+    int64_t downloadFrames = 0;  // frames from the go-ahead's frame on
+    int64_t finishFrames = 0;    // of those, frames in which the batch's finished count rose
 };
 
 // Steps the player on the real clock until done() holds or `limitSeconds` pass. fps > 0 paces the
 // frames like Player::Run; fps 0 waits at most 1 ms for network news between frames.
-bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats, double limitSeconds = 300) {
+bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats, double limitSeconds = 300,
+               const std::function<void()>& afterFrame = {}) {
     engine::Player& player = engine::Player::Current();
     const double frame = fps > 0 ? 1.0 / fps : 0.0;
     const auto deadline = Clock::now() + std::chrono::duration<double>(limitSeconds);
@@ -187,6 +197,7 @@ bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats,
         const int32_t inFlight = angler::DownloadSystem::GetDownloaderTotalCount();
         stats.inFlightSum += inFlight;
         stats.inFlightMax = std::max(stats.inFlightMax, inFlight);
+        if (afterFrame) afterFrame();
         if (frame > 0) {
             const double rest = frame - std::chrono::duration<double>(after - before).count();
             if (rest > 0) std::this_thread::sleep_for(std::chrono::duration<double>(rest));
@@ -208,6 +219,7 @@ struct CaseFigures {
     double passSeconds = 0;
     double frames = 0, filesPerFrame = 0;
     double endFrameMs = 0, endFrameCpuMs = 0;
+    double downloadFrames = 0, finishFrames = 0, inStepFrames = 0;
     std::string frameStats;
 };
 std::map<std::string, CaseFigures>& Cases() {
@@ -261,7 +273,17 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
                 }
             },
             false);
-        const bool ended = RunFrames(fps, [&] { return finished || !error.empty(); }, stats);
+        int32_t counted = 0;
+        const auto watchBatch = [&] {
+            if (goAhead == Clock::time_point{}) return;
+            ++stats.downloadFrames;
+            const auto& batch = angler::PatchUpdater::Downloader;
+            if (batch && batch->CurrentDownloadCount > counted) {
+                counted = batch->CurrentDownloadCount;
+                ++stats.finishFrames;
+            }
+        };
+        const bool ended = RunFrames(fps, [&] { return finished || !error.empty(); }, stats, 300, watchBatch);
         const auto end = Clock::now();
         if (!ended || !error.empty()) {
             failure = ended ? "pass failed: " + error : "pass did not end in time";
@@ -296,6 +318,10 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     c.endFrameMs = stats.endFrameMs / n;
     c.endFrameCpuMs = stats.endFrameCpuMs / n;
     c.frameStats = stats.times.Line();
+    c.downloadFrames = static_cast<double>(stats.downloadFrames) / n;
+    c.finishFrames = static_cast<double>(stats.finishFrames) / n;
+    const int64_t cap = std::max<int64_t>(1, angler::DovAsset::MaxDownloadCountPerFrame);
+    c.inStepFrames = static_cast<double>(2 * ((files + cap - 1) / cap));
     state.counters["pass_ms"] = c.passSeconds * 1e3;
     state.counters["download_ms"] = downloadTotal / n * 1e3;
     state.counters["frames"] = frames;
@@ -313,6 +339,9 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
                                                                       static_cast<double>(stats.times.frames())
                                                                 : 0;
     state.counters["max_in_flight"] = stats.inFlightMax;
+    state.counters["download_frames"] = c.downloadFrames;
+    state.counters["finish_frames"] = c.finishFrames;
+    state.counters["in_step_frames"] = c.inStepFrames;
     state.counters["files"] = static_cast<double>(files);
     state.counters["listed_files"] = static_cast<double>(tree.files.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
@@ -393,9 +422,11 @@ int main(int argc, char** argv) {
             if (curl != CurlMeans().end())
                 std::printf(", curl+md5sum %.1f ms, ratio %.2f", curl->second * 1e3, c.passSeconds / curl->second);
             std::printf(", %.0f frames, %.1f files a frame, ending frame (list save) %.1f ms wall %.1f ms cpu "
-                        "(%.1f %% of the pass)\n    %s (every run's frames)\n",
+                        "(%.1f %% of the pass)\n    downloads in %.0f frames (in-step waves: %.0f), finishes seen in "
+                        "%.0f\n    %s (every run's frames)\n",
                         c.frames, c.filesPerFrame, c.endFrameMs, c.endFrameCpuMs,
-                        c.passSeconds > 0 ? c.endFrameMs / 10.0 / c.passSeconds : 0.0, c.frameStats.c_str());
+                        c.passSeconds > 0 ? c.endFrameMs / 10.0 / c.passSeconds : 0.0, c.downloadFrames,
+                        c.inStepFrames, c.finishFrames, c.frameStats.c_str());
         }
     }
     benchmark::Shutdown();
