@@ -20,6 +20,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -203,12 +204,12 @@ private:
                 Node* next = n->Next();
                 NextOf(key) = next == terminal ? nullptr : next;
                 Handler handler = n->Value();  // a copy: the node may be unlinked by the call
-                handler(sender, *e);
+                handler(sender, e);
                 n = NextOf(key);
             }
         } else if (m_DefaultHandler) {
             Handler handler = m_DefaultHandler;
-            handler(sender, *e);
+            handler(sender, e);
         } else if ((m_EventPoolMode & EventPoolMode::AllowNoHandler) == 0) {
             noHandler = true;
         }

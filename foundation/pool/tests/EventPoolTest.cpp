@@ -48,8 +48,8 @@ struct Listener {
     std::string name;
     std::vector<std::string>* log;
     std::function<void()> also;
-    void On(const std::any&, GameEventArgs& e) {
-        log->push_back(name + std::to_string(static_cast<EventA&>(e).value));
+    void On(const std::any&, const std::shared_ptr<GameEventArgs>& e) {
+        log->push_back(name + std::to_string(static_cast<EventA&>(*e).value));
         if (also) also();
     }
     Handler handler() { return Handler::Bind<&Listener::On>(this); }
@@ -88,6 +88,16 @@ TEST_F(EventPoolTest, ModesDecideWhatASubscriptionAdds) {
     Listener a2{"a", &log, {}};
     EXPECT_FALSE(a.handler() == a2.handler());
     EXPECT_TRUE(a.handler() == a.handler());
+    // Held callables that compare (as a script's function does) are equal by value, others by object.
+    struct Keyed {
+        int key;
+        void operator()(const std::any&, const std::shared_ptr<GameEventArgs>&) const {}
+        bool operator==(const Keyed& o) const { return key == o.key; }
+    };
+    auto plain = std::make_shared<std::function<void(const std::any&, const std::shared_ptr<GameEventArgs>&)>>();
+    EXPECT_TRUE(Handler::Bind(std::make_shared<Keyed>(Keyed{1})) == Handler::Bind(std::make_shared<Keyed>(Keyed{1})));
+    EXPECT_FALSE(Handler::Bind(std::make_shared<Keyed>(Keyed{1})) == Handler::Bind(std::make_shared<Keyed>(Keyed{2})));
+    EXPECT_TRUE(Handler::Bind(plain) == Handler::Bind(plain));
     Pool pool(EventPoolMode::Default);
     EXPECT_THROW(pool.Subscribe(1, Handler()), std::invalid_argument);
 }
@@ -158,8 +168,8 @@ TEST_F(EventPoolTest, UnhandledEventsFailInStrictModeAndLaterEventsStayQueued) {
 
     // A default handler takes what no handler does.
     int defaulted = 0;
-    auto counter = std::make_shared<std::function<void(const std::any&, GameEventArgs&)>>(
-        [&](const std::any&, GameEventArgs& e) { defaulted += e.Id(); });
+    auto counter = std::make_shared<std::function<void(const std::any&, const std::shared_ptr<GameEventArgs>&)>>(
+        [&](const std::any&, const std::shared_ptr<GameEventArgs>& e) { defaulted += e->Id(); });
     pool.SetDefaultHandler(Handler::Bind(counter));
     pool.FireNow({}, Make<EventB>(4));
     EXPECT_EQ(defaulted, 5);
