@@ -4,7 +4,7 @@
 // here and scripts subscribe to them here. Everything passes straight to the pool (EventPool.h),
 // whose thread rule holds: Fire from any thread, the rest on the main thread.
 // The manager lives in the nested namespace GameEngine, apart from the patch system's own
-// EventManager (angler::EventManager), which is unrelated. Not script-facing yet.
+// EventManager (angler::EventManager), which is unrelated. Scripts reach both through PoolLua.h.
 #pragma once
 
 #include <memory>
@@ -75,6 +75,7 @@ public:
 
     // Made with the component (Awake); null before.
     GameEngine::EventManager* Manager() const { return m_EventManager.get(); }
+    std::shared_ptr<GameEngine::EventManager> SharedManager() const { return m_EventManager; }
 
     int EventHandlerCount() const { return m_EventManager->EventHandlerCount(); }
     int EventCount() const { return m_EventManager->EventCount(); }
