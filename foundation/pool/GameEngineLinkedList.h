@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -70,7 +69,7 @@ public:
     }
 
     int Count() const { return count_; }
-    int CachedNodeCount() const { return static_cast<int>(cache_.size()); }
+    int CachedNodeCount() const { return cachedCount_; }
     // Nodes this list has created for insertions by value (the cache missed); for tests and benches.
     long long CreatedNodeCount() const { return created_; }
     Node* First() const { return first_; }
@@ -148,8 +147,13 @@ public:
         count_ = 0;
     }
     void ClearCachedNodes() {
-        for (Node* n : cache_) delete n;
-        cache_.clear();
+        for (Node* n = cacheHead_; n != nullptr;) {
+            Node* next = n->next_;
+            delete n;
+            n = next;
+        }
+        cacheHead_ = cacheTail_ = nullptr;
+        cachedCount_ = 0;
     }
 
     void CopyTo(std::span<T> array, std::size_t index) const {
@@ -206,12 +210,15 @@ private:
         return node.release();
     }
     Node* TakeNode(T value) {
-        if (cache_.empty()) {
+        if (cacheHead_ == nullptr) {
             ++created_;
             return new Node(std::move(value));
         }
-        Node* n = cache_.front();
-        cache_.pop_front();
+        Node* n = cacheHead_;
+        cacheHead_ = n->next_;
+        if (cacheHead_ == nullptr) cacheTail_ = nullptr;
+        --cachedCount_;
+        n->next_ = nullptr;
         n->value_ = std::move(value);
         return n;
     }
@@ -239,14 +246,19 @@ private:
         n->value_ = T{};
         n->prev_ = n->next_ = nullptr;
         n->list_ = nullptr;
-        cache_.push_back(n);
+        // The cache is a queue threaded through the nodes' own links: caching allocates nothing.
+        (cacheTail_ ? cacheTail_->next_ : cacheHead_) = n;
+        cacheTail_ = n;
+        ++cachedCount_;
     }
 
     Node* first_ = nullptr;
     Node* last_ = nullptr;
     int count_ = 0;
     long long created_ = 0;
-    std::deque<Node*> cache_;
+    Node* cacheHead_ = nullptr;  // oldest cached node, taken first
+    Node* cacheTail_ = nullptr;
+    int cachedCount_ = 0;
 };
 
 template <class T>
