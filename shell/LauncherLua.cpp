@@ -10,6 +10,7 @@
 #include "foundation/log/LogLua.h"
 #include "foundation/net/WebRequestLua.h"
 #include "foundation/net/WebRequestUtilityLua.h"
+#include "foundation/pool/PoolLua.h"
 #include "foundation/pool/ReferencePoolLua.h"
 #include "foundation/timer/ScriptRoutine.h"
 #include "foundation/timer/TimerLua.h"
@@ -301,6 +302,7 @@ void Launcher::RegisterLua() {
     registry.Add(&RegisterWebRequestUtilityLua);
     registry.Add(&RegisterWebRequestLua);
     registry.Add(&RegisterReferencePoolLua);
+    registry.Add(&RegisterPoolLua);
     registry.Add(&RegisterConfigLua);
     registry.Add(&RegisterShellLua);
 }
