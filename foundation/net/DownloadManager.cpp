@@ -482,7 +482,8 @@ bool DownloadManager::RemoveDownload(int serialId) {
     }
     for (auto& agent : agents_) {
         if (agent->working() && agent->task()->serialId == serialId && !agent->task()->done) {
-            closing_.push_back(agent->Cancel());
+            std::string partial = PartialPathOf(agent->task()->downloadPath);
+            closing_.emplace_back(std::move(partial), agent->Cancel());
             CollectTasks();
             return true;
         }
@@ -546,8 +547,8 @@ void DownloadManager::CollectTasks() {
 void DownloadManager::Update(float /*elapseSeconds*/, float realElapseSeconds) {
     for (size_t i = 0; i < agents_.size(); ++i) agents_[i]->Step(realElapseSeconds);
     CollectTasks();
-    std::erase_if(closing_, [](std::future<void>& f) {
-        return !f.valid() || f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    std::erase_if(closing_, [](auto& c) {
+        return !c.second.valid() || c.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     while (agentsToRemove_ > 0) {
         auto it = std::find_if(agents_.begin(), agents_.end(), [](const auto& a) { return !a->working(); });
@@ -556,11 +557,16 @@ void DownloadManager::Update(float /*elapseSeconds*/, float realElapseSeconds) {
         --agentsToRemove_;
     }
     if (!paused_) {
+        auto closing = [&](const DownloadTask& t) {
+            const std::string partial = PartialPathOf(t.downloadPath);
+            return std::any_of(closing_.begin(), closing_.end(), [&](const auto& c) { return c.first == partial; });
+        };
         for (auto& agent : agents_) {
-            if (waiting_.empty()) break;
             if (agent->working()) continue;
-            working_.push_back(std::move(waiting_.front()));
-            waiting_.pop_front();
+            auto next = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& t) { return !closing(*t); });
+            if (next == waiting_.end()) break;
+            working_.push_back(std::move(*next));
+            waiting_.erase(next);
             agent->Start(working_.back().get());
         }
     }
@@ -569,11 +575,11 @@ void DownloadManager::Update(float /*elapseSeconds*/, float realElapseSeconds) {
 
 void DownloadManager::Shutdown() {
     waiting_.clear();
-    for (auto& agent : agents_) closing_.push_back(agent->Cancel());
+    for (auto& agent : agents_) closing_.emplace_back(std::string(), agent->Cancel());
     agents_.clear();
     working_.clear();
-    for (auto& f : closing_)
-        if (f.valid()) f.wait();
+    for (auto& c : closing_)
+        if (c.second.valid()) c.second.wait();
     closing_.clear();
     agentsToRemove_ = 0;
     counter_.Reset();

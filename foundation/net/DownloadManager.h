@@ -180,7 +180,9 @@ private:
     std::vector<std::unique_ptr<DownloadAgent>> agents_;
     std::deque<std::unique_ptr<DownloadTask>> waiting_;
     std::vector<std::unique_ptr<DownloadTask>> working_;  // in the hands of an agent
-    std::vector<std::future<void>> closing_;              // partial files of removed downloads
+    // Partial files of removed downloads still being closed on a worker: a download of the same
+    // target waits until its file is whole again.
+    std::vector<std::pair<std::string, std::future<void>>> closing_;
 
     DownloadCounter counter_;
     int flushSize_ = kDefaultFlushSize;

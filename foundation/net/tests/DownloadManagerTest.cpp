@@ -242,6 +242,27 @@ TEST_F(DownloadManagerTest, AFailedRenameIsAFailureAndKeepsThePartialFile) {
     EXPECT_TRUE(fs::is_directory(Target()));
 }
 
+TEST_F(DownloadManagerTest, ARemovedDownloadKeepsItsBytesForTheNextOneOfTheSameTarget) {
+    const std::string body = Pattern(200000);
+    root.WriteFile("f.bin", body);
+    server.server().AddFault("/f.bin", tools::ResFault{.dripBytes = 1000, .dripIntervalMs = 5}, 1, 1);
+    const int first = manager.AddDownload(Target(), server.Url("/f.bin"));
+    ASSERT_TRUE(test::PollWebRequestsUntil([&] {
+        manager.Update(0, 0);
+        return rec.kinds.size() >= 2;  // bytes have arrived
+    }));
+    EXPECT_TRUE(manager.RemoveDownload(first));
+    EXPECT_EQ(manager.workingAgentCount(), 0);
+    manager.AddDownload(Target(), server.Url("/f.bin"));  // waits until the partial file is closed
+    ASSERT_TRUE(WaitEnded(1));
+    EXPECT_EQ(rec.kinds.back(), "success");
+    EXPECT_EQ(std::count(rec.kinds.begin(), rec.kinds.end(), "start"), 2);
+    const std::string range = server.server().LastRequestHeaders("/f.bin").at("Range");
+    EXPECT_EQ(range.rfind("bytes=", 0), 0u);
+    EXPECT_NE(range, "bytes=0-");
+    EXPECT_EQ(test::ReadFile(Target()), body);
+}
+
 TEST_F(DownloadManagerTest, TenAgentsRunTenDownloadsAtOnce) {
     for (int i = 1; i < 10; ++i) manager.AddDownloadAgent();
     EXPECT_EQ(manager.totalAgentCount(), 10);
