@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -26,15 +27,13 @@ std::string Errno(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-// "bytes A-B/T" -> A, B, T (T -1 for "*"); false when it is not that form.
-bool ParseContentRange(const std::string& text, int64_t& first, int64_t& last, int64_t& total) {
-    long long a = 0, b = 0;
-    char rest[32] = {0};
-    if (std::sscanf(text.c_str(), "bytes %lld-%lld/%31s", &a, &b, rest) != 3 || a < 0 || b < a) return false;
-    first = a;
-    last = b;
-    total = (std::strcmp(rest, "*") == 0) ? -1 : std::atoll(rest);
-    return true;
+// One decimal number at the front of `text`, taken off it; none when it does not fit.
+std::optional<int64_t> TakeNumber(std::string_view& text) {
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() || value < 0) return std::nullopt;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return value;
 }
 
 // Takes one reply body into the partial file. OnResponse and OnData run on the network thread while
@@ -58,18 +57,18 @@ public:
         }
         int flags = O_WRONLY | O_CREAT;
         if (status_ == 206) {
-            int64_t first = 0, last = 0, total = -1;
-            if (!ParseContentRange(info.Header("content-range"), first, last, total)) {
+            const auto range = ParseContentRange(info.Header("content-range"));
+            if (!range) {
                 error_ = "the 206 reply has no valid Content-Range (\"" + info.Header("content-range") + "\")";
                 return false;
             }
-            if (first != startLength_) {
-                error_ = "the reply's Content-Range starts at " + std::to_string(first) + ", the partial file holds " +
-                         std::to_string(startLength_) + " bytes";
+            if (range->first != startLength_) {
+                error_ = "the reply's Content-Range starts at " + std::to_string(range->first) +
+                         ", the partial file holds " + std::to_string(startLength_) + " bytes";
                 return false;
             }
-            rangeBody_ = last - first + 1;
-            expectedTotal_ = total;
+            rangeBody_ = range->last - range->first + 1;
+            expectedTotal_ = range->total;
             flags |= O_APPEND;
             base_.store(startLength_);
         } else {
@@ -178,6 +177,26 @@ struct Outcome {
 };
 
 }  // namespace
+
+std::optional<ContentRange> ParseContentRange(std::string_view text) {
+    constexpr std::string_view kUnit = "bytes ";
+    if (text.substr(0, kUnit.size()) != kUnit) return std::nullopt;
+    text.remove_prefix(kUnit.size());
+    ContentRange r;
+    const auto first = TakeNumber(text);
+    if (!first || text.empty() || text.front() != '-') return std::nullopt;
+    text.remove_prefix(1);
+    const auto last = TakeNumber(text);
+    if (!last || *last < *first || text.empty() || text.front() != '/') return std::nullopt;
+    text.remove_prefix(1);
+    r.first = *first;
+    r.last = *last;
+    if (text == "*") return r;
+    const auto total = TakeNumber(text);
+    if (!total || !text.empty() || *total <= *last) return std::nullopt;
+    r.total = *total;
+    return r;
+}
 
 const char* ToString(DownloadTaskStatus status) {
     switch (status) {

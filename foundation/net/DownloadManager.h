@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -105,6 +106,15 @@ private:
     float accumulator_ = 0;
     float timeLeft_ = 0;
 };
+
+// A reply's "Content-Range: bytes FIRST-LAST/TOTAL" (TOTAL "*": -1). None when the text is not
+// that form, a number does not fit, or LAST is before FIRST.
+struct ContentRange {
+    int64_t first = 0;
+    int64_t last = 0;
+    int64_t total = -1;
+};
+std::optional<ContentRange> ParseContentRange(std::string_view text);
 
 class DownloadAgent;
 

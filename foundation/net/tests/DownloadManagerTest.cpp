@@ -139,7 +139,8 @@ TEST_F(DownloadManagerTest, RepliesThatCannotExtendThePartialFile) {
     const std::string body = Pattern(5000);
     root.WriteFile("f.bin", body);
     const Case cases[] = {
-        {"shifted Content-Range", tools::ResFault{.contentRangeShift = 10}, 1000, 1000, "Content-Range starts at 1010"},
+        {"shifted Content-Range", tools::ResFault{.contentRangeShift = 10}, 1000, 1000, "Content-Range"},
+        {"shifted back", tools::ResFault{.contentRangeShift = -10}, 1000, 1000, "Content-Range starts at 990"},
         {"error status", tools::ResFault{.status = 500}, 1000, 1000, "500"},
         // A partial file longer than the file: the server answers 416, the partial file goes.
         {"416", tools::ResFault{}, 6000, -1, "416"},
@@ -310,6 +311,35 @@ TEST_F(DownloadManagerTest, ArgumentsAndSerialIds) {
     DownloadCounter counter;
     EXPECT_EQ(message([&] { counter.SetUpdateInterval(0); }), "Update interval is invalid.");
     EXPECT_EQ(message([&] { counter.SetRecordInterval(-1); }), "Record interval is invalid.");
+}
+
+TEST(ContentRangeTest, ParsesOnlyTheWholeForm) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t first, last, total;
+    };
+    const Case cases[] = {
+        {"bytes 0-99/100", true, 0, 99, 100},
+        {"bytes 100-199/*", true, 100, 199, -1},
+        {"bytes 5-3/10", false, 0, 0, 0},                      // last before first
+        {"bytes 0-99/50", false, 0, 0, 0},                     // total not past the last byte
+        {"bytes -1-5/10", false, 0, 0, 0},
+        {"bytes 0-99999999999999999999/1", false, 0, 0, 0},   // does not fit
+        {"bytes 0-9/10 ", false, 0, 0, 0},
+        {"items 0-9/10", false, 0, 0, 0},
+        {"bytes 0-9", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto r = ParseContentRange(c.text);
+        ASSERT_EQ(r.has_value(), c.ok);
+        if (!r) continue;
+        EXPECT_EQ(r->first, c.first);
+        EXPECT_EQ(r->last, c.last);
+        EXPECT_EQ(r->total, c.total);
+    }
 }
 
 TEST(DownloadCounterTest, SpeedFromOneSecondSamplesOverTenSeconds) {
