@@ -411,6 +411,7 @@ private:
 
     void Report(const Outcome& outcome) {
         DownloadTask* task = task_;
+        if (writer_) manager_.flushCount_ += writer_->flushes();
         if (outcome.success) {
             task->status = DownloadTaskStatus::Done;
             manager_.OnAgentSuccess(*this, currentLength());

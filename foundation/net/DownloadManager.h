@@ -142,6 +142,8 @@ public:
     void SetTimeout(float seconds) { timeout_ = seconds; }
     float currentSpeed() const { return counter_.currentSpeed(); }
     DownloadCounter& counter() { return counter_; }
+    // Partial-file flushes (one per flush size of body) of the transfers that have ended.
+    int64_t flushCount() const { return flushCount_; }
 
     int totalAgentCount() const;
     int freeAgentCount() const;
@@ -199,6 +201,7 @@ private:
     float timeout_ = kDefaultTimeout;
     bool paused_ = false;
     int agentsToRemove_ = 0;
+    int64_t flushCount_ = 0;
 };
 
 }  // namespace angler

@@ -114,6 +114,17 @@ TEST_F(DownloadManagerTest, ResumesAfterACutWithRangeFromThePartialLength) {
     EXPECT_FALSE(fs::exists(Partial()));
 }
 
+TEST_F(DownloadManagerTest, ThePartialFileIsFlushedOncePerFlushSize) {
+    const std::string body = Pattern(5 << 19);  // 2.5 MiB
+    root.WriteFile("f.bin", body);
+    EXPECT_EQ(manager.flushSize(), 1 << 20);
+    manager.AddDownload(Target(), server.Url("/f.bin"));
+    ASSERT_TRUE(WaitEnded(1));
+    rec.ExpectOrder("success");
+    EXPECT_EQ(manager.flushCount(), 2);  // the last half MiB goes out as the file is closed
+    EXPECT_EQ(test::ReadFile(Target()), body);
+}
+
 TEST_F(DownloadManagerTest, AWholeFileAnswerToARangedRequestRestartsThePartialFile) {
     const std::string body = Pattern(5000);
     root.WriteFile("f.bin", body);
