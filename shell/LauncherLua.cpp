@@ -8,6 +8,7 @@
 #include "engine/lua/Lua.h"
 #include "engine/lua/LuaObject.h"
 #include "foundation/log/LogLua.h"
+#include "foundation/net/DownloadComponentLua.h"
 #include "foundation/net/WebRequestLua.h"
 #include "foundation/net/WebRequestUtilityLua.h"
 #include "foundation/pool/PoolLua.h"
@@ -301,6 +302,7 @@ void Launcher::RegisterLua() {
     registry.Add(&RegisterYieldersLua);
     registry.Add(&RegisterWebRequestUtilityLua);
     registry.Add(&RegisterWebRequestLua);
+    registry.Add(&RegisterDownloadComponentLua);
     registry.Add(&RegisterReferencePoolLua);
     registry.Add(&RegisterPoolLua);
     registry.Add(&RegisterConfigLua);

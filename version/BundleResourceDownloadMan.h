@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/pool/TaskBase.h"
 #include "foundation/util/Single.h"
 #include "version/DownloaderManager.h"
 #include "version/VersionManager.h"
@@ -35,10 +36,6 @@ struct UpdateLengthData {
     explicit UpdateLengthData(std::string name) : Name(std::move(name)) {}
     const std::string Name;
     int64_t Length = 0;
-};
-
-struct TaskInfo {
-    std::string Name;
 };
 
 class BundleResourceDownloadMan : public Single<BundleResourceDownloadMan> {

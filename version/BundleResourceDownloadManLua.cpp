@@ -215,14 +215,6 @@ void RegisterBundleResourceDownloadManLua(engine::lua::Registry& r) {
                 })
         .InstanceProperty("IsAlive", [](const DownloaderFace& f) { return f.Get() != nullptr; });
 
-    r.Class<TaskInfo>("TaskInfo")
-        .Function("New",
-                  [](std::optional<std::string> name) {
-                      auto t = std::make_shared<TaskInfo>();
-                      t->Name = name.value_or("");
-                      return t;
-                  })
-        .Field("Name", &TaskInfo::Name);
 
     r.Class<Man>("BundleResourceDownloadMan")
         .Property("Instance", [] { return Unowned(Man::Instance()); })

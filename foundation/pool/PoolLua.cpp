@@ -2,6 +2,7 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/lua/Lua.h"
@@ -75,6 +76,17 @@ GameEngine::EventManager* Self(GameEngine::EventManager& m) { return &m; }
 
 void RegisterPoolLua(engine::lua::Registry& r) {
     r.Class<TaskInfo>("TaskInfo")
+        .Function("New",
+                  [](std::optional<std::string> downloadPath, std::optional<std::string> downloadUri,
+                     std::optional<int> serialId, std::optional<std::string> tag, std::optional<int> priority,
+                     std::optional<LuaRef> userData, std::optional<int> status, std::optional<std::string> description) {
+                      std::any data;
+                      if (userData) data = *userData;
+                      return std::make_shared<TaskInfo>(downloadPath.value_or(""), downloadUri.value_or(""),
+                                                        serialId.value_or(0), tag.value_or(""), priority.value_or(0),
+                                                        std::move(data), static_cast<TaskStatus>(status.value_or(0)),
+                                                        description.value_or(""));
+                  })
         .InstanceProperty("IsValid", [](const TaskInfo& i) { return i.IsValid(); })
         .InstanceProperty("SerialId", [](const TaskInfo& i) { return i.SerialId(); })
         .InstanceProperty("Tag", [](const TaskInfo& i) { return i.Tag(); })

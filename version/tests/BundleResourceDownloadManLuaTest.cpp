@@ -8,6 +8,7 @@
 
 #include "engine/lua/Lua.h"
 #include "engine/lua/LuaState.h"
+#include "foundation/pool/PoolLua.h"
 #include "shell/Launcher.h"
 #include "shell/LauncherServices.h"
 #include "shell/LauncherState.h"
@@ -61,6 +62,7 @@ TEST(BundleResourceDownloadManLuaTest, ListsJournalAndManagerMembersAreReadableA
     test::TempDir dir;
     LauncherState::Reset();
     ResourceLoadType::Reset();
+    engine::lua::Registry::Global().Add(&RegisterPoolLua);  // CS.TaskInfo, the task list's records
     InstallBundleDownloadServices();
     {
         engine::lua::LuaState lua;
@@ -135,7 +137,7 @@ TEST(BundleResourceDownloadManLuaTest, ListsJournalAndManagerMembersAreReadableA
                 local before = #man.m_TaskDoingInfoLst
                 man.m_TaskDoingInfoLst = {CS.TaskInfo.New('a'), CS.TaskInfo.New('b')}
                 local l = man.m_TaskDoingInfoLst
-                return table.concat({before, #l, l[1].Name, l[2].Name}, ','))",
+                return table.concat({before, #l, l[1].DownloadPath, l[2].DownloadPath}, ','))",
              "0,2,a,b"},
             // After Shutdown the downloader reads nil and a kept face answers as if there were none.
             {R"(local man = CS.BundleResourceDownloadMan.Instance

@@ -1,0 +1,143 @@
+// The download component's manager on one large file: 200 MB from the `resserve` program on
+// 127.0.0.1 into a partial file and then in place of its target, driven by a frame loop on this
+// thread (poll with a 1 ms wait, then one manager step and one player frame); and the same file
+// fetched by `curl` in the same run, for a wall-time ratio. The worst frame is the longest step
+// (wall clock, and the thread's own CPU time, which leaves out preemption on a busy machine).
+// Needs the resserve program beside the build (tools/resserve) and curl on the PATH.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/BenchNet.h"
+#include "engine/core/Player.h"
+#include "engine/core/Time.h"
+#include "engine/net/WebRequest.h"
+#include "foundation/net/DownloadManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kBytes = 200u * 1000u * 1000u;
+
+struct Fixture {
+    fs::path root;
+    angler::bench::ResserveChild server;
+
+    Fixture() {
+        root = fs::temp_directory_path() / ("dlcomp-bench-" + std::to_string(::getpid()));
+        fs::create_directories(root / "www");
+        {
+            std::ofstream out(root / "www" / "big.bin", std::ios::binary);
+            std::string block(1 << 20, '\0');
+            for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31 + i / 4093);
+            for (size_t done = 0; done < kBytes; done += block.size())
+                out.write(block.data(), static_cast<std::streamsize>(std::min(block.size(), kBytes - done)));
+        }
+        fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "resserve";
+        if (const char* env = std::getenv("ANGLER_RESSERVE")) program = env;
+        server.Start(program.string(), (root / "www").string(), 8);
+    }
+    ~Fixture() {
+        server.Stop();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/big.bin"; }
+};
+
+Fixture& File() {
+    static Fixture f;
+    return f;
+}
+
+double g_ours = 0, g_curl = 0;
+using angler::bench::ThreadCpuMs;
+
+void BM_DownloadComponent200MB(benchmark::State& state) {
+    auto& f = File();
+    if (f.server.port() == 0) return state.SkipWithError("resserve did not start");
+    double worstFrameMs = 0, worstFrameCpuMs = 0, total = 0;
+    int64_t failures = 0, frames = 0;
+    for (auto _ : state) {
+        engine::Player::Reset();
+        engine::Time::UseSystemClock();
+        const fs::path target = f.root / "ours.bin";
+        fs::remove(target);
+        fs::remove(angler::DownloadManager::PartialPathOf(target.string()));
+        angler::DownloadManager manager;
+        for (int i = 0; i < 10; ++i) manager.AddDownloadAgent();
+        bool done = false;
+        manager.DownloadSuccess = [&](const angler::DownloadSuccessEventArgs& e) {
+            done = true;
+            if (static_cast<size_t>(e.currentLength) != kBytes) ++failures;
+        };
+        manager.DownloadFailure = [&](const angler::DownloadFailureEventArgs&) {
+            done = true;
+            ++failures;
+        };
+        const auto start = Clock::now();
+        manager.AddDownload(target.string(), f.Url());
+        auto last = Clock::now();
+        while (!done) {
+            engine::WebRequestLoop::ThreadDefault().Poll(1);
+            const auto before = Clock::now();
+            const double cpuBefore = ThreadCpuMs();
+            const float dt = std::chrono::duration<float>(before - last).count();
+            manager.Update(dt, dt);
+            engine::Player::Current().Step(dt);
+            last = Clock::now();
+            worstFrameCpuMs = std::max(worstFrameCpuMs, ThreadCpuMs() - cpuBefore);
+            worstFrameMs = std::max(worstFrameMs, std::chrono::duration<double, std::milli>(last - before).count());
+            ++frames;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    g_ours = total / static_cast<double>(state.iterations());
+    state.counters["worst_frame_ms"] = worstFrameMs;
+    state.counters["worst_frame_cpu_ms"] = worstFrameCpuMs;
+    state.counters["failures"] = static_cast<double>(failures);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_DownloadComponent200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Curl200MB(benchmark::State& state) {
+    auto& f = File();
+    if (f.server.port() == 0) return state.SkipWithError("resserve did not start");
+    const fs::path out = f.root / "curl.bin";
+    double total = 0;
+    int status = 0;
+    for (auto _ : state) {
+        fs::remove(out);
+        const std::string cmd = "curl -s --no-progress-meter -f -o '" + out.string() + "' '" + f.Url() + "'";
+        const auto start = Clock::now();
+        status = std::system(cmd.c_str());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    if (status != 0) state.SkipWithError("curl failed");
+    g_curl = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Curl200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_ours > 0 && g_curl > 0)
+        std::printf("wall-time ratio download component / curl: %.2f (%.1f ms / %.1f ms)\n", g_ours / g_curl,
+                    g_ours * 1000, g_curl * 1000);
+    benchmark::Shutdown();
+    return 0;
+}

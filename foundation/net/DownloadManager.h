@@ -1,0 +1,207 @@
+// DownloadManager: downloads files over HTTP into the file system with a fixed set of agents. Each
+// download is a task (serial id, tag, priority, user data) that waits until an agent is free; the
+// agent writes the reply into a partial file beside its target ("<target>.dlpart", a name neither
+// update path uses nor sweeps), resumes an existing partial file with "Range: bytes=<its length>-",
+// fails a transfer that received nothing for the time-out (unscaled time), and puts the finished
+// file in place of the target in one rename. Speed comes from one-second samples over ten seconds.
+// Events, in order per download: DownloadStart, DownloadUpdate (each frame with new bytes), then
+// DownloadSuccess or DownloadFailure.
+//
+// What a reply may write: a 206 only when its Content-Range starts at the partial file's length
+// (appended), a 200 restarts the file from zero, an error reply writes nothing, a 416 deletes the
+// partial file. A finished body whose length differs from its Content-Length or from the expected
+// size given with the download fails (and drops the partial file, which no resume could mend).
+//
+// Thread rule: the manager belongs to the main thread (Update once a frame, every event raised
+// there). Reply bodies are written on the engine's network thread by each agent's writer; the
+// closing flush, the rename over the target and deletions run on a worker thread, whose outcome the
+// main thread collects at a later Update, so no file write happens on the main thread.
+// Does not retry, verify digests, limit bandwidth, or create the scene objects (DownloadComponent).
+#pragma once
+
+#include <any>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class WebRequest;
+}
+
+namespace angler {
+
+enum class DownloadTaskStatus : uint8_t { Todo = 0, Doing = 1, Done = 2, Error = 3 };
+const char* ToString(DownloadTaskStatus status);
+
+// What queries answer about one download.
+struct DownloadTaskInfo {
+    bool isValid = false;
+    int serialId = 0;
+    std::string tag;
+    int priority = 0;
+    std::any userData;
+    DownloadTaskStatus status = DownloadTaskStatus::Todo;
+    std::string description;  // the download path
+};
+
+struct DownloadTask {
+    int serialId = 0;
+    std::string tag;
+    int priority = 0;
+    std::any userData;
+    DownloadTaskStatus status = DownloadTaskStatus::Todo;
+    std::string downloadPath;
+    std::string downloadUri;
+    int flushSize = 0;
+    float timeout = 0;
+    int64_t expectedLength = -1;  // the entry's size when the caller knows it; -1: unknown
+    bool done = false;            // ended: the manager collects it at its next step
+    DownloadTaskInfo Info() const;
+};
+
+// Event records, one type per event; the manager keeps each only while its handlers run.
+struct DownloadEventArgs {
+    int serialId = 0;
+    std::string downloadPath;
+    std::string downloadUri;
+    int64_t currentLength = 0;   // start, update, success
+    std::string errorMessage;    // failure
+    std::any userData;
+};
+struct DownloadStartEventArgs : DownloadEventArgs {};
+struct DownloadUpdateEventArgs : DownloadEventArgs {};
+struct DownloadSuccessEventArgs : DownloadEventArgs {};
+struct DownloadFailureEventArgs : DownloadEventArgs {};
+
+// Download speed: deltas summed per update interval into nodes, nodes dropped once older than the
+// record interval; the speed is their sum over the time they cover, refreshed once an interval.
+class DownloadCounter {
+public:
+    DownloadCounter(float updateInterval = 1.0f, float recordInterval = 10.0f);
+    float updateInterval() const { return updateInterval_; }
+    float recordInterval() const { return recordInterval_; }
+    // Zero or less throws std::invalid_argument("Update interval is invalid." / "Record ...").
+    void SetUpdateInterval(float seconds);
+    void SetRecordInterval(float seconds);
+    void RecordDeltaLength(int64_t delta);
+    void Update(float realElapseSeconds);
+    void Reset();
+    float currentSpeed() const { return currentSpeed_; }
+
+private:
+    struct Node {
+        int64_t deltaLength = 0;
+        float elapseSeconds = 0;
+    };
+    std::deque<Node> nodes_;
+    float updateInterval_;
+    float recordInterval_;
+    float currentSpeed_ = 0;
+    float accumulator_ = 0;
+    float timeLeft_ = 0;
+};
+
+// A reply's "Content-Range: bytes FIRST-LAST/TOTAL" (TOTAL "*": -1). None when the text is not
+// that form, a number does not fit, or LAST is before FIRST.
+struct ContentRange {
+    int64_t first = 0;
+    int64_t last = 0;
+    int64_t total = -1;
+};
+std::optional<ContentRange> ParseContentRange(std::string_view text);
+
+class DownloadAgent;
+
+class DownloadManager {
+public:
+    static constexpr int kDefaultFlushSize = 1 << 20;
+    static constexpr float kDefaultTimeout = 30.0f;
+    static constexpr const char* kPartialSuffix = ".dlpart";
+
+    DownloadManager();
+    ~DownloadManager();
+    DownloadManager(const DownloadManager&) = delete;
+    DownloadManager& operator=(const DownloadManager&) = delete;
+
+    static std::string PartialPathOf(const std::string& target) { return target + kPartialSuffix; }
+    // The process-wide serial counter back to 0 (test resets only).
+    static void ResetSerial();
+
+    int Priority() const { return 5; }
+    bool paused() const { return paused_; }
+    void SetPaused(bool paused) { paused_ = paused; }
+    int flushSize() const { return flushSize_; }
+    void SetFlushSize(int bytes) { flushSize_ = bytes; }
+    float timeout() const { return timeout_; }
+    void SetTimeout(float seconds) { timeout_ = seconds; }
+    float currentSpeed() const { return counter_.currentSpeed(); }
+    DownloadCounter& counter() { return counter_; }
+    // Partial-file flushes (one per flush size of body) of the transfers that have ended.
+    int64_t flushCount() const { return flushCount_; }
+
+    int totalAgentCount() const;
+    int freeAgentCount() const;
+    int workingAgentCount() const;
+    int waitingTaskCount() const;
+
+    // Adds one agent (the engine's web request is its transfer).
+    void AddDownloadAgent();
+    // Removes a free agent at once, else the first working one once its download ends.
+    bool RemoveDownloadAgent();
+
+    // Throws std::invalid_argument("Download path is invalid." / "Download uri is invalid." /
+    // "You must add download agent first.") and queues nothing then.
+    int AddDownload(const std::string& downloadPath, const std::string& downloadUri, std::string tag = {},
+                    int priority = 0, std::any userData = {}, int64_t expectedLength = -1);
+    bool RemoveDownload(int serialId);
+    int RemoveDownloads(const std::string& tag);
+    int RemoveAllDownloads();
+
+    DownloadTaskInfo GetDownloadInfo(int serialId) const;
+    std::vector<DownloadTaskInfo> GetDownloadInfos(const std::string& tag) const;
+    std::vector<DownloadTaskInfo> GetAllDownloadInfos() const;
+
+    // Once a frame: agents collect their transfers (events), free agents take waiting tasks (higher
+    // priority first, then in order), then the speed counter steps on unscaled time.
+    void Update(float elapseSeconds, float realElapseSeconds);
+    // Every download removed (partial files kept for a later resume), agents gone, counter reset.
+    // Waits for the agents' closing file work.
+    void Shutdown();
+
+    std::function<void(const DownloadStartEventArgs&)> DownloadStart;
+    std::function<void(const DownloadUpdateEventArgs&)> DownloadUpdate;
+    std::function<void(const DownloadSuccessEventArgs&)> DownloadSuccess;
+    std::function<void(const DownloadFailureEventArgs&)> DownloadFailure;
+
+private:
+    friend class DownloadAgent;
+    void OnAgentStart(DownloadAgent& agent);
+    void OnAgentUpdate(DownloadAgent& agent, int64_t delta);
+    void OnAgentSuccess(DownloadAgent& agent, int64_t length);
+    void OnAgentFailure(DownloadAgent& agent, const std::string& message);
+
+    void CollectTasks();
+    static void Fill(DownloadEventArgs& e, const DownloadTask& task, int64_t length);
+
+    std::vector<std::unique_ptr<DownloadAgent>> agents_;
+    std::deque<std::unique_ptr<DownloadTask>> waiting_;
+    std::vector<std::unique_ptr<DownloadTask>> working_;  // in the hands of an agent
+    // Partial files of removed downloads still being closed on a worker: a download of the same
+    // target waits until its file is whole again.
+    std::vector<std::pair<std::string, std::future<void>>> closing_;
+
+    DownloadCounter counter_;
+    int flushSize_ = kDefaultFlushSize;
+    float timeout_ = kDefaultTimeout;
+    bool paused_ = false;
+    int agentsToRemove_ = 0;
+    int64_t flushCount_ = 0;
+};
+
+}  // namespace angler
