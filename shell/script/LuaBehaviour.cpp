@@ -127,6 +127,17 @@ void LuaBehaviour::TearDown() {
 void LuaBehaviour::ReleaseLua() {
     for (auto& s : slots_) s.Reset();
     luaInstance_.Reset();
+    self_.Reset();
+}
+
+const engine::lua::LuaRef& LuaBehaviour::Self(const LuaFunction& fn) {
+    lua_State* L = fn.State();
+    if (L != nullptr && (!self_.IsValid() || self_.State() != L)) {
+        engine::lua::StackGuard guard(L);
+        engine::lua::Push(L, GetCSharpBehavior());
+        self_ = engine::lua::LuaRef::FromStack(L, -1);
+    }
+    return self_;
 }
 
 // ---- LuaFullBehaviour -----------------------------------------------------------------------
@@ -173,7 +184,7 @@ void LuaFullBehaviour::Update() {
     float now = engine::Time::time();
     if (now - lastUpdateTime < updateInterval) return;
     lastUpdateTime = now;
-    fn.Invoke(GetCSharpBehavior());
+    fn.Invoke(Self(fn));
 }
 
 void LuaFullBehaviour::OnDestroy() { LuaBehaviour::OnDestroy(); }

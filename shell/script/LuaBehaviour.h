@@ -77,10 +77,14 @@ protected:
     // Calls fn(component, args...) when the table and fn are set.
     template <class... A>
     void Forward(const engine::lua::LuaFunction& fn, const A&... args) {
-        if (luaInstance_.IsValid() && fn.IsValid()) fn.Invoke(engine::Ref<LuaBehaviour>(this), args...);
+        if (luaInstance_.IsValid() && fn.IsValid()) fn.Invoke(Self(fn), args...);
     }
+    // This component's userdata in fn's state, kept once made: pushing it from the registry is
+    // cheaper than the binding's identity lookup on every call.
+    const engine::lua::LuaRef& Self(const engine::lua::LuaFunction& fn);
     std::array<engine::lua::LuaFunction, kSlotCount> slots_;
     engine::lua::LuaTable luaInstance_;
+    engine::lua::LuaRef self_;
 
 private:
     std::string scriptName_;
