@@ -27,8 +27,9 @@ void Frames(benchmark::State& state, const char* cls, const char* interval) {
     angler::LuaEnvUtil::Reset("", nullptr);
     const int count = static_cast<int>(state.range(0));
     angler::LuaEnvUtil::DoString(
-        std::string("for i = 1, ") + std::to_string(count) + " do local c = CS.GameObject.New('c'):AddComponent(CS." +
-            cls + ") c:AttachLuaBehavior({ Update = function(self) end }) c:InitAllLuaFunction() " +
+        std::string("for i = 1, ") + std::to_string(count) +
+            " do local c = CS.GameObject.New('c'):AddComponent(CS." + cls +
+            ") c:AttachLuaBehavior({ Update = function(self) end }) c:InitAllLuaFunction() " +
             (interval ? std::string("c.updateInterval = ") + interval : std::string()) + " end",
         "bench");
     player.Step(1.0 / 60.0);  // Start runs here, outside the measurement
@@ -38,9 +39,15 @@ void Frames(benchmark::State& state, const char* cls, const char* interval) {
     angler::LuaEnvUtil::ResetForTests();
 }
 
-void BM_LuaFullBehaviourDefaultInterval(benchmark::State& state) { Frames(state, "LuaFullBehaviour", nullptr); }
-void BM_LuaFullBehaviourEveryFrame(benchmark::State& state) { Frames(state, "LuaFullBehaviour", "0"); }
-void BM_LuaBehaviourEveryFrame(benchmark::State& state) { Frames(state, "LuaBehaviour", nullptr); }
+void BM_LuaFullBehaviourDefaultInterval(benchmark::State& state) {
+    Frames(state, "LuaFullBehaviour", nullptr);
+}
+void BM_LuaFullBehaviourEveryFrame(benchmark::State& state) {
+    Frames(state, "LuaFullBehaviour", "0");
+}
+void BM_LuaBehaviourEveryFrame(benchmark::State& state) {
+    Frames(state, "LuaBehaviour", nullptr);
+}
 
 void BM_PlainComponent(benchmark::State& state) {
     engine::Player& player = engine::Player::Reset();

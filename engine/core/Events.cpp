@@ -54,9 +54,9 @@ const char* MessageName(Message message) {
     return i >= 0 && i < kMessageCount ? kMessageNames[i] : "";
 }
 
-#define ANGLER_EVENT(Name, Arg)                                                        \
-    void Events::Raise##Name(const Ref<GameObject>& go, Arg value) {                   \
-        Deliver(go, "On" #Name, [&](EventReceiver& r) { r.On##Name(value); });        \
+#define ANGLER_EVENT(Name, Arg)                                                \
+    void Events::Raise##Name(const Ref<GameObject>& go, Arg value) {           \
+        Deliver(go, "On" #Name, [&](EventReceiver& r) { r.On##Name(value); }); \
     }
 ANGLER_EVENT(CollisionEnter, const Collision&)
 ANGLER_EVENT(CollisionStay, const Collision&)

@@ -114,7 +114,8 @@ public:
     virtual void OnJointBreak(float /*breakForce*/) {}
     virtual void OnJointBreak2D(const Ref<Joint2D>& /*joint*/) {}
     virtual void OnParticleCollision(const Ref<GameObject>& /*other*/) {}
-    virtual void OnRenderImage(const Ref<RenderTexture>& /*source*/, const Ref<RenderTexture>& /*destination*/) {}
+    virtual void OnRenderImage(const Ref<RenderTexture>& /*source*/,
+                               const Ref<RenderTexture>& /*destination*/) {}
     virtual void OnMessage(Message) {}
 };
 

@@ -61,7 +61,7 @@ constexpr LuaFullBehaviour::FullSlot kMessageSlot[engine::kMessageCount] = {
 
 const std::array<const char*, LuaBehaviour::kSlotCount>& LuaBehaviour::Keys() {
     static const std::array<const char*, kSlotCount> keys = {
-        "Awake", "Start", "Update", "OnApplicationFocus", "OnApplicationPause", "OnApplicationQuit",
+        "Awake",     "Start",     "Update",  "OnApplicationFocus", "OnApplicationPause", "OnApplicationQuit",
         "OnDestroy", "OnDisable", "OnEnable"};
     return keys;
 }
@@ -103,14 +103,30 @@ LuaFunction LuaBehaviour::GetLuaCallback(std::string_view fieldName) const {
     return i < 0 ? LuaFunction{} : slots_[static_cast<size_t>(i)];
 }
 
-void LuaBehaviour::Awake() { Forward(slots_[kAwake]); }
-void LuaBehaviour::Start() { Forward(slots_[kStart]); }
-void LuaBehaviour::Update() { Forward(slots_[kUpdate]); }
-void LuaBehaviour::OnDisable() { Forward(slots_[kOnDisable]); }
-void LuaBehaviour::OnEnable() { Forward(slots_[kOnEnable]); }
-void LuaBehaviour::OnApplicationFocus(bool hasFocus) { Forward(slots_[kOnApplicationFocus], hasFocus); }
-void LuaBehaviour::OnApplicationPause(bool paused) { Forward(slots_[kOnApplicationPause], paused); }
-void LuaBehaviour::OnApplicationQuit() { Forward(slots_[kOnApplicationQuit]); }
+void LuaBehaviour::Awake() {
+    Forward(slots_[kAwake]);
+}
+void LuaBehaviour::Start() {
+    Forward(slots_[kStart]);
+}
+void LuaBehaviour::Update() {
+    Forward(slots_[kUpdate]);
+}
+void LuaBehaviour::OnDisable() {
+    Forward(slots_[kOnDisable]);
+}
+void LuaBehaviour::OnEnable() {
+    Forward(slots_[kOnEnable]);
+}
+void LuaBehaviour::OnApplicationFocus(bool hasFocus) {
+    Forward(slots_[kOnApplicationFocus], hasFocus);
+}
+void LuaBehaviour::OnApplicationPause(bool paused) {
+    Forward(slots_[kOnApplicationPause], paused);
+}
+void LuaBehaviour::OnApplicationQuit() {
+    Forward(slots_[kOnApplicationQuit]);
+}
 
 void LuaBehaviour::OnDestroy() {
     Forward(slots_[kOnDestroy]);
@@ -143,16 +159,46 @@ const engine::lua::LuaRef& LuaBehaviour::Self(const LuaFunction& fn) {
 // ---- LuaFullBehaviour -----------------------------------------------------------------------
 
 const std::array<const char*, LuaFullBehaviour::kFullSlotCount>& LuaFullBehaviour::FullKeys() {
-    static const std::array<const char*, kFullSlotCount> keys = {
-        "OnAnimatorIK", "OnAnimatorMove", "OnCollisionEnter", "OnCollisionEnter2D", "OnCollisionExit",
-        "OnCollisionExit2D", "OnCollisionStay", "OnCollisionStay2D", "OnConnectedToServer",
-        "OnControllerColliderHit", "OnDisconnectedFromServer", "OnDrawGizmos", "OnDrawGizmosSelected",
-        "OnFailedToConnect", "OnFailedToConnectToMasterServer", "OnJointBreak", "OnJointBreak2D",
-        "OnMasterServerEvent", "OnNetworkInstantiate", "OnParticleCollision", "OnParticleSystemStopped",
-        "OnParticleTrigger", "OnParticleUpdateJobScheduled", "OnPlayerConnected", "OnPlayerDisconnected",
-        "OnPostRender", "OnPreCull", "OnPreRender", "OnRenderImage", "OnRenderObject", "OnSerializeNetworkView",
-        "OnServerInitialized", "OnTriggerEnter", "OnTriggerEnter2D", "OnTriggerExit", "OnTriggerExit2D",
-        "OnTriggerStay", "OnTriggerStay2D", "OnWillRenderObject", "Reset"};
+    static const std::array<const char*, kFullSlotCount> keys = {"OnAnimatorIK",
+                                                                 "OnAnimatorMove",
+                                                                 "OnCollisionEnter",
+                                                                 "OnCollisionEnter2D",
+                                                                 "OnCollisionExit",
+                                                                 "OnCollisionExit2D",
+                                                                 "OnCollisionStay",
+                                                                 "OnCollisionStay2D",
+                                                                 "OnConnectedToServer",
+                                                                 "OnControllerColliderHit",
+                                                                 "OnDisconnectedFromServer",
+                                                                 "OnDrawGizmos",
+                                                                 "OnDrawGizmosSelected",
+                                                                 "OnFailedToConnect",
+                                                                 "OnFailedToConnectToMasterServer",
+                                                                 "OnJointBreak",
+                                                                 "OnJointBreak2D",
+                                                                 "OnMasterServerEvent",
+                                                                 "OnNetworkInstantiate",
+                                                                 "OnParticleCollision",
+                                                                 "OnParticleSystemStopped",
+                                                                 "OnParticleTrigger",
+                                                                 "OnParticleUpdateJobScheduled",
+                                                                 "OnPlayerConnected",
+                                                                 "OnPlayerDisconnected",
+                                                                 "OnPostRender",
+                                                                 "OnPreCull",
+                                                                 "OnPreRender",
+                                                                 "OnRenderImage",
+                                                                 "OnRenderObject",
+                                                                 "OnSerializeNetworkView",
+                                                                 "OnServerInitialized",
+                                                                 "OnTriggerEnter",
+                                                                 "OnTriggerEnter2D",
+                                                                 "OnTriggerExit",
+                                                                 "OnTriggerExit2D",
+                                                                 "OnTriggerStay",
+                                                                 "OnTriggerStay2D",
+                                                                 "OnWillRenderObject",
+                                                                 "Reset"};
     return keys;
 }
 
@@ -175,8 +221,12 @@ LuaFunction LuaFullBehaviour::GetLuaCallback(std::string_view fieldName) const {
     return LuaBehaviour::GetLuaCallback(fieldName);
 }
 
-void LuaFullBehaviour::Awake() { LuaBehaviour::Awake(); }
-void LuaFullBehaviour::Start() { LuaBehaviour::Start(); }
+void LuaFullBehaviour::Awake() {
+    LuaBehaviour::Awake();
+}
+void LuaFullBehaviour::Start() {
+    LuaBehaviour::Start();
+}
 
 void LuaFullBehaviour::Update() {
     const LuaFunction& fn = slots_[kUpdate];
@@ -187,7 +237,9 @@ void LuaFullBehaviour::Update() {
     fn.Invoke(Self(fn));
 }
 
-void LuaFullBehaviour::OnDestroy() { LuaBehaviour::OnDestroy(); }
+void LuaFullBehaviour::OnDestroy() {
+    LuaBehaviour::OnDestroy();
+}
 
 void LuaFullBehaviour::OnCollisionEnter(const engine::Collision& c) {
     Forward(full_[kOnCollisionEnter], std::make_shared<engine::Collision>(c));
@@ -225,7 +277,9 @@ void LuaFullBehaviour::OnTriggerStay2D(const engine::Ref<engine::Collider2D>& ot
 void LuaFullBehaviour::OnTriggerExit2D(const engine::Ref<engine::Collider2D>& other) {
     Forward(full_[kOnTriggerExit2D], other);
 }
-void LuaFullBehaviour::OnJointBreak(float breakForce) { Forward(full_[kOnJointBreak], breakForce); }
+void LuaFullBehaviour::OnJointBreak(float breakForce) {
+    Forward(full_[kOnJointBreak], breakForce);
+}
 void LuaFullBehaviour::OnJointBreak2D(const engine::Ref<engine::Joint2D>& joint) {
     Forward(full_[kOnJointBreak2D], joint);
 }
@@ -264,7 +318,8 @@ void RegisterLuaBehaviourLua(engine::lua::Registry& r) {
         .Method("InitAllLuaFunction", [](LuaBehaviour& b) { b.InitAllLuaFunction(); })
         .Method("SetLuaCallback",
                 [](LuaBehaviour& b, std::string name, LuaFunction f) { return b.SetLuaCallback(name, f); })
-        .Method("GetLuaCallback", [](const LuaBehaviour& b, std::string name) { return b.GetLuaCallback(name); })
+        .Method("GetLuaCallback",
+                [](const LuaBehaviour& b, std::string name) { return b.GetLuaCallback(name); })
         .Method("GetCSharpBehavior", [](LuaBehaviour& b) { return b.GetCSharpBehavior(); })
         .Method("GetLuaInstance", [](const LuaBehaviour& b) { return b.GetLuaInstance(); })
         .Method("Awake", [](LuaBehaviour& b) { b.Awake(); })

@@ -31,18 +31,28 @@ namespace angler {
 class LuaBehaviour : public engine::Component {
 public:
     // The base keys in the order InitAllLuaFunction fetches them.
-    enum Slot { kAwake, kStart, kUpdate, kOnApplicationFocus, kOnApplicationPause, kOnApplicationQuit,
-                kOnDestroy, kOnDisable, kOnEnable, kSlotCount };
+    enum Slot {
+        kAwake,
+        kStart,
+        kUpdate,
+        kOnApplicationFocus,
+        kOnApplicationPause,
+        kOnApplicationQuit,
+        kOnDestroy,
+        kOnDisable,
+        kOnEnable,
+        kSlotCount
+    };
     static const std::array<const char*, kSlotCount>& Keys();
 
     LuaBehaviour() = default;
     // A copy (Instantiate) starts without a table or slots: the script attaches its own.
     LuaBehaviour(const LuaBehaviour& other);
 
-    float updateInterval = 0.1f;      // seconds between two "Update" calls of the full component
-    float lastUpdateTime = 0;         // game time of its last "Update" call
-    float lateUpdateInterval = 10;    // carried for scripts
-    float lastLateUpdateTime = 0;     // carried for scripts
+    float updateInterval = 0.1f;    // seconds between two "Update" calls of the full component
+    float lastUpdateTime = 0;       // game time of its last "Update" call
+    float lateUpdateInterval = 10;  // carried for scripts
+    float lastLateUpdateTime = 0;   // carried for scripts
     const std::string& scriptName() const { return scriptName_; }  // "Name" in scripts
     void SetScriptName(std::string name) { scriptName_ = std::move(name); }
 
@@ -93,16 +103,49 @@ private:
 class LuaFullBehaviour : public LuaBehaviour, public engine::EventReceiver {
 public:
     // The added keys in the order InitAllLuaFunction fetches them (after the base keys).
-    enum FullSlot { kOnAnimatorIK, kOnAnimatorMove, kOnCollisionEnter, kOnCollisionEnter2D, kOnCollisionExit,
-                    kOnCollisionExit2D, kOnCollisionStay, kOnCollisionStay2D, kOnConnectedToServer,
-                    kOnControllerColliderHit, kOnDisconnectedFromServer, kOnDrawGizmos, kOnDrawGizmosSelected,
-                    kOnFailedToConnect, kOnFailedToConnectToMasterServer, kOnJointBreak, kOnJointBreak2D,
-                    kOnMasterServerEvent, kOnNetworkInstantiate, kOnParticleCollision, kOnParticleSystemStopped,
-                    kOnParticleTrigger, kOnParticleUpdateJobScheduled, kOnPlayerConnected, kOnPlayerDisconnected,
-                    kOnPostRender, kOnPreCull, kOnPreRender, kOnRenderImage, kOnRenderObject,
-                    kOnSerializeNetworkView, kOnServerInitialized, kOnTriggerEnter, kOnTriggerEnter2D,
-                    kOnTriggerExit, kOnTriggerExit2D, kOnTriggerStay, kOnTriggerStay2D, kOnWillRenderObject,
-                    kReset, kFullSlotCount };
+    enum FullSlot {
+        kOnAnimatorIK,
+        kOnAnimatorMove,
+        kOnCollisionEnter,
+        kOnCollisionEnter2D,
+        kOnCollisionExit,
+        kOnCollisionExit2D,
+        kOnCollisionStay,
+        kOnCollisionStay2D,
+        kOnConnectedToServer,
+        kOnControllerColliderHit,
+        kOnDisconnectedFromServer,
+        kOnDrawGizmos,
+        kOnDrawGizmosSelected,
+        kOnFailedToConnect,
+        kOnFailedToConnectToMasterServer,
+        kOnJointBreak,
+        kOnJointBreak2D,
+        kOnMasterServerEvent,
+        kOnNetworkInstantiate,
+        kOnParticleCollision,
+        kOnParticleSystemStopped,
+        kOnParticleTrigger,
+        kOnParticleUpdateJobScheduled,
+        kOnPlayerConnected,
+        kOnPlayerDisconnected,
+        kOnPostRender,
+        kOnPreCull,
+        kOnPreRender,
+        kOnRenderImage,
+        kOnRenderObject,
+        kOnSerializeNetworkView,
+        kOnServerInitialized,
+        kOnTriggerEnter,
+        kOnTriggerEnter2D,
+        kOnTriggerExit,
+        kOnTriggerExit2D,
+        kOnTriggerStay,
+        kOnTriggerStay2D,
+        kOnWillRenderObject,
+        kReset,
+        kFullSlotCount
+    };
     static const std::array<const char*, kFullSlotCount>& FullKeys();
 
     LuaFullBehaviour() = default;

@@ -1,13 +1,12 @@
 // Tests of the raised engine messages: who receives them (receiving components of an active object
 // whose Awake ran, disabled ones included, in component order), the guard around each call, and
 // message names.
-#include "engine/core/Events.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Events.h"
 #include "engine/core/tests/EngineTestSupport.h"
 
 namespace engine {
@@ -22,7 +21,9 @@ public:
         if (fail_) throw std::runtime_error("net torn");
         NoteCall(tag_ + ":trigger:" + (other ? other->name() : "null"));
     }
-    void OnJointBreak(float force) override { NoteCall(tag_ + ":joint:" + std::to_string(static_cast<int>(force))); }
+    void OnJointBreak(float force) override {
+        NoteCall(tag_ + ":joint:" + std::to_string(static_cast<int>(force)));
+    }
     void OnMessage(Message m) override { NoteCall(tag_ + ":" + MessageName(m)); }
 
 private:

@@ -76,7 +76,9 @@ protected:
     void TearDown() override { LuaEnvUtil::ResetForTests(); }
 
     static void Run(const std::string& code) { LuaEnvUtil::DoString(code, "test"); }
-    static std::string Drain() { return LuaEnvUtil::Get<engine::lua::LuaFunction>("Drain").Call<std::string>(); }
+    static std::string Drain() {
+        return LuaEnvUtil::Get<engine::lua::LuaFunction>("Drain").Call<std::string>();
+    }
     static std::string KeyList(bool full) {
         std::string list = "{";
         for (const char* k : LuaBehaviour::Keys()) list += std::string("'") + k + "',";
@@ -131,34 +133,48 @@ TEST_F(LuaBehaviourTest, EverySlotOfBothComponentsIsCalledWithItsArguments) {
             {"next frame", [] { Player::Current().Step(0.1); }, "Update()"},
             {"disable", [&] { comp->SetEnabled(false); }, "OnDisable()"},
             {"enable", [&] { comp->SetEnabled(true); }, "OnEnable()"},
-            {"focus lost", [] { Player::Current().RaiseApplicationFocus(false); }, "OnApplicationFocus(false)"},
+            {"focus lost", [] { Player::Current().RaiseApplicationFocus(false); },
+             "OnApplicationFocus(false)"},
             {"focus", [] { Player::Current().RaiseApplicationFocus(true); }, "OnApplicationFocus(true)"},
             {"pause", [] { Player::Current().RaiseApplicationPause(true); }, "OnApplicationPause(true)"},
             {"resume", [] { Player::Current().RaiseApplicationPause(false); }, "OnApplicationPause(false)"},
             {"quit", [] { Player::Current().RaiseApplicationQuit(); }, "OnApplicationQuit()"},
         };
         std::vector<Case> messages = {
-            {"collision enter", [&] { Events::RaiseCollisionEnter(go, hit); }, "OnCollisionEnter" + collision},
+            {"collision enter", [&] { Events::RaiseCollisionEnter(go, hit); },
+             "OnCollisionEnter" + collision},
             {"collision stay", [&] { Events::RaiseCollisionStay(go, hit); }, "OnCollisionStay" + collision},
             {"collision exit", [&] { Events::RaiseCollisionExit(go, hit); }, "OnCollisionExit" + collision},
-            {"collision enter 2D", [&] { Events::RaiseCollisionEnter2D(go, hit2D); }, "OnCollisionEnter2D" + collision2D},
-            {"collision stay 2D", [&] { Events::RaiseCollisionStay2D(go, hit2D); }, "OnCollisionStay2D" + collision2D},
-            {"collision exit 2D", [&] { Events::RaiseCollisionExit2D(go, hit2D); }, "OnCollisionExit2D" + collision2D},
-            {"trigger enter", [&] { Events::RaiseTriggerEnter(go, rockCollider); }, "OnTriggerEnter(Collider[rock])"},
-            {"trigger stay", [&] { Events::RaiseTriggerStay(go, rockCollider); }, "OnTriggerStay(Collider[rock])"},
-            {"trigger exit", [&] { Events::RaiseTriggerExit(go, rockCollider); }, "OnTriggerExit(Collider[rock])"},
-            {"trigger enter 2D", [&] { Events::RaiseTriggerEnter2D(go, rock2D); }, "OnTriggerEnter2D(Collider2D[rock])"},
-            {"trigger stay 2D", [&] { Events::RaiseTriggerStay2D(go, rock2D); }, "OnTriggerStay2D(Collider2D[rock])"},
-            {"trigger exit 2D", [&] { Events::RaiseTriggerExit2D(go, rock2D); }, "OnTriggerExit2D(Collider2D[rock])"},
+            {"collision enter 2D", [&] { Events::RaiseCollisionEnter2D(go, hit2D); },
+             "OnCollisionEnter2D" + collision2D},
+            {"collision stay 2D", [&] { Events::RaiseCollisionStay2D(go, hit2D); },
+             "OnCollisionStay2D" + collision2D},
+            {"collision exit 2D", [&] { Events::RaiseCollisionExit2D(go, hit2D); },
+             "OnCollisionExit2D" + collision2D},
+            {"trigger enter", [&] { Events::RaiseTriggerEnter(go, rockCollider); },
+             "OnTriggerEnter(Collider[rock])"},
+            {"trigger stay", [&] { Events::RaiseTriggerStay(go, rockCollider); },
+             "OnTriggerStay(Collider[rock])"},
+            {"trigger exit", [&] { Events::RaiseTriggerExit(go, rockCollider); },
+             "OnTriggerExit(Collider[rock])"},
+            {"trigger enter 2D", [&] { Events::RaiseTriggerEnter2D(go, rock2D); },
+             "OnTriggerEnter2D(Collider2D[rock])"},
+            {"trigger stay 2D", [&] { Events::RaiseTriggerStay2D(go, rock2D); },
+             "OnTriggerStay2D(Collider2D[rock])"},
+            {"trigger exit 2D", [&] { Events::RaiseTriggerExit2D(go, rock2D); },
+             "OnTriggerExit2D(Collider2D[rock])"},
             {"joint break", [&] { Events::RaiseJointBreak(go, 12.5f); }, "OnJointBreak(12.5)"},
-            {"joint break 2D", [&] { Events::RaiseJointBreak2D(go, joint); }, "OnJointBreak2D(Joint2D[fish,40.0])"},
-            {"particle collision", [&] { Events::RaiseParticleCollision(go, rock); }, "OnParticleCollision(GameObject[rock])"},
+            {"joint break 2D", [&] { Events::RaiseJointBreak2D(go, joint); },
+             "OnJointBreak2D(Joint2D[fish,40.0])"},
+            {"particle collision", [&] { Events::RaiseParticleCollision(go, rock); },
+             "OnParticleCollision(GameObject[rock])"},
             {"render image", [&] { Events::RaiseRenderImage(go, src, dst); },
              "OnRenderImage(RenderTexture[64x32],RenderTexture[16x8])"},
         };
         for (int i = 0; i < kMessageCount; ++i) {
             auto m = static_cast<Message>(i);
-            messages.push_back({MessageName(m), [&go, m] { Events::Raise(go, m); }, std::string(MessageName(m)) + "()"});
+            messages.push_back(
+                {MessageName(m), [&go, m] { Events::Raise(go, m); }, std::string(MessageName(m)) + "()"});
         }
         for (const auto& c : base) {
             c.raise();
@@ -184,14 +200,15 @@ TEST_F(LuaBehaviourTest, SlotsByNameFromScripts) {
         "      comp:GetLuaCallback('OnTriggerEnter') == nil, full:GetLuaCallback('OnTriggerEnter') == f, "
         "      full:GetLuaCallback('Update') == f, comp:GetLuaCallback('Update') == rec.Update, "
         "      comp:GetLuaInstance() == rec, comp:GetCSharpBehavior() == comp, rec.self == comp, "
-        "      math.abs(comp.updateInterval - 0.1) < 1e-6 and comp.lastUpdateTime == 0 and comp.lateUpdateInterval == 10 "
+        "      math.abs(comp.updateInterval - 0.1) < 1e-6 and comp.lastUpdateTime == 0 and "
+        "comp.lateUpdateInterval == 10 "
         "      and comp.lastLateUpdateTime == 0, comp.Name == '' } "
         "comp.Name = 'bait' r[#r + 1] = comp.Name == 'bait' "
         "rec.Start = nil comp:InitAllLuaFunction() r[#r + 1] = comp:GetLuaCallback('Start') == nil "
         "ok, err = pcall(function() full:InitAllLuaFunction() end)");
     auto r = LuaEnvUtil::Get<std::vector<bool>>("r");
-    EXPECT_EQ(r, std::vector<bool>({false, true, false, true, true, true, true, true, true, true, true, true, true,
-                                    true, true}));
+    EXPECT_EQ(r, std::vector<bool>({false, true, false, true, true, true, true, true, true, true, true, true,
+                                    true, true, true}));
     EXPECT_FALSE(LuaEnvUtil::Get<bool>("ok"));
     EXPECT_NE(LuaEnvUtil::Get<std::string>("err").find("no Lua table is attached"), std::string::npos);
     // Attaching nothing drops the table: the slots stay, but nothing is called any more.
@@ -205,8 +222,11 @@ TEST_F(LuaBehaviourTest, ScriptErrorIsLoggedWithItsTracebackAndTheNextComponentR
     test::LogCapture log(test::LogCapture::Logs::SystemAndEngine);
     // The failing component comes first in the object's list; the recorder after it still runs.
     Run("go = CS.GameObject.New('fish') bad = go:AddComponent(CS.LuaFullBehaviour) "
-        "bad:AttachLuaBehavior({ OnTriggerEnter = function() error('line snapped') end }) bad:InitAllLuaFunction() "
-        "comp = go:AddComponent(CS.LuaFullBehaviour) rec = Recorder(" + KeyList(true) + ") "
+        "bad:AttachLuaBehavior({ OnTriggerEnter = function() error('line snapped') end }) "
+        "bad:InitAllLuaFunction() "
+        "comp = go:AddComponent(CS.LuaFullBehaviour) rec = Recorder(" +
+        KeyList(true) +
+        ") "
         "comp:AttachLuaBehavior(rec) comp:InitAllLuaFunction()");
     auto go = engine::GameObject::Find("fish");
     auto rock = engine::GameObject::Create("rock")->AddComponent<engine::Collider>();
@@ -238,7 +258,7 @@ add(CS.LuaFullBehaviour, 'every', 0, true)
     auto counts = [] { return LuaEnvUtil::Get<engine::lua::LuaTable>("counts"); };
     // 1/64 s frames and a 1/8 s interval are exact in binary: one call every eighth frame.
     engine::Player::Current().StepFrames(64, 1.0 / 64);
-    EXPECT_EQ(counts().Get<int>("base"), 64);  // the base ignores updateInterval
+    EXPECT_EQ(counts().Get<int>("base"), 64);   // the base ignores updateInterval
     EXPECT_EQ(counts().Get<int>("eighth"), 8);  // set as a slot without a table: still called
     EXPECT_EQ(counts().Get<int>("every"), 64);
     EXPECT_EQ(counts().Get<int>("default"), 9);  // 0.1 s is seven frames of 1/64 s (frames 7, 14, ... 63)
