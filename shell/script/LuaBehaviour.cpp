@@ -334,7 +334,32 @@ void RegisterLuaBehaviourLua(engine::lua::Registry& r) {
 
     auto full = r.Class<LuaFullBehaviour>("LuaFullBehaviour");
     full.Base<LuaBehaviour>().ComponentType();
-    // The name-only messages run from scripts too (the typed ones need records from the engine).
+    // Every forwarding runs from scripts too, with records the script was given (collisions) or
+    // the objects it names.
+    using engine::Collider;
+    using engine::Collider2D;
+    using engine::Collision;
+    using engine::Collision2D;
+    using engine::Ref;
+    using B = LuaFullBehaviour;
+    full.Method("OnCollisionEnter", [](B& b, const Collision& c) { b.OnCollisionEnter(c); })
+        .Method("OnCollisionStay", [](B& b, const Collision& c) { b.OnCollisionStay(c); })
+        .Method("OnCollisionExit", [](B& b, const Collision& c) { b.OnCollisionExit(c); })
+        .Method("OnCollisionEnter2D", [](B& b, const Collision2D& c) { b.OnCollisionEnter2D(c); })
+        .Method("OnCollisionStay2D", [](B& b, const Collision2D& c) { b.OnCollisionStay2D(c); })
+        .Method("OnCollisionExit2D", [](B& b, const Collision2D& c) { b.OnCollisionExit2D(c); })
+        .Method("OnTriggerEnter", [](B& b, Ref<Collider> o) { b.OnTriggerEnter(o); })
+        .Method("OnTriggerStay", [](B& b, Ref<Collider> o) { b.OnTriggerStay(o); })
+        .Method("OnTriggerExit", [](B& b, Ref<Collider> o) { b.OnTriggerExit(o); })
+        .Method("OnTriggerEnter2D", [](B& b, Ref<Collider2D> o) { b.OnTriggerEnter2D(o); })
+        .Method("OnTriggerStay2D", [](B& b, Ref<Collider2D> o) { b.OnTriggerStay2D(o); })
+        .Method("OnTriggerExit2D", [](B& b, Ref<Collider2D> o) { b.OnTriggerExit2D(o); })
+        .Method("OnJointBreak", [](B& b, float force) { b.OnJointBreak(force); })
+        .Method("OnJointBreak2D", [](B& b, Ref<engine::Joint2D> j) { b.OnJointBreak2D(j); })
+        .Method("OnParticleCollision", [](B& b, Ref<engine::GameObject> o) { b.OnParticleCollision(o); })
+        .Method("OnRenderImage", [](B& b, Ref<engine::RenderTexture> src, Ref<engine::RenderTexture> dst) {
+            b.OnRenderImage(src, dst);
+        });
     for (int i = 0; i < engine::kMessageCount; ++i) {
         auto message = static_cast<engine::Message>(i);
         full.Method(engine::MessageName(message), [message](LuaFullBehaviour& b) { b.OnMessage(message); });

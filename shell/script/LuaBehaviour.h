@@ -4,7 +4,9 @@
 // (InitAllLuaFunction), and from then on each engine callback the component receives calls the
 // function of the same name ("Awake", "Update", "OnTriggerEnter", ...) with the component first.
 // Slots keep what was fetched last: a later change of the table is seen only after another
-// InitAllLuaFunction, or through SetLuaCallback.
+// InitAllLuaFunction, or through SetLuaCallback. Every forwarding is also a script method named after
+// its key (comp:Awake(), comp:OnTriggerEnter(collider)), for callbacks the engine delivered before
+// the table was attached.
 //   LuaBehaviour     the nine common callbacks; "Update" on every frame.
 //   LuaFullBehaviour forty more (physics, animator, particles, cameras, networking, editor: the
 //                    messages of engine/core/Events.h); its "Update" is throttled to one call per

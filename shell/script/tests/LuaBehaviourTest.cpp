@@ -218,6 +218,59 @@ TEST_F(LuaBehaviourTest, SlotsByNameFromScripts) {
     EXPECT_EQ(Drain(), "");
 }
 
+TEST_F(LuaBehaviourTest, ScriptsRunEveryForwardingThemselves) {
+    Attach<LuaFullBehaviour>("LuaFullBehaviour");
+    // A second full component keeps the collision records it receives, for the script to forward.
+    Run("rock = CS.GameObject.New('rock') keeper = rock:AddComponent(CS.LuaFullBehaviour) kept = {} "
+        "keeper:AttachLuaBehavior({ OnCollisionEnter = function(_, c) kept.c = c end, "
+        "  OnCollisionEnter2D = function(_, c) kept.c2 = c end }) keeper:InitAllLuaFunction()");
+    auto rock = engine::GameObject::Find("rock");
+    auto fish = engine::GameObject::Find("fish");
+    auto collider = rock->AddComponent<engine::Collider>();
+    auto own2D = fish->AddComponent<engine::Collider2D>();
+    engine::Events::RaiseCollisionEnter(rock, {collider, fish, {2, 0, 0}, {0, 1, 0}, {{{0, 0, 7}, {}, 0}}});
+    engine::Events::RaiseCollisionEnter2D(rock, {own2D, own2D, fish, {0, 3}, 1});
+    struct ScriptCase {
+        const char* code;
+        const char* calls;
+    };
+    const ScriptCase cases[] = {
+        {"comp.updateInterval = 0 comp:Awake() comp:Start() comp:Update() comp:OnEnable() comp:OnDisable()",
+         "Awake() Start() Update() OnEnable() OnDisable()"},
+        {"comp:OnApplicationFocus(true) comp:OnApplicationPause(false) comp:OnApplicationQuit()",
+         "OnApplicationFocus(true) OnApplicationPause(false) OnApplicationQuit()"},
+        {"comp:OnCollisionEnter(kept.c) comp:OnCollisionStay(kept.c) comp:OnCollisionExit(kept.c)",
+         "OnCollisionEnter(Collision[fish,rock,2.0,1.0,1,7.0]) "
+         "OnCollisionStay(Collision[fish,rock,2.0,1.0,1,7.0]) "
+         "OnCollisionExit(Collision[fish,rock,2.0,1.0,1,7.0])"},
+        {"comp:OnCollisionEnter2D(kept.c2) comp:OnCollisionStay2D(kept.c2) comp:OnCollisionExit2D(kept.c2)",
+         "OnCollisionEnter2D(Collision2D[fish,fish,fish,3.0,1]) "
+         "OnCollisionStay2D(Collision2D[fish,fish,fish,3.0,1]) "
+         "OnCollisionExit2D(Collision2D[fish,fish,fish,3.0,1])"},
+        {"local c = rock:GetComponent(CS.Collider) comp:OnTriggerEnter(c) comp:OnTriggerStay(c) "
+         "comp:OnTriggerExit(c)",
+         "OnTriggerEnter(Collider[rock]) OnTriggerStay(Collider[rock]) OnTriggerExit(Collider[rock])"},
+        {"local c = go:GetComponent(CS.Collider2D) comp:OnTriggerEnter2D(c) comp:OnTriggerStay2D(c) "
+         "comp:OnTriggerExit2D(c)",
+         "OnTriggerEnter2D(Collider2D[fish]) OnTriggerStay2D(Collider2D[fish]) "
+         "OnTriggerExit2D(Collider2D[fish])"},
+        {"comp:OnJointBreak(2.5) comp:OnJointBreak2D(go:AddComponent(CS.Joint2D)) "
+         "comp:OnParticleCollision(rock)",
+         "OnJointBreak(2.5) OnJointBreak2D(Joint2D[fish,inf]) OnParticleCollision(GameObject[rock])"},
+        {"comp:OnRenderImage(nil, nil) comp:OnPreCull() comp:Reset() comp:OnServerInitialized()",
+         "OnRenderImage(nil,nil) OnPreCull() Reset() OnServerInitialized()"},
+        {"comp:OnDestroy() comp:Update() comp:Start() comp:OnDestroy() comp:OnEnable()",
+         "OnDestroy() OnEnable()"},
+    };
+    for (const auto& c : cases) {
+        Run(c.code);
+        EXPECT_EQ(Drain(), c.calls) << c.code;
+    }
+    Run("ok, err = pcall(function() comp:OnCollisionEnter(nil) end)");
+    EXPECT_FALSE(LuaEnvUtil::Get<bool>("ok"));
+    EXPECT_NE(LuaEnvUtil::Get<std::string>("err").find("Collision expected"), std::string::npos);
+}
+
 TEST_F(LuaBehaviourTest, ScriptErrorIsLoggedWithItsTracebackAndTheNextComponentRuns) {
     test::LogCapture log(test::LogCapture::Logs::SystemAndEngine);
     // The failing component comes first in the object's list; the recorder after it still runs.
