@@ -1,7 +1,8 @@
 // End to end: packs samples/game with `respack package` and boots it with the angler program on the
 // clock through the launch, updater and game stages until the sample quits, its fish swimming their
-// paths from the packed path bundle; also the package command's refusal to replace a folder that is
-// not a package, its loose-module option, and a broken path file failing the run.
+// paths from the packed path bundle and its float played by a Lua component table; also the package
+// command's refusal to replace a folder that is not a package, its loose-module option, and a
+// broken path file failing the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -65,6 +66,12 @@ TEST(SampleGameTest, PackedSampleBootsThroughAllThreeStagesAndQuits) {
     EXPECT_NE(run.output.find("fishline warmup finished, total:3 processed:3"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[game] 3 fish in the water"), std::string::npos) << run.output;
     const size_t quit = run.output.find("[game] 5 seconds on the lake; quitting");
+    // The float, a Lua component table: Start, a throttled Update every two seconds, and the quit.
+    EXPECT_LT(run.output.find("[game] the float lands on the water (Float)\n"), quit) << run.output;
+    EXPECT_LT(run.output.find("[game] the float bobs 1\n"), quit) << run.output;
+    const size_t reeled = run.output.find("[game] the float is reeled in after ");
+    EXPECT_NE(reeled, std::string::npos) << run.output;
+    EXPECT_GT(reeled, quit) << run.output;
     const std::vector<std::vector<std::string>> fish = {
         {"minnow swims the path \"shallows\"", "minnow: OnAnim swim", "minnow: OnStayEnter", "minnow: OnPlay",
          "minnow: OnStayExit", "minnow: OnAnim turn", "minnow: OnComplete", "minnow: OnDestroy"},

@@ -1,7 +1,9 @@
 // EngineLua: registration of the engine's object classes (see EngineLua.h).
 #include "engine/lua/EngineLua.h"
 
+#include "engine/core/Events.h"
 #include "engine/core/Object.h"
+#include "engine/lua/LuaMath.h"
 
 namespace engine::lua {
 
@@ -89,6 +91,32 @@ void RegisterEngineLua(Registry& r) {
                     return cls.info->getComponent ? cls.info->getComponent(g) : Ref<Component>{};
                 })
         .Method("CompareTag", [](const GameObject& g, std::string_view tag) { return g.CompareTag(tag); });
+
+    // The records of the raised engine messages (engine/core/Events.h), read-only for scripts;
+    // collision records travel as shared copies.
+    r.Class<Collider>("Collider").Base<Component>().ComponentType();
+    r.Class<Collider2D>("Collider2D").Base<Component>().ComponentType();
+    r.Class<Joint2D>("Joint2D").Base<Component>().ComponentType().Field("breakForce", &Joint2D::breakForce);
+    r.Class<RenderTexture>("RenderTexture")
+        .Base<Object>()
+        .InstanceProperty("width", [](const RenderTexture& t) { return t.width; })
+        .InstanceProperty("height", [](const RenderTexture& t) { return t.height; });
+    r.Class<Collision>("Collision")
+        .InstanceProperty("collider", [](const Collision& c) { return c.collider; })
+        .InstanceProperty("gameObject", [](const Collision& c) { return c.gameObject; })
+        .InstanceProperty("relativeVelocity", [](const Collision& c) { return c.relativeVelocity; })
+        .InstanceProperty("impulse", [](const Collision& c) { return c.impulse; })
+        .InstanceProperty("contactCount", [](const Collision& c) { return static_cast<int>(c.contacts.size()); })
+        .Method("GetContactPoint", [](const Collision& c, int i) -> Vector3 {
+            if (i < 0 || i >= static_cast<int>(c.contacts.size())) throw LuaArgError("contact index out of range");
+            return c.contacts[static_cast<size_t>(i)].point;
+        });
+    r.Class<Collision2D>("Collision2D")
+        .InstanceProperty("collider", [](const Collision2D& c) { return c.collider; })
+        .InstanceProperty("otherCollider", [](const Collision2D& c) { return c.otherCollider; })
+        .InstanceProperty("gameObject", [](const Collision2D& c) { return c.gameObject; })
+        .InstanceProperty("relativeVelocity", [](const Collision2D& c) { return c.relativeVelocity; })
+        .InstanceProperty("contactCount", [](const Collision2D& c) { return c.contactCount; });
 }
 
 }  // namespace engine::lua

@@ -75,7 +75,8 @@ public:
     static void ResetForTests();  // Clear plus every field back to its initial value
 };
 
-// CS.LuaEnvUtil, CS.LuaCache, CS.LuaEnvBehaviour and CS.Injection. LuaEnvUtil::Reset adds it.
+// CS.LuaEnvUtil, CS.LuaCache, CS.LuaEnvBehaviour, CS.Injection, CS.LuaBehaviour and
+// CS.LuaFullBehaviour. LuaEnvUtil::Reset adds it.
 void RegisterScriptLua(engine::lua::Registry& r);
 
 }  // namespace angler

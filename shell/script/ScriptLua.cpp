@@ -1,9 +1,11 @@
 // ScriptLua: the script-facing side of the Lua host: CS.LuaEnvUtil, CS.LuaCache,
-// CS.LuaEnvBehaviour and CS.Injection.
+// CS.LuaEnvBehaviour and CS.Injection (and through LuaBehaviour.cpp CS.LuaBehaviour and
+// CS.LuaFullBehaviour).
 #include <memory>
 #include <optional>
 
 #include "shell/script/Injection.h"
+#include "shell/script/LuaBehaviour.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/LuaEnvBehaviour.h"
 #include "shell/script/LuaEnvUtil.h"
@@ -52,6 +54,8 @@ void RegisterScriptLua(engine::lua::Registry& r) {
         .Function("New", [] { return std::make_shared<Injection>(); })
         .Field("name", &Injection::name)
         .Field("value", &Injection::value);
+
+    RegisterLuaBehaviourLua(r);
 }
 
 }  // namespace angler

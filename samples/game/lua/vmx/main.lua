@@ -1,9 +1,11 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); after
--- five seconds (or the AppConfig JSON's "play" seconds) it quits.
+-- five seconds (or the AppConfig JSON's "play" seconds) it quits. A float on the water is played by
+-- a Lua component table (vmx.float).
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
+local float = require 'vmx.float'
 
 local seconds = 0
 local runFor = 5
@@ -30,6 +32,7 @@ function main()
         print('[game] instantiated ' .. (boat and boat.name or 'nil'))
     end)
     print('[game] ' .. pond.start() .. ' fish in the water')
+    float.cast()
 end
 
 function OnLuaUpdateSecond(elapsed)
