@@ -25,8 +25,8 @@ namespace angler {
 namespace {
 
 constexpr uint64_t kMaxListTextBytes = uint64_t{64} << 20;
-constexpr const char* kSaved = "本地版本最新信息已保存到文件";
-constexpr const char* kSaveFailed = "保存版本信息失败：";
+constexpr const char* kSaved = PatchVersionInfo::kSavedLine;
+constexpr const char* kSaveFailed = PatchVersionInfo::kSaveFailedLine;
 constexpr const char* kBinaryFailed = "[PatchVersionInfo.ParseBytes] Decompress error:{0}!!!";
 
 // ---- UTF-8 to UTF-16 code units, as the hash sees the text ----
@@ -501,7 +501,10 @@ std::string PatchVersionInfo::ToText_V0() const {
 }
 
 std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
-    const std::string text = ToText_V0();
+    return SealText_V0(ToText_V0());
+}
+
+std::vector<uint8_t> PatchVersionInfo::SealText_V0(std::string_view text) {
     std::vector<uint8_t> inner(4 + text.size());
     const uint32_t n = static_cast<uint32_t>(text.size());
     inner[0] = static_cast<uint8_t>(n);
@@ -588,6 +591,16 @@ std::optional<std::string> PatchVersionInfo::WriteWith(const std::string& savePa
     Log::Info(kSaved);
     dirty_ = false;
     return std::nullopt;
+}
+
+std::function<std::vector<uint8_t>()> PatchVersionInfo::SnapshotFor(int versionFileType) {
+    if (versionFileType == 2 || versionFileType == 1) {
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(versionFileType == 2 ? ToBytes_V2() : ToBytes_V1());
+        return [bytes] { return *bytes; };
+    }
+    // The text is the copy; packing and sealing it is the slow part, left to the caller's worker.
+    auto text = std::make_shared<const std::string>(ToText_V0());
+    return [text] { return SealText_V0(*text); };
 }
 
 std::optional<std::string> PatchVersionInfo::SaveFile(const std::string& savePath) {
