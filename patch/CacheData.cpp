@@ -39,6 +39,8 @@ std::string CacheData::GetCacheDataFilePath() {
 
 CacheData CacheData::LoadCache() {
     const std::string path = GetCacheDataFilePath();
+    // A write still on the worker is what the record is now.
+    ListSaveWorker::Get().WaitPath(path);
     std::string error;
     bool missing = false;
     auto text = WholeFile::ReadText(path, WholeFile::Cap::Config, &error, &missing);

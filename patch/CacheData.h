@@ -16,6 +16,7 @@ struct CacheData {
     int32_t CacheAppVersion = -1;
 
     static std::string GetCacheDataFilePath();
+    // Waits (bounded) for a background write of the record first, so it reads the latest record.
     static CacheData LoadCache();
     // The reason (also logged) when the file could not be written; the old record then stays.
     // Waits (bounded) for a background write of the record first.

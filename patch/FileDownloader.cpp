@@ -1,6 +1,7 @@
 // FileDownloader: engine request into the temporary sibling, stall check, verify, rename.
 #include "patch/FileDownloader.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "engine/core/Time.h"
@@ -13,6 +14,18 @@
 
 namespace angler {
 namespace fs = std::filesystem;
+
+namespace {
+// Every byte the reply announced is in: what is left is the file's flush to disk on the network
+// thread, which can take long on a busy disk but is not a silent server.
+bool WholeBodyArrived(const engine::WebRequest& request) {
+    const std::string length = request.GetResponseHeader("content-length");
+    uint64_t announced = 0;
+    const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), announced);
+    return !length.empty() && ec == std::errc() && end == length.data() + length.size() &&
+           request.downloadedBytes() >= announced;
+}
+}  // namespace
 
 FileDownloader::~FileDownloader() {
     DisposeRequest();
@@ -66,6 +79,8 @@ void FileDownloader::StartRequest() {
     auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
     handler->removeFileOnAbort = true;
     handler->removeFileOnFailure = true;
+    // Flushed to disk where it is written (the network thread), so the commit below needs no flush.
+    handler->flushToDisk = engine::WebRequest::IsNetworkAddress(url);
     // Digested as it is written: the check then needs no second read of the whole file.
     md5_ = std::make_shared<MD5Stream>();
     handler->onWritten = [md5 = md5_](const uint8_t* data, size_t size) { md5->Update({data, size}); };
@@ -79,7 +94,7 @@ void FileDownloader::CheckRequest() {
     _downloadedBytes = request_->downloadedBytes();
     if (!request_->isDone()) {
         if (_isAbort) return;
-        if (_downloadedBytes != _latestDownloadBytes) {
+        if (_downloadedBytes != _latestDownloadBytes || WholeBodyArrived(*request_)) {
             _latestDownloadBytes = _downloadedBytes;
             _latestDownloadRealtime = engine::Time::realtimeSinceStartupAsDouble();
         }
@@ -109,9 +124,10 @@ void FileDownloader::CheckRequest() {
         const std::string md5 = md5_->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
-            // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
+            // Main thread: renamed here, the folder flushed on AtomicFile's background thread (a
+            // flush here could stall the frame for long on a busy disk).
             if (auto error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
-                                                AtomicFile::Flush::RenameOnly)) {
+                                                AtomicFile::Flush::Background)) {
                 _lastError = "Cannot move the download into place: " + *error;
             } else {
                 ok = true;

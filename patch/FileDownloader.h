@@ -2,6 +2,9 @@
 // size and MD5 there (the MD5 digested as the body is written) and only then renames it over the
 // target, so a failed, stalled or aborted attempt never touches the file the local list describes.
 // A transfer silent for longer than the time-out (real time since start-up) is dropped and retried.
+// The file is flushed to disk on the network thread before the request is done, and the folder
+// flush after the rename runs on AtomicFile's background thread: a power cut after the rename
+// cannot leave a torn file, and the main thread never waits for the disk.
 // Main thread only. Does not: resume partial files (HttpDownloader does).
 #pragma once
 

@@ -6,8 +6,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 
 namespace angler {
 
@@ -39,6 +44,70 @@ void FlushFolderOf(const std::string& target) {
     ::close(dfd);
 }
 
+// Flushes committed targets and their folders (Flush::Background) on one thread of its own, in the
+// order they were committed; a target already waiting is not queued twice. Its end (process exit)
+// finishes the queue first.
+class BackgroundFlusher {
+public:
+    static BackgroundFlusher& Get() {
+        static BackgroundFlusher flusher;
+        return flusher;
+    }
+    ~BackgroundFlusher() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    void Add(const std::string& target) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!queued_.insert(target).second) return;
+            queue_.push_back(target);
+            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+    bool Wait(std::chrono::milliseconds bound) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, bound, [&] { return queue_.empty() && running_ == 0; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::string target = std::move(queue_.front());
+            queue_.pop_front();
+            queued_.erase(target);
+            ++running_;
+            lock.unlock();
+            // Best effort, like the folder flush of the other modes: the target is in place already.
+            const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+            FlushFolderOf(target);
+            lock.lock();
+            --running_;
+            if (queue_.empty() && running_ == 0) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::string> queue_;
+    std::unordered_set<std::string> queued_;
+    int running_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 // The steps every form ends with: flush and close `fd` (the file at `temp`), rename it over
 // `target`, flush the folder. `fd` is closed in every case; `temp` is left for the caller.
 Error FlushAndRename(int fd, const std::string& temp, const std::string& target, AtomicFile::Flush flush) {
@@ -51,6 +120,7 @@ Error FlushAndRename(int fd, const std::string& temp, const std::string& target,
     if (::close(fd) != 0) return Reason("cannot close", temp, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return Reason("cannot replace", target, errno);
     if (toDisk) FlushFolderOf(target);
+    if (flush == AtomicFile::Flush::Background) BackgroundFlusher::Get().Add(target);
     return std::nullopt;
 }
 
@@ -131,6 +201,10 @@ void AtomicFile::Stream::Abandon() {
     ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
+}
+
+bool AtomicFile::WaitForBackgroundFlushes(std::chrono::milliseconds bound) {
+    return BackgroundFlusher::Get().Wait(bound);
 }
 
 }  // namespace angler

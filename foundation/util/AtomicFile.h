@@ -13,12 +13,14 @@
 // asked, for resumable downloads). A failed folder flush after the rename is not reported: the
 // target has already been replaced by then.
 //
-// Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time.
+// Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time. The
+// flushes of Background commits run on one background thread of this file's own.
 // Two writers of one target at once must pick different temporary names (UniqueTempPath).
 // Does not: lock against other processes or keep the old file's permissions and owner. The engine
 // cannot use it (it sits below the foundation): engine/core/PlayerPrefs keeps a writer of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,10 +37,14 @@ public:
     enum class Folders { Create, MustExist };
     // What Commit does with its source file when it fails.
     enum class OnFailure { RemoveSource, KeepSource };
-    // Whether a commit flushes the bytes and the folder to disk around the rename. RenameOnly is for
-    // commits on the main thread (a flush can stall a frame for long on a busy disk): the rename is
-    // still atomic, but a power cut soon after may lose the new bytes.
-    enum class Flush { ToDisk, RenameOnly };
+    // Whether a commit flushes the bytes and the folder to disk around the rename. RenameOnly and
+    // Background are for commits on the main thread (a flush can stall a frame for long on a busy
+    // disk): the rename is still atomic. RenameOnly flushes nothing, so a power cut soon after may
+    // lose the new bytes. Background renames at once and leaves the flush of the target and of its
+    // folder to a thread of its own; with a source its writer already flushed to disk (such as
+    // engine::DownloadHandlerFile with flushToDisk), a power cut can then at worst undo the rename
+    // before that folder flush, never leave a torn target.
+    enum class Flush { ToDisk, RenameOnly, Background };
 
     // "<target>.tmp": the temporary name of single writers. A file left by a killed writer is simply
     // replaced by its next run.
@@ -53,6 +59,10 @@ public:
     // flushes the folder. Both must lie in one folder (or at least on one file system).
     static Error Commit(const std::string& source, const std::string& target,
                         OnFailure onFailure = OnFailure::RemoveSource, Flush flush = Flush::ToDisk);
+
+    // Until the flushes that Background commits left are done (false: `bound` passed first). For
+    // shut-downs and tests; the process's end finishes them too.
+    static bool WaitForBackgroundFlushes(std::chrono::milliseconds bound);
 
     // Streamed form. A Stream that is dropped open abandons its temporary file.
     class Stream {

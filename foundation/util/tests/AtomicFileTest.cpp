@@ -137,6 +137,16 @@ TEST(AtomicFile, CommitPutsAFinishedFileInPlace) {
               std::nullopt);
     EXPECT_EQ(dir.ReadFile("x.bundle"), "newer");
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
+    // The background form renames at once; its flushes end on their own thread.
+    dir.WriteFile("x.bundle.download", "newest");
+    EXPECT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::Background),
+              std::nullopt);
+    EXPECT_EQ(dir.ReadFile("x.bundle"), "newest");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
+    EXPECT_TRUE(AtomicFile::WaitForBackgroundFlushes(std::chrono::seconds(30)));
+    dir.WriteFile("x.bundle.download", "newer");
+    ASSERT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::RenameOnly),
+              std::nullopt);
 
     // A missing source: its path and reason; the target stays.
     AtomicFile::Error e = AtomicFile::Commit(part, target);
