@@ -1,7 +1,6 @@
 // FileDownloader: engine request into the temporary sibling, stall check, verify, rename.
 #include "patch/FileDownloader.h"
 
-#include <charconv>
 #include <filesystem>
 
 #include "engine/core/Time.h"
@@ -15,24 +14,13 @@
 namespace angler {
 namespace fs = std::filesystem;
 
-namespace {
-// Every byte the reply announced is in: what is left is the file's flush to disk on the network
-// thread, which can take long on a busy disk but is not a silent server.
-bool WholeBodyArrived(const engine::WebRequest& request) {
-    const std::string length = request.GetResponseHeader("content-length");
-    uint64_t announced = 0;
-    const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), announced);
-    return !length.empty() && ec == std::errc() && end == length.data() + length.size() &&
-           request.downloadedBytes() >= announced;
-}
-}  // namespace
-
 FileDownloader::~FileDownloader() {
     DisposeRequest();
 }
 
 void FileDownloader::Clear() {
     DisposeRequest();
+    commit_.reset();
     DownloaderBase::Clear();
     _isAbort = false;
     _latestDownloadBytes = 0;
@@ -79,8 +67,6 @@ void FileDownloader::StartRequest() {
     auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
     handler->removeFileOnAbort = true;
     handler->removeFileOnFailure = true;
-    // Flushed to disk where it is written (the network thread), so the commit below needs no flush.
-    handler->flushToDisk = engine::WebRequest::IsNetworkAddress(url);
     // Digested as it is written: the check then needs no second read of the whole file.
     md5_ = std::make_shared<MD5Stream>();
     handler->onWritten = [md5 = md5_](const uint8_t* data, size_t size) { md5->Update({data, size}); };
@@ -90,11 +76,23 @@ void FileDownloader::StartRequest() {
 }
 
 void FileDownloader::CheckRequest() {
+    if (commit_) {
+        if (!commit_->done()) return;
+        auto commit = std::move(commit_);
+        commit_.reset();
+        if (commit->error()) {
+            _lastError = "Cannot move the download into place: " + *commit->error();
+            EndAttempt(false);
+        } else {
+            EndAttempt(true);
+        }
+        return;
+    }
     _downloadProgress = request_->downloadProgress();
     _downloadedBytes = request_->downloadedBytes();
     if (!request_->isDone()) {
         if (_isAbort) return;
-        if (_downloadedBytes != _latestDownloadBytes || WholeBodyArrived(*request_)) {
+        if (_downloadedBytes != _latestDownloadBytes) {
             _latestDownloadBytes = _downloadedBytes;
             _latestDownloadRealtime = engine::Time::realtimeSinceStartupAsDouble();
         }
@@ -124,27 +122,28 @@ void FileDownloader::CheckRequest() {
         const std::string md5 = md5_->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
-            // Main thread: renamed here, the folder flushed on AtomicFile's background thread (a
-            // flush here could stall the frame for long on a busy disk).
-            if (auto error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
-                                                AtomicFile::Flush::Background)) {
-                _lastError = "Cannot move the download into place: " + *error;
-            } else {
-                ok = true;
-            }
-        } else {
-            _lastError = "Verification failed!" + check.message;
+            // Flushed, renamed and the folder flushed on AtomicFile's background threads (a flush
+            // here could stall the frame for long on a busy disk, and on the network thread it
+            // would hold up every other transfer); the attempt ends when that is done.
+            DisposeRequest();
+            commit_ = AtomicFile::CommitInBackground(temp, target);
+            return;
         }
+        _lastError = "Verification failed!" + check.message;
     } else {
         _lastError = request_->error();
     }
     DisposeRequest();
+    EndAttempt(ok);
+}
+
+void FileDownloader::EndAttempt(bool ok) {
     if (ok) {
         OnSucceeded();
         return;
     }
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
     OnAttemptFailed();
     // The failure's frame already counts towards the retry delay.
     if (_steps == ESteps::TryAgain) TickTryAgain();
@@ -156,6 +155,7 @@ void FileDownloader::Abort() {
     _lastError = "user abort";
     if (request_) request_->Abort();
     DisposeRequest();
+    commit_.reset();  // a commit under way still ends whole (a verified file), or not at all
     if (_bundleInfo) {
         std::error_code ec;
         fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);

@@ -4,15 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace angler {
 
@@ -44,29 +47,27 @@ void FlushFolderOf(const std::string& target) {
     ::close(dfd);
 }
 
-// Flushes committed targets and their folders (Flush::Background) on one thread of its own, in the
-// order they were committed; a target already waiting is not queued twice. Its end (process exit)
-// finishes the queue first.
-class BackgroundFlusher {
+// Background work of this file: the flushes that Flush::Background commits leave (one thread, in
+// commit order, a target already waiting not queued twice) and CommitInBackground (a few threads, so
+// the flushes of many downloads overlap). Its end (process exit) finishes what is queued.
+class Pool {
 public:
-    static BackgroundFlusher& Get() {
-        static BackgroundFlusher flusher;
-        return flusher;
-    }
-    ~BackgroundFlusher() {
+    explicit Pool(int threads) : threads_(threads) {}
+    ~Pool() {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
+        for (auto& t : workers_) t.join();
     }
-    void Add(const std::string& target) {
+    // `key` non-empty: not queued again while the same key waits.
+    void Post(std::function<void()> task, const std::string& key = {}) {
         {
             std::lock_guard lock(mutex_);
-            if (!queued_.insert(target).second) return;
-            queue_.push_back(target);
-            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+            if (!key.empty() && !queued_.insert(key).second) return;
+            queue_.push_back({key, std::move(task)});
+            if (static_cast<int>(workers_.size()) < threads_) workers_.emplace_back([this] { Run(); });
         }
         wake_.notify_one();
     }
@@ -81,11 +82,40 @@ private:
         for (;;) {
             wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
             if (queue_.empty()) return;
-            std::string target = std::move(queue_.front());
+            auto [key, task] = std::move(queue_.front());
             queue_.pop_front();
-            queued_.erase(target);
+            if (!key.empty()) queued_.erase(key);
             ++running_;
             lock.unlock();
+            task();
+            lock.lock();
+            --running_;
+            if (queue_.empty() && running_ == 0) idle_.notify_all();
+        }
+    }
+
+    const int threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::pair<std::string, std::function<void()>>> queue_;
+    std::unordered_set<std::string> queued_;
+    std::vector<std::thread> workers_;
+    int running_ = 0;
+    bool stop_ = false;
+};
+
+Pool& Flushes() {
+    static Pool pool(1);
+    return pool;
+}
+Pool& Commits() {
+    static Pool pool(4);
+    return pool;
+}
+
+void FlushLater(const std::string& target) {
+    Flushes().Post(
+        [target] {
             // Best effort, like the folder flush of the other modes: the target is in place already.
             const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd >= 0) {
@@ -93,20 +123,9 @@ private:
                 ::close(fd);
             }
             FlushFolderOf(target);
-            lock.lock();
-            --running_;
-            if (queue_.empty() && running_ == 0) idle_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::string> queue_;
-    std::unordered_set<std::string> queued_;
-    int running_ = 0;
-    bool stop_ = false;
-    std::thread thread_;
-};
+        },
+        target);
+}
 
 // The steps every form ends with: flush and close `fd` (the file at `temp`), rename it over
 // `target`, flush the folder. `fd` is closed in every case; `temp` is left for the caller.
@@ -120,7 +139,7 @@ Error FlushAndRename(int fd, const std::string& temp, const std::string& target,
     if (::close(fd) != 0) return Reason("cannot close", temp, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return Reason("cannot replace", target, errno);
     if (toDisk) FlushFolderOf(target);
-    if (flush == AtomicFile::Flush::Background) BackgroundFlusher::Get().Add(target);
+    if (flush == AtomicFile::Flush::Background) FlushLater(target);
     return std::nullopt;
 }
 
@@ -204,7 +223,21 @@ void AtomicFile::Stream::Abandon() {
 }
 
 bool AtomicFile::WaitForBackgroundFlushes(std::chrono::milliseconds bound) {
-    return BackgroundFlusher::Get().Wait(bound);
+    const auto until = std::chrono::steady_clock::now() + bound;
+    const bool commits = Commits().Wait(bound);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return Flushes().Wait(std::max(left, std::chrono::milliseconds(0))) && commits;
+}
+
+std::shared_ptr<const AtomicFile::PendingCommit> AtomicFile::CommitInBackground(std::string source,
+                                                                               std::string target,
+                                                                               OnFailure onFailure) {
+    auto pending = std::make_shared<PendingCommit>();
+    Commits().Post([pending, source = std::move(source), target = std::move(target), onFailure] {
+        pending->error_ = Commit(source, target, onFailure, Flush::ToDisk);
+        pending->done_.store(true, std::memory_order_release);
+    });
+    return pending;
 }
 
 }  // namespace angler

@@ -14,14 +14,17 @@
 // target has already been replaced by then.
 //
 // Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time. The
-// flushes of Background commits run on one background thread of this file's own.
+// flushes of Background commits run on one background thread of this file's own, CommitInBackground
+// on a few others.
 // Two writers of one target at once must pick different temporary names (UniqueTempPath).
 // Does not: lock against other processes or keep the old file's permissions and owner. The engine
 // cannot use it (it sits below the foundation): engine/core/PlayerPrefs keeps a writer of its own.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,9 +63,24 @@ public:
     static Error Commit(const std::string& source, const std::string& target,
                         OnFailure onFailure = OnFailure::RemoveSource, Flush flush = Flush::ToDisk);
 
-    // Until the flushes that Background commits left are done (false: `bound` passed first). For
+    // Until the flushes that Background commits left and the background commits are done (false: `bound` passed first). For
     // shut-downs and tests; the process's end finishes them too.
     static bool WaitForBackgroundFlushes(std::chrono::milliseconds bound);
+
+    // A Commit with every flush (Flush::ToDisk) run on one of a few background threads, for owners
+    // on the main thread that can wait a frame or more: they poll done(), then read error().
+    class PendingCommit {
+    public:
+        bool done() const { return done_.load(std::memory_order_acquire); }
+        const Error& error() const { return error_; }  // only once done()
+
+    private:
+        friend class AtomicFile;
+        std::atomic<bool> done_{false};
+        Error error_;
+    };
+    static std::shared_ptr<const PendingCommit> CommitInBackground(std::string source, std::string target,
+                                                                   OnFailure onFailure = OnFailure::RemoveSource);
 
     // Streamed form. A Stream that is dropped open abandons its temporary file.
     class Stream {
