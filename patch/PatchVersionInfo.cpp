@@ -472,32 +472,50 @@ bool PatchVersionInfo::ParseBinary(std::span<const uint8_t> bytes, bool v2) {
 }
 
 std::string PatchVersionInfo::ToText_V0() const {
+    // Built in place with to_chars: this runs on the main thread when a save takes its snapshot.
     std::string text;
-    text.reserve(64 + BundleInfoDict.size() * 96);
-    text += std::to_string(Version) + "\t" + std::to_string(BranchVersion) + "\t" + std::to_string(TotalSize);
-    if (SoVersion != 0) text += "\t" + std::to_string(SoVersion);
-    text += "\n";
+    text.reserve(64 + BundleInfoDict.size() * 112);
+    char buf[24];
+    const auto num = [&](auto v) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        text.append(buf, r.ptr);
+    };
+    num(Version);
+    text += '\t';
+    num(BranchVersion);
+    text += '\t';
+    num(TotalSize);
+    if (SoVersion != 0) {
+        text += '\t';
+        num(SoVersion);
+    }
+    text += '\n';
     BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
-        text += std::to_string(b->BranchPackage);
+        num(b->BranchPackage);
         text += '\t';
-        text += std::to_string(b->BranchVersion);
+        num(b->BranchVersion);
         text += '\t';
-        text += std::to_string(b->SizeBytes);
+        num(b->SizeBytes);
         text += '\t';
         text += b->Md5;
         text += '\t';
         text += b->ResourceName;
         text += '\t';
-        text += std::to_string(b->LoadType);
+        num(b->LoadType);
         text += "\t0\t";
         text += b->Hash;
         text += '\t';
-        text += std::to_string(b->PackByApp);
+        num(b->PackByApp);
         text += '\t';
         text += b->IsDone ? '1' : '0';
         text += '\n';
     });
-    return std::string(TrimView(text));
+    const std::string_view trimmed = TrimView(text);
+    if (trimmed.data() == text.data()) {  // the usual case: only the last line break goes
+        text.resize(trimmed.size());
+        return text;
+    }
+    return std::string(trimmed);
 }
 
 std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
