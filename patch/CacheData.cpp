@@ -8,6 +8,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/util/AtomicFile.h"
 #include "foundation/util/WholeFile.h"
+#include "patch/ListSaveWorker.h"
 #include "patch/PatchVersionInfo.h"
 #include "shell/ApplicationHelper.h"
 
@@ -38,6 +39,8 @@ std::string CacheData::GetCacheDataFilePath() {
 
 CacheData CacheData::LoadCache() {
     const std::string path = GetCacheDataFilePath();
+    // A write still on the worker is what the record is now.
+    ListSaveWorker::Get().WaitPath(path);
     std::string error;
     bool missing = false;
     auto text = WholeFile::ReadText(path, WholeFile::Cap::Config, &error, &missing);
@@ -62,12 +65,34 @@ CacheData CacheData::LoadCache() {
     return CacheData{};
 }
 
+namespace {
+std::string RecordText(int32_t appVersion) {
+    return "{\"CacheAppVersion\":" + std::to_string(appVersion) + "}";
+}
+}  // namespace
+
 std::optional<std::string> CacheData::UpdateCache(int32_t appVersion) {
     Log::Info("Update cache data to disk : {0}", appVersion);
-    const std::string text = "{\"CacheAppVersion\":" + std::to_string(appVersion) + "}";
-    std::optional<std::string> error = AtomicFile::Write(GetCacheDataFilePath(), text);
+    const std::string path = GetCacheDataFilePath();
+    if (!ListSaveWorker::Get().WaitPath(path)) {
+        std::string error = "an earlier write of " + path + " did not end within " +
+                            std::to_string(ListSaveWorker::kWaitBound.count()) + " ms";
+        Log::Error("Update cache data failed: {0}", error);
+        return error;
+    }
+    std::optional<std::string> error = AtomicFile::Write(path, RecordText(appVersion));
     if (error) Log::Error("Update cache data failed: {0}", *error);
     return error;
+}
+
+void CacheData::UpdateCacheInBackground(int32_t appVersion) {
+    Log::Info("Update cache data to disk : {0}", appVersion);
+    const std::string text = RecordText(appVersion);
+    ListSaveWorker::Get().Submit(
+        GetCacheDataFilePath(), [text] { return std::vector<uint8_t>(text.begin(), text.end()); },
+        [](const ListSaveWorker::Error& error) {
+            if (error) Log::Error("Update cache data failed: {0}", *error);
+        });
 }
 
 }  // namespace angler

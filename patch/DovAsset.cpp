@@ -7,6 +7,7 @@
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
 #include "patch/FsmManager.h"
+#include "patch/ListSaveWorker.h"
 #include "patch/OperationSystem.h"
 #include "patch/PatchUpdater.h"
 #include "patch/PatchVersionInfo.h"
@@ -95,6 +96,20 @@ std::optional<std::string> DovAsset::SaveLocalVersion() {
     return std::nullopt;
 }
 
+void DovAsset::SaveLocalVersionInBackground() {
+    if (auto& m = St().updateModeImpl) m->SaveLocalVersionInBackground();
+}
+
+namespace {
+// The focus change and the tear-down: a save handed to the worker is on disk before we go on, so a
+// kill that follows (a backgrounded game is often killed) loses nothing.
+void WaitForSaves(const char* when) {
+    if (!ListSaveWorker::Get().WaitIdle())
+        Log::Warn("{0}", std::string("list save still running after ") +
+                             std::to_string(ListSaveWorker::kWaitBound.count()) + " ms at " + when);
+}
+}  // namespace
+
 void DovAsset::SaveLocalVersionHeader() {
     auto& m = St().updateModeImpl;
     if (!m || !m->ServerVersionInfo || !m->LocalVersionInfo) return;
@@ -123,7 +138,7 @@ std::shared_ptr<PatchDownloaderOperation> DovAsset::CreatePatchDownloader(const 
 void DovAsset::UpdateCacheModuleLatest(const std::vector<int32_t>& modules) {
     if (auto& m = St().updateModeImpl)
         for (int32_t module : modules) m->UpdateCacheModuleLatest(module);
-    if (!PatchUpdater::IsDoneSkipSaveVer) SaveLocalVersion();
+    if (!PatchUpdater::IsDoneSkipSaveVer) SaveLocalVersionInBackground();
 }
 
 void DovAsset::OnDownloadFileSucceed(const std::string& resourceName) {
@@ -141,6 +156,7 @@ int64_t DovAsset::GetDownloadModuleSize(const std::vector<int32_t>& modules) {
 }
 
 void DovAsset::InternalUpdate() {
+    ListSaveWorker::Get().Collect();
     OperationSystem::Update();
     DownloadSystem::Update();
     FsmManager::Update();
@@ -149,7 +165,8 @@ void DovAsset::InternalUpdate() {
 
 void DovAsset::OnFocusChanged(bool /*hasFocus*/) {
     if (!St().isInitialize) return;
-    SaveLocalVersion();
+    SaveLocalVersionInBackground();
+    WaitForSaves("the focus change");
 }
 
 void DovAsset::InternalDestroy() {
@@ -169,7 +186,8 @@ void DovAsset::InternalDestroy() {
     if (auto& m = s.updateModeImpl) m->DownloadSets().SettleAllReplaced();
     OperationSystem::DestroyAll();
     DownloadSystem::DestroyAll();
-    SaveLocalVersion();
+    SaveLocalVersionInBackground();
+    WaitForSaves("the tear-down");
     s.driverObject = {};
     // The flow's listeners go with the facade; a later start-up registers them again.
     PatchUpdater::Destroy();
@@ -190,6 +208,7 @@ const std::string& DovAsset::InitializeError() {
 }
 
 void DovAsset::ResetForTests() {
+    ListSaveWorker::Get().ResetForTests();  // no save of the last test lands in the next one's folders
     St() = StartState{};
     MaxFailTryTimes = 5;
     DownloadingMaxNum = 40;

@@ -9,6 +9,9 @@
 //                   local list and the module queries, on the update mode (after start-up only;
 //                   before it they answer nothing, false or 0)
 //   InternalUpdate / OnFocusChanged / InternalDestroy   the driver's frame tick, focus save, tear-down
+// List saves of the frame paths go to ListSaveWorker; the tick collects their results, and the
+// focus change and the tear-down wait (bounded, with a warning when the bound is hit) until they are
+// on disk. SaveLocalVersion itself (scripts, the pre-replace save) stays synchronous.
 // DovAsset::VersionFileType and the format setting live in shell/config/VersionFileFormat.h because
 // the launcher (shell/) writes the setting and the bundle loader (resources/) reads it; this class
 // forwards to that one store.
@@ -57,6 +60,9 @@ public:
     static int32_t GetLoadType(std::string_view resourcePath);
     // The local list's save (only when changed): its reason when it failed (also logged).
     static std::optional<std::string> SaveLocalVersion();
+    // The same save on the list-save worker (UpdateModeImpl::SaveLocalVersionInBackground): what the
+    // frame paths use (end of a pass, focus change, tear-down).
+    static void SaveLocalVersionInBackground();
     static void SaveLocalVersionHeader();
     static bool IsNeedUpdate();
 
@@ -64,7 +70,8 @@ public:
     static std::shared_ptr<PatchDownloaderOperation> CreatePatchDownloader(const std::vector<int32_t>& modules,
                                                                            int32_t downloadingMaxNumber,
                                                                            int32_t failedTryAgain);
-    // Marks each module up to date, then saves the local list unless PatchUpdater::IsDoneSkipSaveVer.
+    // Marks each module up to date, then saves the local list (in the background) unless
+    // PatchUpdater::IsDoneSkipSaveVer.
     static void UpdateCacheModuleLatest(const std::vector<int32_t>& modules);
     // The downloaded file enters the local list as a persistent file.
     static void OnDownloadFileSucceed(const std::string& resourceName);

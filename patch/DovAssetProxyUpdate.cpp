@@ -78,7 +78,7 @@ engine::Task<void> PassBody(DovAssetProxy::FinishAction onFinish, DovAssetProxy:
         if (onFinish) onFinish();
     } else if (status != EOperationStatus::Abort) {
         // Downloads finished before the failure stay recorded even when the callback throws.
-        ScopeGuard save([] { DovAsset::SaveLocalVersion(); });
+        ScopeGuard save([] { DovAsset::SaveLocalVersionInBackground(); });
         if (onError) onError(PatchUpdater::Error);
     }
 }

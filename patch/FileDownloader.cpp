@@ -20,6 +20,7 @@ FileDownloader::~FileDownloader() {
 
 void FileDownloader::Clear() {
     DisposeRequest();
+    commit_.reset();
     DownloaderBase::Clear();
     _isAbort = false;
     _latestDownloadBytes = 0;
@@ -75,6 +76,18 @@ void FileDownloader::StartRequest() {
 }
 
 void FileDownloader::CheckRequest() {
+    if (commit_) {
+        if (!commit_->done()) return;
+        auto commit = std::move(commit_);
+        commit_.reset();
+        if (commit->error()) {
+            _lastError = "Cannot move the download into place: " + *commit->error();
+            EndAttempt(false);
+        } else {
+            EndAttempt(true);
+        }
+        return;
+    }
     _downloadProgress = request_->downloadProgress();
     _downloadedBytes = request_->downloadedBytes();
     if (!request_->isDone()) {
@@ -109,26 +122,28 @@ void FileDownloader::CheckRequest() {
         const std::string md5 = md5_->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
-            // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
-            if (auto error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
-                                                AtomicFile::Flush::RenameOnly)) {
-                _lastError = "Cannot move the download into place: " + *error;
-            } else {
-                ok = true;
-            }
-        } else {
-            _lastError = "Verification failed!" + check.message;
+            // Flushed, renamed and the folder flushed on AtomicFile's background threads (a flush
+            // here could stall the frame for long on a busy disk, and on the network thread it
+            // would hold up every other transfer); the attempt ends when that is done.
+            DisposeRequest();
+            commit_ = AtomicFile::CommitInBackground(temp, target);
+            return;
         }
+        _lastError = "Verification failed!" + check.message;
     } else {
         _lastError = request_->error();
     }
     DisposeRequest();
+    EndAttempt(ok);
+}
+
+void FileDownloader::EndAttempt(bool ok) {
     if (ok) {
         OnSucceeded();
         return;
     }
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
     OnAttemptFailed();
     // The failure's frame already counts towards the retry delay.
     if (_steps == ESteps::TryAgain) TickTryAgain();
@@ -140,6 +155,7 @@ void FileDownloader::Abort() {
     _lastError = "user abort";
     if (request_) request_->Abort();
     DisposeRequest();
+    commit_.reset();  // a commit under way still ends whole (a verified file), or not at all
     if (_bundleInfo) {
         std::error_code ec;
         fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);

@@ -2,11 +2,15 @@
 // size and MD5 there (the MD5 digested as the body is written) and only then renames it over the
 // target, so a failed, stalled or aborted attempt never touches the file the local list describes.
 // A transfer silent for longer than the time-out (real time since start-up) is dropped and retried.
+// The verified file is flushed, renamed and its folder flushed on AtomicFile's background threads
+// (CommitInBackground), and the attempt succeeds once that is done: a power cut after the rename
+// cannot leave a torn file, and neither the main thread nor the network thread waits for the disk.
 // Main thread only. Does not: resume partial files (HttpDownloader does).
 #pragma once
 
 #include <memory>
 
+#include "foundation/util/AtomicFile.h"
 #include "patch/DownloaderBase.h"
 
 namespace engine {
@@ -29,9 +33,11 @@ private:
     void StartRequest();
     void CheckRequest();
     void DisposeRequest();
+    void EndAttempt(bool ok);  // after the request (and the commit) of an attempt
 
     std::shared_ptr<engine::WebRequest> request_;
     std::shared_ptr<MD5Stream> md5_;  // digest of the body as the handler writes it
+    std::shared_ptr<const AtomicFile::PendingCommit> commit_;  // the verified file on its way into place
     bool _isAbort = false;
     uint64_t _latestDownloadBytes = 0;
     double _latestDownloadRealtime = 0.0;

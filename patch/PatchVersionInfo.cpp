@@ -25,8 +25,8 @@ namespace angler {
 namespace {
 
 constexpr uint64_t kMaxListTextBytes = uint64_t{64} << 20;
-constexpr const char* kSaved = "本地版本最新信息已保存到文件";
-constexpr const char* kSaveFailed = "保存版本信息失败：";
+constexpr const char* kSaved = PatchVersionInfo::kSavedLine;
+constexpr const char* kSaveFailed = PatchVersionInfo::kSaveFailedLine;
 constexpr const char* kBinaryFailed = "[PatchVersionInfo.ParseBytes] Decompress error:{0}!!!";
 
 // ---- UTF-8 to UTF-16 code units, as the hash sees the text ----
@@ -477,36 +477,57 @@ bool PatchVersionInfo::ParseBinary(std::span<const uint8_t> bytes, bool v2) {
 }
 
 std::string PatchVersionInfo::ToText_V0() const {
+    // Built in place with to_chars: this runs on the main thread when a save takes its snapshot.
     std::string text;
-    text.reserve(64 + BundleInfoDict.size() * 96);
-    text += std::to_string(Version) + "\t" + std::to_string(BranchVersion) + "\t" + std::to_string(TotalSize);
-    if (SoVersion != 0) text += "\t" + std::to_string(SoVersion);
-    text += "\n";
+    text.reserve(64 + BundleInfoDict.size() * 112);
+    char buf[24];
+    const auto num = [&](auto v) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        text.append(buf, r.ptr);
+    };
+    num(Version);
+    text += '\t';
+    num(BranchVersion);
+    text += '\t';
+    num(TotalSize);
+    if (SoVersion != 0) {
+        text += '\t';
+        num(SoVersion);
+    }
+    text += '\n';
     BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
-        text += std::to_string(b->BranchPackage);
+        num(b->BranchPackage);
         text += '\t';
-        text += std::to_string(b->BranchVersion);
+        num(b->BranchVersion);
         text += '\t';
-        text += std::to_string(b->SizeBytes);
+        num(b->SizeBytes);
         text += '\t';
         text += b->Md5;
         text += '\t';
         text += b->ResourceName;
         text += '\t';
-        text += std::to_string(b->LoadType);
+        num(b->LoadType);
         text += "\t0\t";
         text += b->Hash;
         text += '\t';
-        text += std::to_string(b->PackByApp);
+        num(b->PackByApp);
         text += '\t';
         text += b->IsDone ? '1' : '0';
         text += '\n';
     });
-    return std::string(TrimView(text));
+    const std::string_view trimmed = TrimView(text);
+    if (trimmed.data() == text.data()) {  // the usual case: only the last line break goes
+        text.resize(trimmed.size());
+        return text;
+    }
+    return std::string(trimmed);
 }
 
 std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
-    const std::string text = ToText_V0();
+    return SealText_V0(ToText_V0());
+}
+
+std::vector<uint8_t> PatchVersionInfo::SealText_V0(std::string_view text) {
     std::vector<uint8_t> inner(4 + text.size());
     const uint32_t n = static_cast<uint32_t>(text.size());
     inner[0] = static_cast<uint8_t>(n);
@@ -593,6 +614,16 @@ std::optional<std::string> PatchVersionInfo::WriteWith(const std::string& savePa
     Log::Info(kSaved);
     dirty_ = false;
     return std::nullopt;
+}
+
+std::function<std::vector<uint8_t>()> PatchVersionInfo::SnapshotFor(int versionFileType) {
+    if (versionFileType == 2 || versionFileType == 1) {
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(versionFileType == 2 ? ToBytes_V2() : ToBytes_V1());
+        return [bytes] { return *bytes; };
+    }
+    // The text is the copy; packing and sealing it is the slow part, left to the caller's worker.
+    auto text = std::make_shared<const std::string>(ToText_V0());
+    return [text] { return SealText_V0(*text); };
 }
 
 std::optional<std::string> PatchVersionInfo::SaveFile(const std::string& savePath) {

@@ -11,12 +11,14 @@
 // skipped with a log line (a list from a server cannot name a file outside the resource root).
 // Writing goes to a temporary file in the same folder, flushed and renamed over the old file, so a
 // failed or interrupted save always leaves the previous list whole.
-// Main thread, except the pure byte forms (ToBytes*, ParseBytes on a list nobody else touches).
+// Main thread, except the pure byte forms (ToBytes*, ParseBytes on a list nobody else touches) and
+// the finishing step of a snapshot (SnapshotFor), which owns its copy.
 // Does not: download, compare lists with the server (the update mode does).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,9 +120,19 @@ public:
     // Whole-file byte forms (the writers below use them). Throw std::runtime_error on a list that
     // cannot be written (a V2 name over 255 bytes). ToBytes_V2 creates the key when there is none.
     std::vector<uint8_t> ToBytes_V0() const;
+    static std::vector<uint8_t> SealText_V0(std::string_view text);  // layers 1 to 3 around the text
     std::string ToText_V0() const;  // layer 4 of V0, already trimmed
     std::vector<uint8_t> ToBytes_V1() const;
     std::vector<uint8_t> ToBytes_V2();
+
+    // A copy of the list in the file form of a format (V0: its text; V1, V2: the bytes), taken now,
+    // and the step that turns it into the file's bytes, to run on any thread (V0: LZMA and envelope).
+    // Throws like ToBytes_*; does not look at or change IsDirty.
+    std::function<std::vector<uint8_t>()> SnapshotFor(int versionFileType);
+
+    // The writers' log lines: info after a save, error (followed by the reason) after a failed one.
+    static constexpr const char* kSavedLine = "本地版本最新信息已保存到文件";
+    static constexpr const char* kSaveFailedLine = "保存版本信息失败：";
 
     // Write when IsDirty; IsDirty cleared on success. The reason of a failed write (also logged),
     // none when saved or when there was nothing to save.

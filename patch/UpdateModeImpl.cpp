@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/WholeFile.h"
 #include "patch/CacheData.h"
+#include "patch/ListSaveWorker.h"
 #include "patch/OperationSystem.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/config/MemoryCache.h"
@@ -218,7 +220,7 @@ void UpdateModeInitializationOperation::Update() {
                 Log::Warn("Clear cache files.");
                 SandboxHelper::DeleteCacheFolder();
             }
-            CacheData::UpdateCache(code);
+            CacheData::UpdateCacheInBackground(code);
             step_ = ESteps::LoadInnerVersion;
         }
     }
@@ -301,7 +303,37 @@ std::optional<std::string> UpdateModeImpl::BeginReplacing(const std::shared_ptr<
 std::optional<std::string> UpdateModeImpl::SaveLocalVersion() {
     if (!LocalVersionInfo) return std::nullopt;
     const std::string path = UpdateModePaths::PersistentListFolder() + UpdateModePaths::ResourceListName();
+    // An older snapshot still on its way to this file must land first, or it would replace ours.
+    if (!ListSaveWorker::Get().WaitPath(path)) {
+        std::string error = "an earlier save of " + path + " did not end within " +
+                            std::to_string(ListSaveWorker::kWaitBound.count()) + " ms";
+        Log::Error("{0}{1}", PatchVersionInfo::kSaveFailedLine, error);
+        return error;
+    }
     return LocalVersionInfo->SaveFileAs(static_cast<int>(GetVersionFileFormat()), path);
+}
+
+void UpdateModeImpl::SaveLocalVersionInBackground() {
+    if (!LocalVersionInfo || !LocalVersionInfo->IsDirty()) return;
+    const std::string path = UpdateModePaths::PersistentListFolder() + UpdateModePaths::ResourceListName();
+    std::function<std::vector<uint8_t>()> encode;
+    try {
+        encode = LocalVersionInfo->SnapshotFor(static_cast<int>(GetVersionFileFormat()));
+    } catch (const std::exception& e) {
+        Log::Error("{0}{1}", PatchVersionInfo::kSaveFailedLine, std::string(e.what()));
+        return;  // still marked changed: the next save tries again
+    }
+    // Changes from now on belong to the next save; a failure of this one marks the list again.
+    LocalVersionInfo->SetIsDirty(false);
+    std::weak_ptr<PatchVersionInfo> list = LocalVersionInfo;
+    ListSaveWorker::Get().Submit(path, std::move(encode), [list](const ListSaveWorker::Error& error) {
+        if (!error) {
+            Log::Info(PatchVersionInfo::kSavedLine);
+            return;
+        }
+        Log::Error("{0}{1}", PatchVersionInfo::kSaveFailedLine, *error);
+        if (auto l = list.lock()) l->SetIsDirty(true);
+    });
 }
 
 }  // namespace angler

@@ -12,7 +12,8 @@
 // Damaged persistent lists: a list file that exists but cannot be read is logged and skipped; the
 // chain goes on to the next candidate and, when none is left, to the package list, so a torn or
 // hostile file never leaves the game without load types.
-// Main thread only. Does not: download resources (DownloaderOperation), compare lists itself.
+// Main thread only (list saves hand their copy to ListSaveWorker). Does not: download resources
+// (DownloaderOperation), compare lists itself.
 #pragma once
 
 #include <cstdint>
@@ -114,7 +115,13 @@ public:
     std::shared_ptr<UpdateModeInitializationOperation> InitializeAsync(bool clearWhenDirty);
     // Writes the local list (only when marked changed) in the current format. The reason of a
     // failed write, none otherwise.
+    // Synchronous: waits (bounded) for a background save of the same file first, so the file ends
+    // as this save wrote it.
     std::optional<std::string> SaveLocalVersion();
+    // The same save on the list-save worker (only when marked changed): the list's file form is
+    // copied now, packed and written there; the mark is cleared now and set again, with the reason
+    // logged as above, when the write fails (at the tick that collects the result).
+    void SaveLocalVersionInBackground();
 
     // Before a batch writes: marks the installed files it will overwrite (MarkReplaced) and, when
     // any were marked, saves the local list. When that save failed: kReplaceSaveFailed, ": " and the

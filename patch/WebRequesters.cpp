@@ -61,6 +61,9 @@ void WebFileRequester::SendRequest(const std::string& url, const std::string& sa
     auto handler = std::make_unique<engine::DownloadHandlerFile>(partPath_);
     handler->removeFileOnAbort = true;
     handler->removeFileOnFailure = true;
+    // HTTP bodies are flushed to disk on the network thread; a local copy is flushed after its
+    // rename, off the main thread too (Flush::Background below).
+    handler->flushToDisk = engine::WebRequest::IsNetworkAddress(url);
     request_->SetDownloadHandler(std::move(handler));
     handle_ = request_->SendWebRequest();
     std::weak_ptr<engine::WebRequest> weak = request_;
@@ -77,9 +80,9 @@ void WebFileRequester::SendRequest(const std::string& url, const std::string& sa
             // An empty body may leave no file behind: an empty copy is still a copy.
             if (std::FILE* f = std::fopen(part.c_str(), "wb")) std::fclose(f);
         }
-        // Main thread: renamed only (a flush here could stall the frame for long on a busy disk).
+        // Main thread: renamed here, the flushes left to AtomicFile's background thread.
         if (auto error = AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource,
-                                            AtomicFile::Flush::RenameOnly))
+                                            AtomicFile::Flush::Background))
             *moveError = "cannot move the received file into place: " + *error;
     });
 }

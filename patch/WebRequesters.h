@@ -6,7 +6,9 @@
 //
 // The file requester receives into "<savePath>.part" in the same folder (created when missing) and
 // renames it over the save path only when the whole body has arrived: an aborted, failed or killed
-// copy leaves no file, or the previous one, at the save path.
+// copy leaves no file, or the previous one, at the save path. An HTTP body is flushed to disk on the
+// network thread before the request is done; the flushes after the rename run on AtomicFile's
+// background thread, never on the main thread.
 // Main thread only; the owner polls IsDone and disposes the requester. Does not: retry, time out a
 // file request.
 #pragma once

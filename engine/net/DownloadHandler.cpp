@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace engine {
 
 std::string WebResponseInfo::Header(std::string_view lowerName) const {
@@ -85,7 +87,11 @@ bool DownloadHandlerFile::OnData(const uint8_t* data, size_t size) {
 
 void DownloadHandlerFile::OnComplete() {
     Open();  // an empty body still leaves an (empty) file
-    if (file_ && std::fflush(file_) != 0) SetError("Cannot write the file " + path_ + ": " + std::strerror(errno));
+    if (file_ && std::fflush(file_) != 0) {
+        SetError("Cannot write the file " + path_ + ": " + std::strerror(errno));
+    } else if (file_ && flushToDisk && ::fsync(::fileno(file_)) != 0) {
+        SetError("Cannot flush the file " + path_ + " to disk: " + std::strerror(errno));
+    }
     Close();
 }
 

@@ -105,6 +105,11 @@ public:
 
     bool removeFileOnAbort = true;
     bool removeFileOnFailure = false;
+    // Flush the file to disk (fsync) when the whole reply has arrived, before the request is done;
+    // a failed flush fails the download like a failed write. For HTTP bodies this runs on the
+    // network thread, so the owner can commit the file with a rename alone; for file reads it runs
+    // at the poll, so a main-thread owner leaves it off there.
+    bool flushToDisk = false;
     // Called with each piece once it is written (on the network thread for HTTP bodies, on the
     // polling thread for file reads), so a caller can digest the body as it arrives instead of
     // reading the file back. It must touch nothing the caller reads before the request is done.

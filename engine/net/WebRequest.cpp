@@ -1050,6 +1050,10 @@ WebRequest::~WebRequest() {
     impl_->op.reset();
 }
 
+bool WebRequest::IsNetworkAddress(std::string_view url) {
+    return StartsWithIgnoreCaseAscii(url, "http://") || StartsWithIgnoreCaseAscii(url, "https://");
+}
+
 std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string method) {
     std::shared_ptr<WebRequest> r(new WebRequest());
     r->impl_->url = std::move(url);

@@ -60,6 +60,9 @@ public:
     // A POST of `body` (raw upload) with the given Content-Type and a DownloadHandlerBuffer.
     static std::shared_ptr<WebRequest> Post(std::string url, std::vector<uint8_t> body, std::string contentType);
     static std::shared_ptr<WebRequest> Create(std::string url, std::string method);
+    // Whether `url` is transferred on the network thread (http and https) rather than read by the
+    // polls ("file://" and plain paths).
+    static bool IsNetworkAddress(std::string_view url);
 
     WebRequest(const WebRequest&) = delete;
     WebRequest& operator=(const WebRequest&) = delete;

@@ -91,11 +91,12 @@ Error ReplaceFailed(const Error& error) {
     return error;
 }
 
-// Moves the finished temporary file over the target (removed when that failed). Renamed only: the
-// routine forms end on the main thread, where a flush could stall the frame for long.
+// Moves the finished temporary file over the target (removed when that failed). Renamed here, the
+// flushes left to AtomicFile's background thread: the routine forms end on the main thread, where a
+// flush could stall the frame for long (HTTP bodies were flushed on the network thread already).
 Error ReplaceTarget(const std::string& temp, const std::string& target) {
     return ReplaceFailed(AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
-                                            AtomicFile::Flush::RenameOnly));
+                                            AtomicFile::Flush::Background));
 }
 
 class StepOp {
@@ -293,6 +294,7 @@ public:
             temp_ = TempPathFor(target_);
             auto handler = std::make_unique<engine::DownloadHandlerFile>(temp_);
             handler->removeFileOnFailure = true;
+            handler->flushToDisk = WebRequest::IsNetworkAddress(url);
             request_ = WebRequest::Create(url, "GET");
             request_->SetDownloadHandler(std::move(handler));
             request_->SetTimeout(timeout_);
@@ -366,8 +368,8 @@ public:
         replacement_.Abandon();
     }
 
-    // After the whole 200 reply arrived: move it over the target (renamed only, as ReplaceTarget).
-    Error CommitReplacement() { return ReplaceFailed(replacement_.Commit(AtomicFile::Flush::RenameOnly)); }
+    // After the whole 200 reply arrived: move it over the target (flushed later, as ReplaceTarget).
+    Error CommitReplacement() { return ReplaceFailed(replacement_.Commit(AtomicFile::Flush::Background)); }
 
 private:
     static bool ParseContentRangeStart(const std::string& v, uint64_t* first) {

@@ -16,8 +16,10 @@
 // Addresses: for the reads, Download and DownloadSync, text without "file://" or "http" (checked
 // case-sensitively) is a local path and gets "file://" in front; the other helpers take the address
 // as it is. Downloads write to a temporary file beside the target and move it over the target
-// (AtomicFile, renamed without a flush: the routine forms end on the main thread) only when the
-// transfer succeeded, so a failed download leaves an existing file alone.
+// (AtomicFile) only when the transfer succeeded, so a failed download leaves an existing file alone.
+// The routine forms end on the main thread, so nothing is flushed to disk there: an HTTP body is
+// flushed on the network thread as it ends, and the rename's folder flush runs on AtomicFile's
+// background thread (Flush::Background).
 // Log lines and error texts show http(s) addresses without user-info, query or fragment.
 //
 // The main component comes from a source that the shell installs (EnvHelper::MainBehaviour);

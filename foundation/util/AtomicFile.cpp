@@ -4,10 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 namespace angler {
 
@@ -39,6 +47,86 @@ void FlushFolderOf(const std::string& target) {
     ::close(dfd);
 }
 
+// Background work of this file: the flushes that Flush::Background commits leave (one thread, in
+// commit order, a target already waiting not queued twice) and CommitInBackground (a few threads, so
+// the flushes of many downloads overlap). Its end (process exit) finishes what is queued.
+class Pool {
+public:
+    explicit Pool(int threads) : threads_(threads) {}
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+    // `key` non-empty: not queued again while the same key waits.
+    void Post(std::function<void()> task, const std::string& key = {}) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!key.empty() && !queued_.insert(key).second) return;
+            queue_.push_back({key, std::move(task)});
+            if (static_cast<int>(workers_.size()) < threads_) workers_.emplace_back([this] { Run(); });
+        }
+        wake_.notify_one();
+    }
+    bool Wait(std::chrono::milliseconds bound) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, bound, [&] { return queue_.empty() && running_ == 0; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            auto [key, task] = std::move(queue_.front());
+            queue_.pop_front();
+            if (!key.empty()) queued_.erase(key);
+            ++running_;
+            lock.unlock();
+            task();
+            lock.lock();
+            --running_;
+            if (queue_.empty() && running_ == 0) idle_.notify_all();
+        }
+    }
+
+    const int threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::pair<std::string, std::function<void()>>> queue_;
+    std::unordered_set<std::string> queued_;
+    std::vector<std::thread> workers_;
+    int running_ = 0;
+    bool stop_ = false;
+};
+
+Pool& Flushes() {
+    static Pool pool(1);
+    return pool;
+}
+Pool& Commits() {
+    static Pool pool(4);
+    return pool;
+}
+
+void FlushLater(const std::string& target) {
+    Flushes().Post(
+        [target] {
+            // Best effort, like the folder flush of the other modes: the target is in place already.
+            const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+            FlushFolderOf(target);
+        },
+        target);
+}
+
 // The steps every form ends with: flush and close `fd` (the file at `temp`), rename it over
 // `target`, flush the folder. `fd` is closed in every case; `temp` is left for the caller.
 Error FlushAndRename(int fd, const std::string& temp, const std::string& target, AtomicFile::Flush flush) {
@@ -51,6 +139,7 @@ Error FlushAndRename(int fd, const std::string& temp, const std::string& target,
     if (::close(fd) != 0) return Reason("cannot close", temp, errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return Reason("cannot replace", target, errno);
     if (toDisk) FlushFolderOf(target);
+    if (flush == AtomicFile::Flush::Background) FlushLater(target);
     return std::nullopt;
 }
 
@@ -131,6 +220,24 @@ void AtomicFile::Stream::Abandon() {
     ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
+}
+
+bool AtomicFile::WaitForBackgroundFlushes(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    const bool commits = Commits().Wait(bound);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return Flushes().Wait(std::max(left, std::chrono::milliseconds(0))) && commits;
+}
+
+std::shared_ptr<const AtomicFile::PendingCommit> AtomicFile::CommitInBackground(std::string source,
+                                                                               std::string target,
+                                                                               OnFailure onFailure) {
+    auto pending = std::make_shared<PendingCommit>();
+    Commits().Post([pending, source = std::move(source), target = std::move(target), onFailure] {
+        pending->error_ = Commit(source, target, onFailure, Flush::ToDisk);
+        pending->done_.store(true, std::memory_order_release);
+    });
+    return pending;
 }
 
 }  // namespace angler

@@ -13,13 +13,18 @@
 // asked, for resumable downloads). A failed folder flush after the rename is not reported: the
 // target has already been replaced by then.
 //
-// Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time.
+// Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time. The
+// flushes of Background commits run on one background thread of this file's own, CommitInBackground
+// on a few others.
 // Two writers of one target at once must pick different temporary names (UniqueTempPath).
 // Does not: lock against other processes or keep the old file's permissions and owner. The engine
 // cannot use it (it sits below the foundation): engine/core/PlayerPrefs keeps a writer of its own.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,10 +40,14 @@ public:
     enum class Folders { Create, MustExist };
     // What Commit does with its source file when it fails.
     enum class OnFailure { RemoveSource, KeepSource };
-    // Whether a commit flushes the bytes and the folder to disk around the rename. RenameOnly is for
-    // commits on the main thread (a flush can stall a frame for long on a busy disk): the rename is
-    // still atomic, but a power cut soon after may lose the new bytes.
-    enum class Flush { ToDisk, RenameOnly };
+    // Whether a commit flushes the bytes and the folder to disk around the rename. RenameOnly and
+    // Background are for commits on the main thread (a flush can stall a frame for long on a busy
+    // disk): the rename is still atomic. RenameOnly flushes nothing, so a power cut soon after may
+    // lose the new bytes. Background renames at once and leaves the flush of the target and of its
+    // folder to a thread of its own; with a source its writer already flushed to disk (such as
+    // engine::DownloadHandlerFile with flushToDisk), a power cut can then at worst undo the rename
+    // before that folder flush, never leave a torn target.
+    enum class Flush { ToDisk, RenameOnly, Background };
 
     // "<target>.tmp": the temporary name of single writers. A file left by a killed writer is simply
     // replaced by its next run.
@@ -53,6 +62,25 @@ public:
     // flushes the folder. Both must lie in one folder (or at least on one file system).
     static Error Commit(const std::string& source, const std::string& target,
                         OnFailure onFailure = OnFailure::RemoveSource, Flush flush = Flush::ToDisk);
+
+    // Until the flushes that Background commits left and the background commits are done (false: `bound` passed first). For
+    // shut-downs and tests; the process's end finishes them too.
+    static bool WaitForBackgroundFlushes(std::chrono::milliseconds bound);
+
+    // A Commit with every flush (Flush::ToDisk) run on one of a few background threads, for owners
+    // on the main thread that can wait a frame or more: they poll done(), then read error().
+    class PendingCommit {
+    public:
+        bool done() const { return done_.load(std::memory_order_acquire); }
+        const Error& error() const { return error_; }  // only once done()
+
+    private:
+        friend class AtomicFile;
+        std::atomic<bool> done_{false};
+        Error error_;
+    };
+    static std::shared_ptr<const PendingCommit> CommitInBackground(std::string source, std::string target,
+                                                                   OnFailure onFailure = OnFailure::RemoveSource);
 
     // Streamed form. A Stream that is dropped open abandons its temporary file.
     class Stream {

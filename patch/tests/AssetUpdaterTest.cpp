@@ -59,6 +59,8 @@ protected:
         PatchUpdater::Run(source);
         ASSERT_TRUE(StepUntil([&] { return status.has_value(); }));
         ASSERT_EQ(*status, EOperationStatus::Succeed) << PatchUpdater::Error;
+        // The pass's end saved the list in the background: on disk before a test changes the file.
+        ASSERT_TRUE(ListSaveWorker::Get().WaitIdle(std::chrono::seconds(30)));
         catalogueUp_ = true;
     }
 

@@ -18,6 +18,7 @@
 
 #include "foundation/util/MD5Helper.h"
 #include "patch/DovAsset.h"
+#include "patch/ListSaveWorker.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
 #include "patch/FsmManager.h"
@@ -110,7 +111,9 @@ protected:
         return pred();
     }
     bool LocalExists(const std::string& name) const { return std::filesystem::exists(folders_->Local(name)); }
+    // The list as saved once the saves handed to the list-save worker have ended.
     std::shared_ptr<PatchVersionInfo> SavedList() const {
+        EXPECT_TRUE(ListSaveWorker::Get().WaitIdle(std::chrono::seconds(30)));
         return PatchFolders::ReadList(folders_->Local("ResourceList.bytes"), 0);
     }
 

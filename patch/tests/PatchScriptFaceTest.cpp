@@ -50,6 +50,7 @@ TEST_F(PatchScriptFaceTest, AScriptRunsAPassFromTheForwarders) {
     const auto before = std::filesystem::last_write_time(folders_->Local("ResourceList.bytes"));
     Exec("CS.PatchUpdater.IsDoneSkipSaveVer = true; CS.DovAsset.OnDownloadFileSucceed('game/b.bundle');"
          "CS.DovAsset.UpdateCacheModuleLatest({2})");
+    ASSERT_TRUE(ListSaveWorker::Get().WaitIdle(std::chrono::seconds(30)));  // a save would have landed
     EXPECT_EQ(std::filesystem::last_write_time(folders_->Local("ResourceList.bytes")), before);
 }
 

@@ -353,6 +353,8 @@ protected:
         StartFacade();
         RunPass("1.1");
         ASSERT_EQ(*status_, EOperationStatus::Succeed) << PatchUpdater::Error;
+        // The pass's end saved the list in the background: on disk before a test changes the file.
+        ASSERT_TRUE(ListSaveWorker::Get().WaitIdle(std::chrono::seconds(30)));
     }
     void RunPass(const std::string& version) {
         DownloadSystem::SetServerUrl(BaseUrl(), version);

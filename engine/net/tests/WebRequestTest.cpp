@@ -249,6 +249,38 @@ TEST_F(WebRequestTest, FileHandlerWritesThePathAndAbortRemovesIt) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+// With flushToDisk the file is flushed where it is written (the network thread), before done: the
+// request still ends with the whole body in place, and an aborted one still leaves no file.
+TEST_F(WebRequestTest, FileHandlerThatFlushesToDiskEndsWithTheWholeBody) {
+    fs::path target = root_ / "out" / "flushed.bin";
+    fs::create_directories(target.parent_path());
+    auto handler = std::make_unique<DownloadHandlerFile>(target.string());
+    handler->flushToDisk = true;
+    auto r = WebRequest::Get(base_ + "/big.bin");
+    r->SetDownloadHandler(std::move(handler));
+    ASSERT_TRUE(RunToEnd(r));
+    EXPECT_EQ(r->result(), WebRequest::Result::Success) << r->error();
+    EXPECT_EQ(ReadFile(target), Pattern(300000));
+
+    ResFault drip;
+    drip.dripBytes = 1000;
+    drip.dripIntervalMs = 20;
+    server_->AddFault("/big.bin", drip);
+    auto slow = WebRequest::Get(base_ + "/big.bin");
+    auto slowHandler = std::make_unique<DownloadHandlerFile>(target.string());
+    slowHandler->flushToDisk = true;
+    slow->SetDownloadHandler(std::move(slowHandler));
+    slow->SendWebRequest();
+    ASSERT_TRUE(PollUntil([&] { return slow->downloadedBytes() >= 2000; }));
+    slow->Abort();
+    EXPECT_EQ(slow->result(), WebRequest::Result::ConnectionError);
+    EXPECT_FALSE(fs::exists(target));
+
+    for (const char* url : {"http://h/a", "HTTPS://h/a"}) EXPECT_TRUE(WebRequest::IsNetworkAddress(url)) << url;
+    for (const char* url : {"file:///a", "/a/b", "a/http://b", "ftp://h/a"})
+        EXPECT_FALSE(WebRequest::IsNetworkAddress(url)) << url;
+}
+
 TEST_F(WebRequestTest, FileHandlerThatCannotWriteIsADataProcessingErrorWithItsReason) {
     fs::path target = root_ / "no such folder" / "big.bin";
     auto r = WebRequest::Get(base_ + "/big.bin");

@@ -137,6 +137,30 @@ TEST(AtomicFile, CommitPutsAFinishedFileInPlace) {
               std::nullopt);
     EXPECT_EQ(dir.ReadFile("x.bundle"), "newer");
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
+    // The background form renames at once; its flushes end on their own thread.
+    dir.WriteFile("x.bundle.download", "newest");
+    EXPECT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::Background),
+              std::nullopt);
+    EXPECT_EQ(dir.ReadFile("x.bundle"), "newest");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
+    EXPECT_TRUE(AtomicFile::WaitForBackgroundFlushes(std::chrono::seconds(30)));
+    // The background commit: in place once done, or its reason with the target untouched.
+    dir.WriteFile("x.bundle.download", "later");
+    auto pending = AtomicFile::CommitInBackground(part, target);
+    ASSERT_TRUE(AtomicFile::WaitForBackgroundFlushes(std::chrono::seconds(30)));
+    ASSERT_TRUE(pending->done());
+    EXPECT_EQ(pending->error(), std::nullopt);
+    EXPECT_EQ(dir.ReadFile("x.bundle"), "later");
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"x.bundle"}));
+    auto missing = AtomicFile::CommitInBackground(part, target);
+    ASSERT_TRUE(AtomicFile::WaitForBackgroundFlushes(std::chrono::seconds(30)));
+    ASSERT_TRUE(missing->done());
+    ASSERT_TRUE(missing->error());
+    EXPECT_NE(missing->error()->find(part), std::string::npos) << *missing->error();
+    EXPECT_EQ(dir.ReadFile("x.bundle"), "later");
+    dir.WriteFile("x.bundle.download", "newer");
+    ASSERT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::RenameOnly),
+              std::nullopt);
 
     // A missing source: its path and reason; the target stays.
     AtomicFile::Error e = AtomicFile::Commit(part, target);
