@@ -77,8 +77,9 @@ engine::Task<void> PassBody(DovAssetProxy::FinishAction onFinish, DovAssetProxy:
     if (status == EOperationStatus::Succeed) {
         if (onFinish) onFinish();
     } else if (status != EOperationStatus::Abort) {
-        // Downloads finished before the failure stay recorded even when the callback throws.
-        ScopeGuard save([] { DovAsset::SaveLocalVersionInBackground(); });
+        // Downloads finished before the failure stay recorded even when the callback throws. Written
+        // before the frame ends (a failure is rare, and the game may be stopped as it starts).
+        ScopeGuard save([] { (void)DovAsset::SaveLocalVersion(); });
         if (onError) onError(PatchUpdater::Error);
     }
 }
