@@ -7,13 +7,15 @@
 // loader counted, drops the Lua tables, releases every bundle not kept in memory and empties the
 // catalogues; a second Destory is harmless. "Set up" means a loader is present: without one, loads
 // give none, asynchronous loads never call back and unloads do nothing.
-// Main thread only. Does not (yet): scene switching and the sprite-frame caches, which arrive with
-// their own files and hook into Destory.
+// The sprite-frame caches (SpriteFrameData.h, ResourceLoaderSprites.cpp) are dropped by Destory
+// before its global release. Main thread only. Does not (yet): scene switching.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "resources/AssetBundleDependence.h"
 #include "resources/AssetBundleMap.h"
 #include "resources/AssetLoader.h"
+#include "resources/SpriteFrameData.h"
 
 namespace angler {
 
@@ -84,6 +87,28 @@ public:
                                                                                  const engine::Type& type);
     static std::optional<std::vector<engine::Ref<engine::Object>>> LoadAllAssetsInternal(const std::string& assetName,
                                                                                          const engine::Type* type);
+
+    // Sprite-frame caches (SpriteFrameData.h): the form is picked by IsOpenNewSpriteLoader at each call.
+    static bool AddSpriteFramesWithFile(const std::string& spriteAtlasFilePath);
+    static engine::Ref<engine::Sprite> GetSprite(const std::string& spriteFrameName);
+    static engine::Ref<engine::Sprite> GetSprite(int64_t spriteFrameName);
+    // The record of atlas spPath, from that record's own table (record form).
+    static engine::Ref<engine::Sprite> GetSprite(const std::string& spriteFrameName, const std::string& spPath);
+    static engine::Ref<engine::Sprite> GetSprite(int64_t spriteFrameName, const std::string& spPath);
+    static bool RemoveSpriteFramesWithFile(const std::string& spriteAtlasFilePath);
+    static void RemoveAllSpriteFrames();
+    static const std::map<std::string, engine::Ref<engine::Sprite>>& SpriteFramesCache();
+    static const std::map<std::string, std::set<std::string>>& SpriteFrameNamesCache();
+    // Record form: the atlas's record, or null.
+    static std::shared_ptr<SpriteFrameData> SpriteFrameRecord(const std::string& spriteAtlasFilePath);
+    // A texture decoded from an image file (none, with a warning naming the reason, when the file
+    // is missing or not an image); isAssetsPath has no effect.
+    static engine::Ref<engine::Texture2D> LoadTextureFromFile(const std::string& path, bool isAssetsPath);
+    // A sprite over the whole texture, or over (x, y, width, height) in pixels: pivot at the centre,
+    // 100 pixels per unit. None for no texture or a rectangle outside it.
+    static engine::Ref<engine::Sprite> CreateSpriteFormTexture(const engine::Ref<engine::Texture2D>& texture);
+    static engine::Ref<engine::Sprite> CreateSpriteFormTexture(const engine::Ref<engine::Texture2D>& texture, float x,
+                                                               float y, float width, float height);
 
     static void AddKeepInMemory(const std::string& bundleName);
     static void RemoveKeepInMemory(const std::string& bundleName);

@@ -147,6 +147,41 @@ void RegisterResourceLoaderLua(lua::Registry& r) {
                       std::string name = lua_isnoneornil(L, 1) ? std::string() : StringArg(L, 1);
                       return ResourceLoader::LoadAllAssetsInternal(name, t);
                   })
+        .Function("AddSpriteFramesWithFile",
+                  [](std::string path) { return ResourceLoader::AddSpriteFramesWithFile(path); })
+        // GetSprite(name [, spPath]): an integer name is looked up by its decimal text
+        .Function("GetSprite",
+                  [](lua_State* L) -> engine::Ref<engine::Sprite> {
+                      const std::string name = lua_isinteger(L, 1)
+                                                   ? std::to_string(static_cast<long long>(lua_tointeger(L, 1)))
+                                                   : StringArg(L, 1);
+                      if (lua_isnoneornil(L, 2)) return ResourceLoader::GetSprite(name);
+                      return ResourceLoader::GetSprite(name, StringArg(L, 2));
+                  })
+        .Function("RemoveSpriteFramesWithFile",
+                  [](std::string path) { return ResourceLoader::RemoveSpriteFramesWithFile(path); })
+        .Function("RemoveAllSpriteFrames", [] { ResourceLoader::RemoveAllSpriteFrames(); })
+        .Function("LoadTextureFromFile",
+                  [](lua_State* L) -> engine::Ref<engine::Texture2D> {
+                      return ResourceLoader::LoadTextureFromFile(StringArg(L, 1), lua_toboolean(L, 2) != 0);
+                  })
+        // CreateSpriteFormTexture(texture [, x, y, width, height])
+        .Function("CreateSpriteFormTexture",
+                  [](lua_State* L) -> engine::Ref<engine::Sprite> {
+                      engine::Ref<engine::Texture2D> texture;
+                      if (!lua_isnoneornil(L, 1)) texture = lua::Stack<engine::Ref<engine::Texture2D>>::Get(L, 1);
+                      if (lua_isnoneornil(L, 2)) return ResourceLoader::CreateSpriteFormTexture(texture);
+                      auto f = [L](int i) { return lua::Stack<float>::Get(L, i); };
+                      return ResourceLoader::CreateSpriteFormTexture(texture, f(2), f(3), f(4), f(5));
+                  })
+        .Property("SpriteFramesCache", [] { return ResourceLoader::SpriteFramesCache(); })
+        .Property("SpriteFrameNamesCache",
+                  [] {
+                      std::map<std::string, std::vector<std::string>> out;
+                      for (const auto& [path, names] : ResourceLoader::SpriteFrameNamesCache())
+                          out[path] = std::vector<std::string>(names.begin(), names.end());
+                      return out;
+                  })
         .Function("AddKeepInMemory", [](std::string b) { ResourceLoader::AddKeepInMemory(b); })
         .Function("RemoveKeepInMemory", [](std::string b) { ResourceLoader::RemoveKeepInMemory(b); })
         .Function("UnloadKeepInMemory", [] { ResourceLoader::UnloadKeepInMemory(); })
