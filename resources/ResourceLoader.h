@@ -8,7 +8,15 @@
 // catalogues; a second Destory is harmless. "Set up" means a loader is present: without one, loads
 // give none, asynchronous loads never call back and unloads do nothing.
 // The sprite-frame caches (SpriteFrameData.h, ResourceLoaderSprites.cpp) are dropped by Destory
-// before its global release. Main thread only. Does not (yet): scene switching.
+// before its global release. Scene switching (ResourceLoaderScenes.cpp): a normal switch replaces
+// every open scene with the empty scene "InternalRes/Empty", releases the bundles not kept in memory,
+// requires the loading script (LoadingSceneScript) and calls its global main, which calls
+// LoadSceneAsyncFromLoading; that routine preloads Loader.Preload into Loader.PreloadedAssets (up to
+// 0.8), opens the scene's bundle and adds the scene. Beyond the plain contract, the loading script's
+// module name goes to require as an argument (never pasted into source), a loading script that
+// raises ends the switch with an error line and clears "LoadingScene", and a switch asked for while
+// another runs is refused with a warning. Main thread only: every routine runs on
+// EnvHelper::MainBehaviour.
 #pragma once
 
 #include <cstdint>
@@ -110,6 +118,22 @@ public:
     static engine::Ref<engine::Sprite> CreateSpriteFormTexture(const engine::Ref<engine::Texture2D>& texture, float x,
                                                                float y, float width, float height);
 
+    // Scene switching. Progress reporters take a number between 0 and 1.
+    using Action = std::function<void()>;
+    using ProgressCallback = std::function<void(float)>;
+    static void LoadSceneAsync(const std::string& sceneName, Action callback);
+    static void LoadSceneAsyncWithoutLoading(const std::string& sceneName, Action callback, ProgressCallback progress);
+    static void LoadSceneAsyncFromLoading(ProgressCallback progress);
+    static void ReleasePreloadedAssets();
+    static void UnloadLoadingScene();
+    static void MarkWillUnloadLoadingScene();
+    static const std::string& WillLoadingSceneName();
+    static bool LoadingSceneState();
+    // A switch has started and its waiting routine has not ended.
+    static bool SceneSwitchRunning();
+    // Forgets a switch in progress (tests and the resource layer's reset).
+    static void ResetSceneSwitch();
+
     static void AddKeepInMemory(const std::string& bundleName);
     static void RemoveKeepInMemory(const std::string& bundleName);
     static void UnloadKeepInMemory();
@@ -136,6 +160,10 @@ public:
 // game stage's tick and tear-down) and registers CS.ResourceLoader / CS.ResourceLoader_Lite with the
 // asset classes scripts pass as types. The player program and the tests call it once.
 void InstallResourceLauncherServices();
+
+// The asset type a script names at idx (a class table such as CS.TextAsset, or a registered class
+// name), or null when it names none.
+const engine::Type* AssetTypeFromLua(lua_State* L, int idx);
 
 // Stand-in load types until an update path answers them: a resource file answers 0 (in the
 // package) when it is present under StreamingSrcPath, else -1, in both provider slots (an update

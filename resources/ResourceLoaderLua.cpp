@@ -57,6 +57,15 @@ engine::Ref<engine::Transform> ParentArg(lua_State* L, int idx) {
     return lua::Stack<engine::Ref<engine::Transform>>::Get(L, idx);
 }
 
+std::function<void()> ActionArg(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    return lua::Stack<std::function<void()>>::Get(L, idx);
+}
+std::function<void(float)> ProgressArg(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    return lua::Stack<std::function<void(float)>>::Get(L, idx);
+}
+
 std::optional<std::string> ToText(const std::optional<std::vector<uint8_t>>& bytes) {
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
@@ -147,6 +156,17 @@ void RegisterResourceLoaderLua(lua::Registry& r) {
                       std::string name = lua_isnoneornil(L, 1) ? std::string() : StringArg(L, 1);
                       return ResourceLoader::LoadAllAssetsInternal(name, t);
                   })
+        .Function("LoadSceneAsync",
+                  [](lua_State* L) { ResourceLoader::LoadSceneAsync(StringArg(L, 1), ActionArg(L, 2)); })
+        .Function("LoadSceneAsyncWithoutLoading",
+                  [](lua_State* L) {
+                      ResourceLoader::LoadSceneAsyncWithoutLoading(StringArg(L, 1), ActionArg(L, 2), ProgressArg(L, 3));
+                  })
+        .Function("LoadSceneAsyncFromLoading",
+                  [](lua_State* L) { ResourceLoader::LoadSceneAsyncFromLoading(ProgressArg(L, 1)); })
+        .Function("ReleasePreloadedAssets", [] { ResourceLoader::ReleasePreloadedAssets(); })
+        .Function("UnloadLoadingScene", [] { ResourceLoader::UnloadLoadingScene(); })
+        .Property("WillLoadingSceneName", [] { return ResourceLoader::WillLoadingSceneName(); })
         .Function("AddSpriteFramesWithFile",
                   [](std::string path) { return ResourceLoader::AddSpriteFramesWithFile(path); })
         // GetSprite(name [, spPath]): an integer name is looked up by its decimal text
@@ -211,6 +231,14 @@ void RegisterResourceLoaderLua(lua::Registry& r) {
 }
 
 }  // namespace
+
+const engine::Type* AssetTypeFromLua(lua_State* L, int idx) {
+    try {
+        return &TypeArg(L, idx);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 void InstallResourceLauncherServices() {
     lua::Registry::Global().Add(&RegisterResourceLoaderLua);
