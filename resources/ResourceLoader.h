@@ -158,7 +158,8 @@ public:
 
 // Fills the launcher's resource-loader slots (both stages: set-up, hand-over, module loaders, the
 // game stage's tick and tear-down) and registers CS.ResourceLoader / CS.ResourceLoader_Lite with the
-// asset classes scripts pass as types. The player program and the tests call it once.
+// asset classes scripts pass as types, and registers the empty scene "InternalRes/Empty" (a root
+// "UICanvas") when no one has. The player program and the tests call it once.
 void InstallResourceLauncherServices();
 
 // The asset type a script names at idx (a class table such as CS.TextAsset, or a registered class

@@ -9,6 +9,7 @@
 
 #include "engine/asset/AssetBundle.h"
 #include "engine/asset/Prefab.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/lua/Lua.h"
 #include "engine/net/Texture2D.h"
@@ -242,6 +243,9 @@ const engine::Type* AssetTypeFromLua(lua_State* L, int idx) {
 
 void InstallResourceLauncherServices() {
     lua::Registry::Global().Add(&RegisterResourceLoaderLua);
+    // The empty scene that a scene switch passes through: only the loading screen's canvas.
+    if (!engine::SceneManager::HasScene("InternalRes/Empty"))
+        engine::SceneManager::RegisterScene("InternalRes/Empty", [](engine::Scene) { engine::GameObject::Create("UICanvas"); });
     ResourceLoaderLuaModules::Install();
     LauncherServices& s = LauncherServices::Get();
     s.liteInit = [] { ResourceLoader_Lite::Init(); };
