@@ -16,7 +16,9 @@
 // module name goes to require as an argument (never pasted into source), a loading script that
 // raises ends the switch with an error line and clears "LoadingScene", and a switch asked for while
 // another runs is refused with a warning. Main thread only: every routine runs on
-// EnvHelper::MainBehaviour.
+// EnvHelper::MainBehaviour. Does not: unload the empty scene by itself (the scripts call
+// UnloadLoadingScene), end a switch whose loading script never calls LoadSceneAsyncFromLoading, or
+// survive the main component being destroyed during a switch.
 #pragma once
 
 #include <cstdint>
