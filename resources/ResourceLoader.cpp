@@ -167,6 +167,7 @@ void ResourceLoader::Destory() {
         s.loaderTable = {};
         ClearGlobalLoader(t);
     }
+    RemoveAllSpriteFrames();
     AssetBundleLoader::Instance()->Release(true);
     if (s.resMap) s.resMap->AssetNameDict().clear();
     if (s.resDepend) *s.resDepend = AssetBundleDependence{};

@@ -9,6 +9,7 @@
 
 #include "engine/asset/AssetBundle.h"
 #include "engine/asset/Prefab.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/lua/Lua.h"
 #include "engine/net/Texture2D.h"
@@ -55,6 +56,15 @@ Callback CallbackArg(lua_State* L, int idx) { return lua::Stack<Callback>::Get(L
 engine::Ref<engine::Transform> ParentArg(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return {};
     return lua::Stack<engine::Ref<engine::Transform>>::Get(L, idx);
+}
+
+std::function<void()> ActionArg(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    return lua::Stack<std::function<void()>>::Get(L, idx);
+}
+std::function<void(float)> ProgressArg(lua_State* L, int idx) {
+    if (lua_isnoneornil(L, idx)) return {};
+    return lua::Stack<std::function<void(float)>>::Get(L, idx);
 }
 
 std::optional<std::string> ToText(const std::optional<std::vector<uint8_t>>& bytes) {
@@ -147,6 +157,52 @@ void RegisterResourceLoaderLua(lua::Registry& r) {
                       std::string name = lua_isnoneornil(L, 1) ? std::string() : StringArg(L, 1);
                       return ResourceLoader::LoadAllAssetsInternal(name, t);
                   })
+        .Function("LoadSceneAsync",
+                  [](lua_State* L) { ResourceLoader::LoadSceneAsync(StringArg(L, 1), ActionArg(L, 2)); })
+        .Function("LoadSceneAsyncWithoutLoading",
+                  [](lua_State* L) {
+                      ResourceLoader::LoadSceneAsyncWithoutLoading(StringArg(L, 1), ActionArg(L, 2), ProgressArg(L, 3));
+                  })
+        .Function("LoadSceneAsyncFromLoading",
+                  [](lua_State* L) { ResourceLoader::LoadSceneAsyncFromLoading(ProgressArg(L, 1)); })
+        .Function("ReleasePreloadedAssets", [] { ResourceLoader::ReleasePreloadedAssets(); })
+        .Function("UnloadLoadingScene", [] { ResourceLoader::UnloadLoadingScene(); })
+        .Property("WillLoadingSceneName", [] { return ResourceLoader::WillLoadingSceneName(); })
+        .Function("AddSpriteFramesWithFile",
+                  [](std::string path) { return ResourceLoader::AddSpriteFramesWithFile(path); })
+        // GetSprite(name [, spPath]): an integer name is looked up by its decimal text
+        .Function("GetSprite",
+                  [](lua_State* L) -> engine::Ref<engine::Sprite> {
+                      const std::string name = lua_isinteger(L, 1)
+                                                   ? std::to_string(static_cast<long long>(lua_tointeger(L, 1)))
+                                                   : StringArg(L, 1);
+                      if (lua_isnoneornil(L, 2)) return ResourceLoader::GetSprite(name);
+                      return ResourceLoader::GetSprite(name, StringArg(L, 2));
+                  })
+        .Function("RemoveSpriteFramesWithFile",
+                  [](std::string path) { return ResourceLoader::RemoveSpriteFramesWithFile(path); })
+        .Function("RemoveAllSpriteFrames", [] { ResourceLoader::RemoveAllSpriteFrames(); })
+        .Function("LoadTextureFromFile",
+                  [](lua_State* L) -> engine::Ref<engine::Texture2D> {
+                      return ResourceLoader::LoadTextureFromFile(StringArg(L, 1), lua_toboolean(L, 2) != 0);
+                  })
+        // CreateSpriteFormTexture(texture [, x, y, width, height])
+        .Function("CreateSpriteFormTexture",
+                  [](lua_State* L) -> engine::Ref<engine::Sprite> {
+                      engine::Ref<engine::Texture2D> texture;
+                      if (!lua_isnoneornil(L, 1)) texture = lua::Stack<engine::Ref<engine::Texture2D>>::Get(L, 1);
+                      if (lua_isnoneornil(L, 2)) return ResourceLoader::CreateSpriteFormTexture(texture);
+                      auto f = [L](int i) { return lua::Stack<float>::Get(L, i); };
+                      return ResourceLoader::CreateSpriteFormTexture(texture, f(2), f(3), f(4), f(5));
+                  })
+        .Property("SpriteFramesCache", [] { return ResourceLoader::SpriteFramesCache(); })
+        .Property("SpriteFrameNamesCache",
+                  [] {
+                      std::map<std::string, std::vector<std::string>> out;
+                      for (const auto& [path, names] : ResourceLoader::SpriteFrameNamesCache())
+                          out[path] = std::vector<std::string>(names.begin(), names.end());
+                      return out;
+                  })
         .Function("AddKeepInMemory", [](std::string b) { ResourceLoader::AddKeepInMemory(b); })
         .Function("RemoveKeepInMemory", [](std::string b) { ResourceLoader::RemoveKeepInMemory(b); })
         .Function("UnloadKeepInMemory", [] { ResourceLoader::UnloadKeepInMemory(); })
@@ -177,8 +233,19 @@ void RegisterResourceLoaderLua(lua::Registry& r) {
 
 }  // namespace
 
+const engine::Type* AssetTypeFromLua(lua_State* L, int idx) {
+    try {
+        return &TypeArg(L, idx);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void InstallResourceLauncherServices() {
     lua::Registry::Global().Add(&RegisterResourceLoaderLua);
+    // The empty scene that a scene switch passes through: only the loading screen's canvas.
+    if (!engine::SceneManager::HasScene("InternalRes/Empty"))
+        engine::SceneManager::RegisterScene("InternalRes/Empty", [](engine::Scene) { engine::GameObject::Create("UICanvas"); });
     ResourceLoaderLuaModules::Install();
     LauncherServices& s = LauncherServices::Get();
     s.liteInit = [] { ResourceLoader_Lite::Init(); };

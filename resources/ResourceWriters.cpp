@@ -172,6 +172,7 @@ std::optional<ResourceRecipe> ResourceWriters::ParseRecipe(const std::string& te
             if (!NodesFromPaths(paths, roots, why)) return fail(why);
             if (op == "scene") {
                 current->scenes.push_back({a.name, std::move(roots)});
+                if (!rowPath.empty() && !addRow(rowPath, w[1])) return fail("asset path " + rowPath + " is listed twice");
                 continue;
             }
             if (roots.size() != 1) return fail("a prefab has exactly one root");

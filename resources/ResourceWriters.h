@@ -10,9 +10,9 @@
 //   sprite NAME TEXTURE X Y W H [PX PY PPU] [PATH]
 //   prefab NAME NODE... [PATH=...]             object tree from node paths ("Root", "Root/Child", ...)
 //   variants NAME VARIANT...                   a shader-variant collection
-//   scene NAME NODE...                         a scene whose roots are built from node paths
+//   scene NAME NODE... [PATH=...]              a scene whose roots are built from node paths
 //   pack PACKNAME BUNDLE...                    these bundles go into one pack file
-// An optional PATH (and PATH=... for prefabs) adds an asset-catalogue row: that asset path
+// An optional PATH (and PATH=... for prefabs and scenes) adds an asset-catalogue row: that asset path
 // (lower-cased) -> (NAME, BUNDLE). FILE is relative to the asset folder; absolute paths, ".." and
 // anything but a regular file are refused, and so is a line that is not UTF-8 text. Each file is
 // written through AtomicFile (temporary file, flush, rename).

@@ -11,6 +11,7 @@ void ResetResourcesForTests() {
     // The facades' script tables point into the shared Lua environment the shell drops.
     ResourceLoader_Lite::Destory();
     ResourceLoader::Destory();
+    ResourceLoader::ResetSceneSwitch();
     AssetBundleLoader::SetInGame(false);
     if (AssetBundleLoader::HasInstance()) AssetBundleLoader::Instance()->OnDispose();
     ResetShellForTests();

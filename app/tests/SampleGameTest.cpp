@@ -1,8 +1,9 @@
 // End to end: packs samples/game with `respack package` and boots it with the angler program on the
 // clock through the launch, updater and game stages until the sample quits, its fish swimming their
-// paths from the packed path bundle and its float played by a Lua component table; also the package
-// command's refusal to replace a folder that is not a package, its loose-module option, and a
-// broken path file failing the run.
+// paths from the packed path bundle, its float played by a Lua component table, and the game
+// switching once to its shore scene through the loading screen with a preload list; also the package
+// command's refusal to replace a folder that is not a package, its loose-module option, and a broken
+// path file failing the run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -47,6 +48,15 @@ TEST(SampleGameTest, PackedSampleBootsThroughAllThreeStagesAndQuits) {
         "[game] loaded from a bundle: welcome.txt = \"Welcome to the quiet lake.\"",
         "game stage",
         "[game] second 1: calm water",
+        "[game] second 4: wind from the west",
+        "[game] switching to the shore",
+        "[loading] the loading screen is up for lake/res/scenes/shore.unity",
+        "[loading] 0.0",
+        "[loading] 0.4",
+        "[loading] 0.8",
+        "[loading] 0.9",
+        "[loading] 1.0",
+        "[game] on the shore: 2 assets preloaded, carp from lake/res/fish.bundle = \"Carp: patient",
         "[game] second 5: calm water",
         "[game] 5 seconds on the lake; quitting",
         "exit 0",

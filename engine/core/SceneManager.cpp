@@ -19,6 +19,33 @@ std::map<std::string, SceneManager::Builder>& Builders() {
 
 detail::SceneStore& Store() { return detail::State().scenes; }
 
+bool IsPath(const std::string& text) { return text.find('/') != std::string::npos; }
+
+// "Assets/Res/Main.unity" -> "Main": the last segment without its extension.
+std::string NameOfPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = last.rfind('.');
+    if (dot != std::string::npos && dot > 0) last.resize(dot);
+    return last;
+}
+
+// The registered path that text means (itself, or the one path whose name it is), or nullptr.
+const std::string* BuilderKey(const std::string& text) {
+    auto& b = Builders();
+    auto it = b.find(text);
+    if (it != b.end()) return &it->first;
+    if (IsPath(text)) return nullptr;
+    const std::string* found = nullptr;
+    for (auto& [path, builder] : b) {
+        if (NameOfPath(path) == text) {
+            if (found) return nullptr;  // ambiguous: the caller must give the path
+            found = &path;
+        }
+    }
+    return found;
+}
+
 detail::SceneRecord* Find(int handle) {
     auto& s = Store();
     auto it = s.scenes.find(handle);
@@ -72,9 +99,10 @@ void UnloadInternal(int handle) {
     s.scenes.erase(handle);
 }
 
-Scene DoLoad(const std::string& name, LoadSceneMode mode) {
+Scene DoLoad(const std::string& path, LoadSceneMode mode) {
     auto& s = Store();
-    auto builder = Builders().at(name);
+    auto builder = Builders().at(path);
+    const std::string name = NameOfPath(path);
     if (mode == LoadSceneMode::Single) {
         auto order = s.order;
         for (int h : order) UnloadInternal(h);
@@ -83,6 +111,7 @@ Scene DoLoad(const std::string& name, LoadSceneMode mode) {
     detail::SceneRecord rec;
     rec.handle = handle;
     rec.name = name;
+    rec.path = path;
     s.scenes.emplace(handle, std::move(rec));
     s.order.push_back(handle);
     int previousBuilding = s.buildingHandle;
@@ -99,7 +128,7 @@ Scene DoLoad(const std::string& name, LoadSceneMode mode) {
 int LoadedByName(const std::string& name) {
     auto& s = Store();
     for (int h : s.order) {
-        if (auto* r = Find(h); r && r->name == name) return h;
+        if (auto* r = Find(h); r && (IsPath(name) ? r->path == name : r->name == name)) return h;
     }
     return 0;
 }
@@ -174,8 +203,8 @@ void ProcessSceneLoads() {
         if (p.unload) {
             int h = LoadedByName(p.name);
             if (h && s.order.size() > 1) UnloadInternal(h);
-        } else if (Builders().count(p.name)) {
-            DoLoad(p.name, p.mode);
+        } else if (const std::string* key = BuilderKey(p.name)) {
+            DoLoad(*key, p.mode);
         }
         op->Complete();
     }
@@ -199,6 +228,12 @@ const std::string& Scene::name() const {
     return r ? r->name : kEmpty;
 }
 
+const std::string& Scene::path() const {
+    static const std::string kEmpty;
+    auto* r = Find(handle);
+    return r ? (r->path.empty() ? r->name : r->path) : kEmpty;
+}
+
 bool Scene::isLoaded() const {
     auto* r = Find(handle);
     return r && r->loaded;
@@ -218,7 +253,7 @@ std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const {
 
 void SceneManager::RegisterScene(std::string name, Builder builder) { Builders()[std::move(name)] = std::move(builder); }
 void SceneManager::UnregisterScene(const std::string& name) { Builders().erase(name); }
-bool SceneManager::HasScene(const std::string& name) { return Builders().count(name) != 0; }
+bool SceneManager::HasScene(const std::string& name) { return BuilderKey(name) != nullptr; }
 void SceneManager::ClearRegisteredScenes() { Builders().clear(); }
 
 bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
@@ -226,7 +261,7 @@ bool SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been registered");
         return false;
     }
-    DoLoad(name, mode);
+    DoLoad(*BuilderKey(name), mode);
     return true;
 }
 
@@ -281,6 +316,9 @@ Scene SceneManager::GetSceneAt(int index) {
 int SceneManager::sceneCount() { return static_cast<int>(Store().order.size()); }
 
 bool SceneManager::IsSceneLoaded(const std::string& name) { return LoadedByName(name) != 0; }
+
+ThreadPriority SceneManager::backgroundLoadingPriority() { return Store().priority; }
+void SceneManager::SetBackgroundLoadingPriority(ThreadPriority priority) { Store().priority = priority; }
 
 void SceneManager::DontDestroyOnLoad(const Ref<GameObject>& object) {
     GameObject* go = object.get();

@@ -6,7 +6,14 @@
 // scene "DontDestroyOnLoad", which is not counted in sceneCount); Additive keeps them. A single load
 // makes the new scene active; the first loaded scene of an empty player becomes active too.
 // A fresh player starts with one empty, active scene named "Untitled". While a builder runs, new
-// objects go into the scene being built. Main thread only.
+// objects go into the scene being built.
+// Scenes are registered by path ("InternalRes/Empty"); a scene's name is the path's last segment
+// without its extension ("Empty"; "Assets/Res/Main.unity" is "Main"). Loads, unloads and lookups take either: a text with a '/' is a path, matched whole;
+// any other text is a name. Bundles register their scenes while they are open (AssetBundle.h).
+// The background-loading priority is a setting that loads do not yet honour (one scene load a frame
+// whatever its value); it is kept so callers can set and read it. Main thread only.
+// Does not: stream scene contents, load scenes from files, or run several loads in one frame's phase
+// out of request order.
 #pragma once
 
 #include <functional>
@@ -23,11 +30,14 @@ class GameObject;
 
 enum class LoadSceneMode { Single, Additive };
 
+enum class ThreadPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 };
+
 struct Scene {
     int handle = 0;
 
     bool IsValid() const;
     const std::string& name() const;
+    const std::string& path() const;
     bool isLoaded() const;
     int rootCount() const;
     std::vector<Ref<GameObject>> GetRootGameObjects() const;
@@ -44,6 +54,7 @@ public:
     // The registry of builders survives Player::Reset (it is the stand-in for the build's scenes).
     static void RegisterScene(std::string name, Builder builder);
     static void UnregisterScene(const std::string& name);
+    // Registered under that path, or (a text without '/') under a path whose name it is.
     static bool HasScene(const std::string& name);
     static void ClearRegisteredScenes();
 
@@ -64,6 +75,11 @@ public:
     static Scene GetSceneAt(int index);
     static int sceneCount();
     static bool IsSceneLoaded(const std::string& name);
+
+    // Stand-in for the engine's background-loading priority (Normal in a fresh player; see the
+    // header note).
+    static ThreadPriority backgroundLoadingPriority();
+    static void SetBackgroundLoadingPriority(ThreadPriority priority);
 
     // Moves the root of the object's hierarchy into the "DontDestroyOnLoad" scene.
     static void DontDestroyOnLoad(const Ref<GameObject>& object);

@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -48,6 +51,9 @@ public:
     static Ref<T> Load(const std::string& name) {
         return Load(name).template As<T>();
     }
+    // The unload of resources nothing references any more (engine/asset/Resources.h).
+    static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
+    static long long UnloadUnusedAssetsCalls();
 };
 
 }  // namespace engine

@@ -77,6 +77,7 @@ private:
 struct SceneRecord {
     int handle = 0;
     std::string name;
+    std::string path;  // as registered; empty for the built-in scenes (their path is their name)
     bool loaded = false;
     bool dontDestroy = false;
     std::vector<Ref<GameObject>> roots;
@@ -98,6 +99,7 @@ struct SceneStore {
     };
     std::vector<Pending> pending;
     int nextCallbackId = 1;
+    ThreadPriority priority = ThreadPriority::Normal;
     std::map<int, SceneManager::SceneLoadedCallback> loaded;
     std::map<int, SceneManager::SceneUnloadedCallback> unloaded;
     std::map<int, SceneManager::ActiveSceneChangedCallback> activeChanged;

@@ -154,5 +154,57 @@ TEST_F(SceneManagerTest, FindWalksPathsOfActiveObjects) {
     EXPECT_TRUE(app->transform()->Find("SplashCanvas/splash"));
 }
 
+// Scenes registered by path are known by their last segment; a text with '/' is matched as a path.
+TEST_F(SceneManagerTest, ScenesByPathAreKnownByNameAndUnloadByPath) {
+    SceneManager::RegisterScene("InternalRes/Empty", [](Scene s) {
+        EXPECT_EQ(s.name(), "Empty");
+        GameObject::Create("UICanvas");
+    });
+    SceneManager::RegisterScene("Assets/Res/Main.unity", [](Scene) { GameObject::Create("MainRoot"); });
+    SceneManager::RegisterScene("Other/Empty", [](Scene) {});
+    ASSERT_TRUE(SceneManager::LoadScene("Launch"));
+
+    auto empty = SceneManager::LoadSceneAsync("InternalRes/Empty", LoadSceneMode::Single);
+    ASSERT_NE(empty, nullptr);
+    player().Step(0.1);
+    ASSERT_TRUE(empty->isDone());
+    Scene e = SceneManager::GetSceneByName("Empty");
+    EXPECT_EQ(e.path(), "InternalRes/Empty");
+    EXPECT_EQ(RootNames(e), (std::vector<std::string>{"UICanvas"}));
+    EXPECT_TRUE(SceneManager::IsSceneLoaded("InternalRes/Empty"));
+    EXPECT_FALSE(SceneManager::IsSceneLoaded("Other/Empty"));
+    EXPECT_FALSE(SceneManager::IsSceneLoaded("Launch"));  // single mode replaced it
+
+    auto main = SceneManager::LoadSceneAsync("Main", LoadSceneMode::Additive);  // by name
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->progress(), 0.0f);
+    player().Step(0.1);
+    ASSERT_TRUE(main->isDone());
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
+    EXPECT_EQ(SceneManager::GetSceneByName("Main").path(), "Assets/Res/Main.unity");
+
+    // Refusals: an ambiguous name, an unknown path, a path that only shares the name.
+    LogCatcher log;
+    EXPECT_FALSE(SceneManager::HasScene("Empty"));
+    EXPECT_EQ(SceneManager::LoadSceneAsync("Empty"), nullptr);
+    EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere/Main"), nullptr);
+    EXPECT_EQ(SceneManager::UnloadSceneAsync("Other/Empty"), nullptr);
+
+    auto unload = SceneManager::UnloadSceneAsync("InternalRes/Empty");
+    ASSERT_NE(unload, nullptr);
+    player().Step(0.1);
+    EXPECT_TRUE(unload->isDone());
+    EXPECT_FALSE(SceneManager::IsSceneLoaded("Empty"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Main");
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadingPriorityIsNormalInAFreshPlayer) {
+    EXPECT_EQ(SceneManager::backgroundLoadingPriority(), ThreadPriority::Normal);
+    SceneManager::SetBackgroundLoadingPriority(ThreadPriority::High);
+    EXPECT_EQ(SceneManager::backgroundLoadingPriority(), ThreadPriority::High);
+    Player::Reset();
+    EXPECT_EQ(SceneManager::backgroundLoadingPriority(), ThreadPriority::Normal);
+}
+
 }  // namespace
 }  // namespace engine

@@ -5,6 +5,8 @@ local float = {}
 
 function float.cast()
     local go = CS.GameObject.New('Float')
+    -- The angler keeps the float when the game walks to the shore (a scene switch).
+    CS.Object.DontDestroyOnLoad(go)
     local component = go:AddComponent(CS.LuaFullBehaviour)
     local bobs = 0
     local behaviour = {}

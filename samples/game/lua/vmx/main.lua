@@ -1,7 +1,8 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
--- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); after
--- five seconds (or the AppConfig JSON's "play" seconds) it quits. A float on the water is played by
--- a Lua component table (vmx.float).
+-- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); a float
+-- on the water is played by a Lua component table (vmx.float); at the fourth second, the fish having
+-- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
+-- preloaded; after five seconds (or the AppConfig JSON's "play" seconds) it quits.
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
@@ -35,9 +36,26 @@ function main()
     float.cast()
 end
 
+local function switchToTheShore()
+    Loader.Preload = {
+        { path = 'lake/res/text/welcome.txt', type = CS.TextAsset },
+        { path = 'lake/res/fish/carp.txt', type = CS.TextAsset },
+    }
+    CS.ResourceLoader.LoadingSceneScript = 'vmx.loading'
+    print('[game] switching to the shore')
+    CS.ResourceLoader.LoadSceneAsync('lake/res/scenes/shore.unity', function()
+        local preloaded = Loader.PreloadedAssets
+        local carp = preloaded and preloaded[2] and preloaded[2].obj
+        print('[game] on the shore: ' .. #preloaded .. ' assets preloaded, carp from ' .. preloaded[2].path ..
+              ' = "' .. (carp and carp.text or 'nil') .. '"')
+        CS.ResourceLoader.UnloadLoadingScene()
+    end)
+end
+
 function OnLuaUpdateSecond(elapsed)
     seconds = seconds + 1
     print(string.format('[game] second %d: %s (%.2f s)', seconds, lake.weather(seconds), elapsed))
+    if seconds == 4 then switchToTheShore() end
     if seconds == runFor then
         print('[game] ' .. runFor .. ' seconds on the lake; quitting')
         CS.ApplicationHelper.Quit()

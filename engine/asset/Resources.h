@@ -1,0 +1,27 @@
+// The engine's process-wide memory calls that scene changes make: Resources::UnloadUnusedAssets
+// (declared with Resources in engine/core/TextAsset.h, defined here; an awaitable operation) and a
+// full garbage collection (GC).
+// The unload finishes in the dispatch phase of the next frame and destroys the assets that no open
+// bundle owns any more (AssetBundle::UnloadUnusedAssets); the collection runs the collect hook a
+// host installed (the script host collects its Lua state) and counts. Both count their calls so
+// tests and benchmarks can see them. Main thread only.
+// Does not: track references between objects (what an open bundle made stays alive).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/core/AsyncOperation.h"
+#include "engine/core/TextAsset.h"
+
+namespace engine {
+
+class GC {
+public:
+    static void Collect();
+    static long long CollectCalls();
+    // The host's collection (none: only counted). Returns the previous hook.
+    static std::function<void()> SetCollectHook(std::function<void()> hook);
+};
+
+}  // namespace engine
