@@ -48,8 +48,19 @@ bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// The lists, the journal, and what their writers leave when killed: the temporary files of a list
+// save ("<list>.tmp", "<list>.<n>.tmp") and of the server list's fetch ("<list>.fetch"). None of
+// them is a resource, so a rebuild never lists one.
 bool PassedOver(const std::string& name) {
-    return EndsWith(name, kResourceList) || EndsWith(name, kVersionFile) || EndsWith(name, VersionMd5Base::TEMP);
+    if (EndsWith(name, kResourceList) || EndsWith(name, kVersionFile) || EndsWith(name, VersionMd5Base::TEMP))
+        return true;
+    const size_t slash = name.find_last_of('/');
+    const std::string_view base = std::string_view(name).substr(slash == std::string::npos ? 0 : slash + 1);
+    for (std::string_view list : {std::string_view(kResourceList), std::string_view(kVersionFile),
+                                  std::string_view(kServerVersionFile)}) {
+        if (base.size() > list.size() && base.substr(0, list.size()) == list && base[list.size()] == '.') return true;
+    }
+    return false;
 }
 
 bool Exists(const std::string& path) {
@@ -714,22 +725,30 @@ void VersionManager::CheckVersionFileMakeTask(std::vector<std::string> files, st
 
 void VersionManager::CheckVersionFileMd5(std::vector<std::string> files, std::shared_ptr<VersionBase> work,
                                          BoolCallback finished) {
-    // The hashing runs on the worker; the list is filled here when it is done.
-    auto hashes = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    // The hashing runs on the worker; the list is filled here when it is done. A file no list
+    // names is listed with the size it has on disk (-1: it vanished), so its entry describes it.
+    struct Found {
+        std::string name, md5;
+        int64_t size = -1;
+    };
+    auto hashes = std::make_shared<std::vector<Found>>();
     const std::string root = LocalSrc();
     RunFileJob(
         alive_,
         [files, hashes, root]() -> std::string {
             for (const std::string& name : files) {
                 if (PassedOver(name) || !DownloadUtils::IsSafeRelativeName(name)) continue;
-                hashes->emplace_back(name, MD5Helper::ComputeFileMD5(root + "/" + name, true));
+                std::error_code ec;
+                const auto size = fs::file_size(root + "/" + name, ec);
+                hashes->push_back({name, MD5Helper::ComputeFileMD5(root + "/" + name, true),
+                                   ec ? int64_t{-1} : static_cast<int64_t>(size)});
             }
             return {};
         },
         [this, work, hashes, finished](const std::string&) {
             auto& result = work->m_LocalResourceInfos;
             int64_t total = 0;
-            for (const auto& [name, md5] : *hashes) {
+            for (const auto& [name, md5, size] : *hashes) {
                 auto it = result.find(name);
                 if (it != result.end() && it->second) {
                     auto e = EntryFrom(*it->second, name, 1);
@@ -741,6 +760,7 @@ void VersionManager::CheckVersionFileMd5(std::vector<std::string> files, std::sh
                     e->m_ResourceName = name;
                     e->m_ResourcePath = "/" + name;
                     e->m_md5 = md5;
+                    e->m_Length = size < 0 ? 0 : size;
                     e->m_loadType = 1;  // it lies in the persistent folder
                     result[name] = e;
                 }

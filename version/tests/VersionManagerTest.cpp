@@ -342,11 +342,16 @@ TEST_F(VersionManagerTest, RebuildWithAVersionList) {
 }
 
 // Without "Version.bytes" every persistent file is hashed (on a worker): listed ones take the
-// computed MD5 and load type 1, unlisted ones join with load type 1 and length 0; version 0.0.
+// computed MD5 and load type 1, unlisted ones join with load type 1 and their size on disk (so
+// the entry describes the file that is there); the total counts the listed ones; version 0.0.
 TEST_F(VersionManagerTest, RebuildByHashingWithoutAVersionList) {
     WriteList(inner_ + "/ResourceList.bytes", 4, 2, {{"a.bundle", "A0"}, {"p.bundle", "P"}});
     test::WriteFile(local_ + "/a.bundle", "A1");
     test::WriteFile(local_ + "/extra/e.bin", "E");
+    // Left by killed list writers: never resources.
+    test::WriteFile(local_ + "/Version.bytes.tmp", "V");
+    test::WriteFile(local_ + "/ResourceList.bytes.12-3.tmp", "R");
+    test::WriteFile(local_ + "/ServerVersion.bytes.fetch", "S");
     bool done = false;
     vm_->MakeLocalResourceListFile([&](bool ok) { done = ok; });
     ASSERT_TRUE(Until([&] { return done; }));
@@ -357,9 +362,10 @@ TEST_F(VersionManagerTest, RebuildByHashingWithoutAVersionList) {
     EXPECT_EQ(m["a.bundle"]->m_md5, Md5("A1"));
     EXPECT_EQ(m["a.bundle"]->m_loadType, 1);
     EXPECT_EQ(m["extra/e.bin"]->m_loadType, 1);
-    EXPECT_EQ(m["extra/e.bin"]->m_Length, 0);
+    EXPECT_EQ(m["extra/e.bin"]->m_Length, 1);
     EXPECT_EQ(m["p.bundle"]->m_loadType, 0);
     EXPECT_EQ(list->TotalSize, 2);
+    EXPECT_EQ(m.size(), 3u) << "a writer's temporary file was listed";
 }
 
 // ---- download passes ----
