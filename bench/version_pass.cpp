@@ -10,7 +10,11 @@
 // persistent folder each iteration; timed from CheckVersion to the move's finish. The main thread's
 // frames (engine::FrameStats: wall and thread CPU, median, 95th percentile, worst; the pacing left
 // out) are kept per step: version check, download, move (from CopyToBase to its last progress
-// report) and rebuild (from there to the finish). A frame over 16 ms is named with its step.
+// report) and rebuild (from there to the finish, so the move's closing 1 s wait is in). A frame
+// over 16 ms is named with its step; each call the bench makes for the script is timed on its own
+// (wall and thread CPU), as is the finish's frame, and the pieces of the move's first step (the
+// marker's durable save, the staging listing, the journal read) are timed again right after it, so
+// a long frame can be put down to what ran in it.
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max 20`
 // into a folder of its own, digests them with md5sum 20 at a time and moves each into a second
 // folder with mv, timed as one command; its entry carries the ratio of our mean pass to its mean.
@@ -44,6 +48,7 @@
 #include "engine/core/FrameStats.h"
 #include "engine/core/Object.h"
 #include "engine/core/Player.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "patch/PatchReset.h"
@@ -51,6 +56,7 @@
 #include "shell/LauncherState.h"
 #include "version/BundleResourceDownloadMan.h"
 #include "version/VersionManager.h"
+#include "version/VersionMd5Base.h"
 #include "version/VersionReset.h"
 
 #ifndef ANGLER_RESPACK
@@ -165,6 +171,7 @@ struct StepFrames {
     int stalls[kSteps] = {};          // frames over kStallMs
     double worstStallMs = 0;
     std::string worstStallStep;
+    double endFrameMs = 0;  // the longest frame after which done() held (the finish's frame)
 };
 
 // Steps the player on the real clock until done() holds or `limitSeconds` pass, each frame counted
@@ -193,6 +200,7 @@ bool RunFrames(double fps, const std::function<bool()>& done, const Step& step, 
             ++stats.stalls[at];
             if (ms > stats.worstStallMs) stats.worstStallMs = ms, stats.worstStallStep = kStepNames[at];
         }
+        if (done()) stats.endFrameMs = std::max(stats.endFrameMs, ms);
         last = before;
         if (frame > 0) {
             const double rest = frame - std::chrono::duration<double>(after - before).count();
@@ -209,7 +217,7 @@ std::string LoopName(int fps) { return fps > 0 ? std::to_string(fps) + " fps loo
 struct CaseFigures {
     double passSeconds = 0;
     double stepMs[kSteps] = {};              // summed over the runs, from step change to step change
-    std::map<std::string, double> calls;     // the longest of each script call, ms
+    std::map<std::string, std::pair<double, double>> calls;  // the longest of each call: wall, cpu ms
     StepFrames frames;
     double iterations = 1;
 };
@@ -264,8 +272,11 @@ void VersionPass(benchmark::State& state) {
         // Each call the script makes, timed on its own: what of its frame is the call itself.
         const auto timed = [&](const char* what, const std::function<void()>& call) {
             const auto t0 = Clock::now();
+            const int64_t cpu0 = engine::FrameStats::ThreadCpuNanos();
             call();
-            c.calls[what] = std::max(c.calls[what], std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            const double cpu = static_cast<double>(engine::FrameStats::ThreadCpuNanos() - cpu0) / 1e6;
+            const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            if (wall > c.calls[what].first) c.calls[what] = {wall, cpu};
         };
         bool checking = false;
         timed("CheckVersion", [&] {
@@ -292,6 +303,17 @@ void VersionPass(benchmark::State& state) {
                                 if (!ok) return fail("CopyToBase: " + why);
                                 over = true;
                             });
+                        });
+                        // The pieces of the move's first step, each again on its own right after
+                        // it (warm caches): the marker's durable save, the staging folder's
+                        // listing, the staging journal's read.
+                        timed("again: PlayerPrefs::Save", [] { engine::PlayerPrefs::Save(); });
+                        const std::string staging = angler::Vmx::VersionManager::Staging();
+                        timed("again: ListFiles(staging)",
+                              [&] { benchmark::DoNotOptimize(angler::Vmx::VersionManager::ListFiles(staging)); });
+                        timed("again: staging journal read", [&] {
+                            angler::VersionMd5Base journal(staging + "/");
+                            journal.ReaderBundleMd5Info();
                         });
                     },
                     [&](const std::string& path, const std::string& why) { fail(path + " " + why); });
@@ -337,6 +359,7 @@ void VersionPass(benchmark::State& state) {
     c.passSeconds = total / n;
     state.counters["pass_ms"] = c.passSeconds * 1e3;
     state.counters["files"] = files;
+    state.counters["finish_frame_ms"] = c.frames.endFrameMs;
     for (Step s : {kDownload, kMove, kRebuild}) {
         const auto f = c.frames.times[s].Summarize();
         const std::string key = s == kDownload ? "download" : s == kMove ? "move" : "rebuild";
@@ -432,7 +455,7 @@ HashFolder& Hashed() {
 
 struct HashFigures {
     double seconds = 0, frames = 0, worstMs = 0, p95Ms = 0, cpuWorstMs = 0;
-    double shareMedianMs = 0, shareWorstMs = 0, shareTotalMs = 0;
+    double shareMedianMs = 0, shareWorstMs = 0, shareTotalMs = 0, endFrameMs = 0;
     bool done = false;
 };
 HashFigures g_hash;
@@ -492,6 +515,7 @@ void HashingRebuild(benchmark::State& state) {
     g_hash.worstMs = f.wallWorstMs;
     g_hash.p95Ms = f.wallP95Ms;
     g_hash.cpuWorstMs = f.cpuWorstMs;
+    g_hash.endFrameMs = stats.endFrameMs;
     g_hash.shareMedianMs = sorted[sorted.size() / 2];
     g_hash.shareWorstMs = sorted.back();
     for (double s : shares) g_hash.shareTotalMs += s;
@@ -501,6 +525,7 @@ void HashingRebuild(benchmark::State& state) {
     state.counters["wall_worst_ms"] = f.wallWorstMs;
     state.counters["cpu_worst_ms"] = f.cpuWorstMs;
     state.counters["stalls"] = stats.stalls[kRebuild] / n;
+    state.counters["finish_frame_ms"] = stats.endFrameMs;
     state.counters["paced_frames"] = static_cast<double>(shares.size());
     state.counters["paced_share_median_ms"] = g_hash.shareMedianMs;
     state.counters["paced_share_worst_ms"] = g_hash.shareWorstMs;
@@ -533,8 +558,9 @@ int main(int argc, char** argv) {
                         static_cast<double>(f.frames) / c.iterations, f.wallMedianMs, f.wallP95Ms, f.wallWorstMs,
                         f.cpuMedianMs, f.cpuP95Ms, f.cpuWorstMs, c.frames.stalls[s], kStallMs);
         }
-        std::printf("    the script's calls, longest:");
-        for (const auto& [what, ms] : c.calls) std::printf(" %s %.2f ms;", what.c_str(), ms);
+        std::printf("    the finish's frame, longest: %.3f ms\n", c.frames.endFrameMs);
+        std::printf("    the script's calls, longest (wall/cpu):");
+        for (const auto& [what, ms] : c.calls) std::printf(" %s %.2f/%.2f ms;", what.c_str(), ms.first, ms.second);
         std::printf("\n");
         if (c.frames.worstStallMs > 0)
             std::printf("    worst frame over %.0f ms: %.1f ms, in the %s\n", kStallMs, c.frames.worstStallMs,
@@ -542,10 +568,10 @@ int main(int argc, char** argv) {
     }
     if (g_hash.done)
         std::printf("hashing rebuild, %d files, 60 fps loop: %.1f ms, %.0f frames, wall p95 %.3f worst %.3f ms (cpu "
-                    "worst %.3f ms); hashed %d a frame on the main thread instead: %d frames, %.2f ms a frame "
+                    "worst %.3f ms; the finish's frame %.3f ms); hashed %d a frame on the main thread instead: %d frames, %.2f ms a frame "
                     "(median; worst %.2f), %.0f ms in all\n",
                     kHashFiles, g_hash.seconds * 1e3, g_hash.frames, g_hash.p95Ms, g_hash.worstMs, g_hash.cpuWorstMs,
-                    (kHashFiles + kHashShare - 1) / kHashShare, kHashShare, g_hash.shareMedianMs, g_hash.shareWorstMs,
+                    g_hash.endFrameMs, (kHashFiles + kHashShare - 1) / kHashShare, kHashShare, g_hash.shareMedianMs, g_hash.shareWorstMs,
                     g_hash.shareTotalMs);
     benchmark::Shutdown();
     return 0;
