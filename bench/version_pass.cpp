@@ -171,7 +171,7 @@ struct StepFrames {
     int stalls[kSteps] = {};          // frames over kStallMs
     double worstStallMs = 0;
     std::string worstStallStep;
-    double endFrameMs = 0;  // the longest frame after which done() held (the finish's frame)
+    double endFrameMs = 0;  // the longest frame after which done() held, start-up left out
 };
 
 // Steps the player on the real clock until done() holds or `limitSeconds` pass, each frame counted
@@ -200,7 +200,7 @@ bool RunFrames(double fps, const std::function<bool()>& done, const Step& step, 
             ++stats.stalls[at];
             if (ms > stats.worstStallMs) stats.worstStallMs = ms, stats.worstStallStep = kStepNames[at];
         }
-        if (done()) stats.endFrameMs = std::max(stats.endFrameMs, ms);
+        if (at != kStart && done()) stats.endFrameMs = std::max(stats.endFrameMs, ms);
         last = before;
         if (frame > 0) {
             const double rest = frame - std::chrono::duration<double>(after - before).count();
