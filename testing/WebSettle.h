@@ -5,8 +5,8 @@
 // ReplyGate holds the server's replies to some paths until the test opens it, so a test that must
 // see downloads still running checks them while no reply can come, whatever the machine's speed.
 // Main thread (the thread whose own loop the player polls); a gate's routes run on server threads.
-// Does not step frames, and does not wait for requests that are meant to hang: the caller says how
-// many may stay running.
+// StepSettledUntil steps a stepped player frame by frame that way until a condition holds.
+// Does not wait for requests that are meant to hang: the caller says how many may stay running.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,8 @@
 #include <future>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "engine/net/WebRequest.h"
 #include "tools/resserve/ResServer.h"
@@ -37,6 +39,24 @@ inline bool PollWebRequestsUntil(const std::function<bool()>& done, int maxPolls
 inline bool SettleWebRequests(size_t leaveRunning = 0) {
     auto& loop = engine::WebRequestLoop::ThreadDefault();
     return PollWebRequestsUntil([&] { return loop.Poll(0) <= leaveRunning; });
+}
+
+// Steps `player` until pred holds, at most maxFrames frames. Before each frame this thread's replies
+// are let in with the stepped clock standing still (all but `leaveRunning` requests the test means to
+// stall), so a slow machine never looks like a stall; the short real pause lets the workers move.
+template <class SteppedPlayerT>
+bool StepSettledUntil(SteppedPlayerT& player, const std::function<bool()>& pred, size_t leaveRunning,
+                      int maxFrames, std::chrono::microseconds pause) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        if (!SettleWebRequests(leaveRunning)) {
+            ADD_FAILURE() << "the loopback server never answered";
+            return false;
+        }
+        player.Step();
+        std::this_thread::sleep_for(pause);
+    }
+    return pred();
 }
 
 // Opens on destruction too, before the server it serves is stopped (declare it after the server).

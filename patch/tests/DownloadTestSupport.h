@@ -75,20 +75,9 @@ protected:
         return "/1." + std::to_string(branch) + "/" + name;
     }
 
-    // Steps frames until pred holds. Before each frame the main thread's replies are let in with the
-    // stepped clock standing still (all but the `hanging_` requests a test means to stall), so a
-    // slow machine never looks like a stall; the short real pause lets the workers move.
+    // Steps frames until pred holds, letting the replies in before each frame (test::StepSettledUntil).
     bool StepUntil(const std::function<bool()>& pred, int maxFrames = 20000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            if (!SettleWebRequests(hanging_)) {
-                ADD_FAILURE() << "the loopback server never answered";
-                return false;
-            }
-            player_.Step();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return pred();
+        return StepSettledUntil(player_, pred, hanging_, maxFrames, std::chrono::microseconds(500));
     }
 
     SteppedPlayer player_{0.1};
