@@ -20,7 +20,6 @@ FileDownloader::~FileDownloader() {
 
 void FileDownloader::Clear() {
     DisposeRequest();
-    commit_.reset();
     DownloaderBase::Clear();
     _isAbort = false;
     _latestDownloadBytes = 0;
@@ -76,18 +75,6 @@ void FileDownloader::StartRequest() {
 }
 
 void FileDownloader::CheckRequest() {
-    if (commit_) {
-        if (!commit_->done()) return;
-        auto commit = std::move(commit_);
-        commit_.reset();
-        if (commit->error()) {
-            _lastError = "Cannot move the download into place: " + *commit->error();
-            EndAttempt(false);
-        } else {
-            EndAttempt(true);
-        }
-        return;
-    }
     _downloadProgress = request_->downloadProgress();
     _downloadedBytes = request_->downloadedBytes();
     if (!request_->isDone()) {
@@ -122,11 +109,16 @@ void FileDownloader::CheckRequest() {
         const std::string md5 = md5_->FinalHex();
         ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
         if (check.ok) {
-            // Flushed, renamed and the folder flushed on AtomicFile's background threads (a flush
-            // here could stall the frame for long on a busy disk, and on the network thread it
-            // would hold up every other transfer); the attempt ends when that is done.
+            // Renamed only (a flush here could stall the frame on a busy disk): the list save's
+            // barrier makes it durable before any saved list names it.
             DisposeRequest();
-            commit_ = AtomicFile::CommitInBackground(temp, target);
+            if (AtomicFile::Error error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
+                                                             AtomicFile::Flush::Deferred)) {
+                _lastError = "Cannot move the download into place: " + *error;
+                EndAttempt(false);
+                return;
+            }
+            EndAttempt(true);
             return;
         }
         _lastError = "Verification failed!" + check.message;
@@ -155,7 +147,6 @@ void FileDownloader::Abort() {
     _lastError = "user abort";
     if (request_) request_->Abort();
     DisposeRequest();
-    commit_.reset();  // a commit under way still ends whole (a verified file), or not at all
     if (_bundleInfo) {
         std::error_code ec;
         fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);

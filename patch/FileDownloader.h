@@ -2,15 +2,15 @@
 // size and MD5 there (the MD5 digested as the body is written) and only then renames it over the
 // target, so a failed, stalled or aborted attempt never touches the file the local list describes.
 // A transfer silent for longer than the time-out (real time since start-up) is dropped and retried.
-// The verified file is flushed, renamed and its folder flushed on AtomicFile's background threads
-// (CommitInBackground), and the attempt succeeds once that is done: a power cut after the rename
-// cannot leave a torn file, and neither the main thread nor the network thread waits for the disk.
+// The verified file is renamed into place at once (a Deferred commit) and the attempt succeeds
+// then; it is made durable by the barrier the list save runs before writing the list that names it
+// (ListSaveWorker, UpdateModeImpl::SaveLocalVersion). A power cut before that barrier can only lose
+// files the saved list does not name yet, and no attempt waits for the disk.
 // Main thread only. Does not: resume partial files (HttpDownloader does).
 #pragma once
 
 #include <memory>
 
-#include "foundation/util/AtomicFile.h"
 #include "patch/DownloaderBase.h"
 
 namespace engine {
@@ -37,7 +37,6 @@ private:
 
     std::shared_ptr<engine::WebRequest> request_;
     std::shared_ptr<MD5Stream> md5_;  // digest of the body as the handler writes it
-    std::shared_ptr<const AtomicFile::PendingCommit> commit_;  // the verified file on its way into place
     bool _isAbort = false;
     uint64_t _latestDownloadBytes = 0;
     double _latestDownloadRealtime = 0.0;

@@ -50,7 +50,11 @@ void ListSaveWorker::Run() {
         Error error;
         try {
             std::vector<uint8_t> bytes = job.encode();
-            error = AtomicFile::Write(job.path, bytes);
+            // The files this snapshot names as installed were only renamed into place: made
+            // durable first, so the saved file never names one a power cut could take away.
+            error = AtomicFile::MakeCommittedDurable();
+            if (error) error = "cannot make the downloaded files durable before saving " + job.path + ": " + *error;
+            if (!error) error = AtomicFile::Write(job.path, bytes);
         } catch (const std::exception& e) {
             error = e.what();
         } catch (...) {

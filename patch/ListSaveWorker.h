@@ -3,7 +3,9 @@
 // what it saves on the main thread (a snapshot: the list's text or bytes) and hands over a step that
 // finishes the file's bytes (compression, envelope) and runs on the worker; the worker writes them
 // with AtomicFile (temporary file, flush, rename, folder flush), so a kill at any point leaves the old
-// file or the new one whole.
+// file or the new one whole. Before each write it runs AtomicFile::MakeCommittedDurable, the barrier
+// that makes the downloads committed since the last save durable (they were only renamed into place),
+// so a saved list never names a file a power cut could still lose; a failed barrier fails the save.
 //
 // Supersede: per target path at most one save runs and one waits. A newer save of a path replaces
 // the waiting one (its snapshot is newer and holds everything the older one did; the older one's

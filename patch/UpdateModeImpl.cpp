@@ -7,6 +7,7 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/AtomicFile.h"
 #include "foundation/util/WholeFile.h"
 #include "patch/CacheData.h"
 #include "patch/ListSaveWorker.h"
@@ -309,6 +310,12 @@ std::optional<std::string> UpdateModeImpl::SaveLocalVersion() {
                             std::to_string(ListSaveWorker::kWaitBound.count()) + " ms";
         Log::Error("{0}{1}", PatchVersionInfo::kSaveFailedLine, error);
         return error;
+    }
+    // The downloads it names as installed were only renamed into place: durable before it names them.
+    if (std::optional<std::string> error = AtomicFile::MakeCommittedDurable()) {
+        std::string text = "cannot make the downloaded files durable before saving " + path + ": " + *error;
+        Log::Error("{0}{1}", PatchVersionInfo::kSaveFailedLine, text);
+        return text;
     }
     return LocalVersionInfo->SaveFileAs(static_cast<int>(GetVersionFileFormat()), path);
 }

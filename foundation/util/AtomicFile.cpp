@@ -2,6 +2,7 @@
 #include "foundation/util/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -127,6 +129,17 @@ void FlushLater(const std::string& target) {
         target);
 }
 
+// Targets of Deferred commits not yet made durable, and the tests' observer of each barrier.
+struct Deferred {
+    std::mutex mutex;
+    std::unordered_set<std::string> targets;
+    std::function<void(const std::vector<std::string>&)> observer;
+};
+Deferred& DeferredTargets() {
+    static Deferred deferred;
+    return deferred;
+}
+
 // The steps every form ends with: flush and close `fd` (the file at `temp`), rename it over
 // `target`, flush the folder. `fd` is closed in every case; `temp` is left for the caller.
 Error FlushAndRename(int fd, const std::string& temp, const std::string& target, AtomicFile::Flush flush) {
@@ -140,6 +153,11 @@ Error FlushAndRename(int fd, const std::string& temp, const std::string& target,
     if (::rename(temp.c_str(), target.c_str()) != 0) return Reason("cannot replace", target, errno);
     if (toDisk) FlushFolderOf(target);
     if (flush == AtomicFile::Flush::Background) FlushLater(target);
+    if (flush == AtomicFile::Flush::Deferred) {
+        Deferred& d = DeferredTargets();
+        std::lock_guard lock(d.mutex);
+        d.targets.insert(target);
+    }
     return std::nullopt;
 }
 
@@ -227,6 +245,62 @@ bool AtomicFile::WaitForBackgroundFlushes(std::chrono::milliseconds bound) {
     const bool commits = Commits().Wait(bound);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     return Flushes().Wait(std::max(left, std::chrono::milliseconds(0))) && commits;
+}
+
+Error AtomicFile::MakeCommittedDurable() {
+    Deferred& d = DeferredTargets();
+    std::vector<std::string> taken;
+    std::function<void(const std::vector<std::string>&)> observer;
+    {
+        std::lock_guard lock(d.mutex);
+        taken.assign(d.targets.begin(), d.targets.end());
+        d.targets.clear();
+        observer = d.observer;
+    }
+    // One folder per file system is enough for syncfs: it flushes every file's data and every
+    // rename on that file system.
+    std::map<dev_t, std::string> folders;
+    for (const std::string& target : taken) {
+        const fs::path dir = fs::path(target).parent_path();
+        const std::string folder = dir.empty() ? "." : dir.string();
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0) continue;  // folder gone: nothing of it to keep
+        folders.emplace(st.st_dev, folder);
+    }
+    Error error;
+    for (const auto& [dev, folder] : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            error = Reason("cannot open the folder to flush", folder, errno);
+            break;
+        }
+        const int rc = ::syncfs(fd);
+        const int err = errno;
+        ::close(fd);
+        if (rc != 0) {
+            error = Reason("cannot flush the file system of", folder, err);
+            break;
+        }
+    }
+    if (error) {
+        std::lock_guard lock(d.mutex);
+        d.targets.insert(taken.begin(), taken.end());
+        return error;
+    }
+    if (observer) observer(taken);
+    return std::nullopt;
+}
+
+size_t AtomicFile::CommittedNotDurable() {
+    Deferred& d = DeferredTargets();
+    std::lock_guard lock(d.mutex);
+    return d.targets.size();
+}
+
+void AtomicFile::SetDurableObserverForTests(std::function<void(const std::vector<std::string>&)> observer) {
+    Deferred& d = DeferredTargets();
+    std::lock_guard lock(d.mutex);
+    d.observer = std::move(observer);
 }
 
 std::shared_ptr<const AtomicFile::PendingCommit> AtomicFile::CommitInBackground(std::string source,

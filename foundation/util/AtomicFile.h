@@ -13,9 +13,14 @@
 // asked, for resumable downloads). A failed folder flush after the rename is not reported: the
 // target has already been replaced by then.
 //
+// Deferred commits: Flush::Deferred renames at once and records the target; MakeCommittedDurable
+// later makes every recorded target durable in one go (one file-system flush per file system). A
+// writer of a record that names such files (an installed-files list) runs that barrier first, so
+// the record never names a file a power cut could still take away, and no commit waits on a flush.
+//
 // Thread rule: the free forms may run on any thread; a Stream belongs to one thread at a time. The
 // flushes of Background commits run on one background thread of this file's own, CommitInBackground
-// on a few others.
+// on a few others; MakeCommittedDurable runs on its caller's thread (a worker).
 // Two writers of one target at once must pick different temporary names (UniqueTempPath).
 // Does not: lock against other processes or keep the old file's permissions and owner. The engine
 // cannot use it (it sits below the foundation): engine/core/PlayerPrefs keeps a writer of its own.
@@ -24,11 +29,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace angler {
 
@@ -46,8 +53,9 @@ public:
     // lose the new bytes. Background renames at once and leaves the flush of the target and of its
     // folder to a thread of its own; with a source its writer already flushed to disk (such as
     // engine::DownloadHandlerFile with flushToDisk), a power cut can then at worst undo the rename
-    // before that folder flush, never leave a torn target.
-    enum class Flush { ToDisk, RenameOnly, Background };
+    // before that folder flush, never leave a torn target. Deferred renames at once and leaves the
+    // flushes to the next MakeCommittedDurable (see above).
+    enum class Flush { ToDisk, RenameOnly, Background, Deferred };
 
     // "<target>.tmp": the temporary name of single writers. A file left by a killed writer is simply
     // replaced by its next run.
@@ -66,6 +74,15 @@ public:
     // Until the flushes that Background commits left and the background commits are done (false: `bound` passed first). For
     // shut-downs and tests; the process's end finishes them too.
     static bool WaitForBackgroundFlushes(std::chrono::milliseconds bound);
+
+    // Makes every target that Deferred commits put in place since the last call durable: one syncfs
+    // per file system they lie on. Blocks; for workers. On failure the targets stay recorded (the
+    // next call tries them again) and the reason names the folder.
+    static Error MakeCommittedDurable();
+    // Deferred targets not yet made durable.
+    static size_t CommittedNotDurable();
+    // Tests: called with the targets each successful MakeCommittedDurable covered (empty: none).
+    static void SetDurableObserverForTests(std::function<void(const std::vector<std::string>&)> observer);
 
     // A Commit with every flush (Flush::ToDisk) run on one of a few background threads, for owners
     // on the main thread that can wait a frame or more: they poll done(), then read error().

@@ -1,13 +1,17 @@
 // The list-save worker: a newer save replaces a waiting one and the file ends as the newest
 // snapshot; a shut-down while a save runs leaves a whole list (old before, new after); a failed
 // background save keeps the old file, marks the list changed again and logs its reason where the
-// frame collects it. The worker is held with a gate job on another file, so nothing here races it.
+// frame collects it; each save first makes the downloads committed since the last one durable. The
+// worker is held with a gate job on another file, so nothing here races it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "foundation/util/AtomicFile.h"
 #include "patch/ListSaveWorker.h"
@@ -166,6 +170,53 @@ TEST_F(ListSaveWorkerTest, ASynchronousSaveLandsAfterABackgroundOneOfTheSameFile
     }
     EXPECT_EQ(worker.Outstanding(), 0u);
     EXPECT_EQ(test::PatchFolders::ReadList(ListPath(), 0)->Version, 2);
+}
+
+
+// Downloads are only renamed into place; each list save (background or synchronous) first makes
+// every file committed since the last save durable, and only then writes the list that names them.
+TEST_F(ListSaveWorkerTest, AListSaveFirstMakesTheFilesCommittedBeforeItDurable) {
+    auto& worker = ListSaveWorker::Get();
+    mode_.LocalVersionInfo = ListOf(1, 5);
+    ASSERT_EQ(mode_.SaveLocalVersion(), std::nullopt);  // the old list; no deferred file left over
+    struct Barrier {
+        std::set<std::string> targets;
+        int listVersionOnDisk;  // the list as the barrier found it
+    };
+    std::mutex mutex;
+    std::vector<Barrier> barriers;
+    AtomicFile::SetDurableObserverForTests([&](const std::vector<std::string>& targets) {
+        auto onDisk = test::PatchFolders::ReadList(ListPath(), 0);
+        std::lock_guard lock(mutex);
+        barriers.push_back({{targets.begin(), targets.end()}, onDisk ? onDisk->Version : -1});
+    });
+    const auto commit = [&](const std::string& name) {
+        const std::string target = folders_.Local(name);
+        const std::string part = target + ".download";
+        test::WriteFile(part, name);
+        EXPECT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::Deferred),
+                  std::nullopt);
+        return target;
+    };
+    const std::set<std::string> first{commit("a.bundle"), commit("b.bundle"), commit("c.bundle")};
+    mode_.LocalVersionInfo->Version = 2;
+    mode_.LocalVersionInfo->SetIsDirty(true);
+    mode_.SaveLocalVersionInBackground();
+    ASSERT_TRUE(worker.WaitIdle(std::chrono::seconds(30)));
+    EXPECT_EQ(AtomicFile::CommittedNotDurable(), 0u);
+    const std::set<std::string> second{commit("d.bundle")};
+    mode_.LocalVersionInfo->Version = 3;
+    mode_.LocalVersionInfo->SetIsDirty(true);
+    ASSERT_EQ(mode_.SaveLocalVersion(), std::nullopt);  // the synchronous save before a replace
+    AtomicFile::SetDurableObserverForTests(nullptr);
+    ASSERT_EQ(barriers.size(), 2u);
+    EXPECT_EQ(barriers[0].targets, first);
+    EXPECT_EQ(barriers[0].listVersionOnDisk, 1);  // before the list that names them was written
+    EXPECT_EQ(barriers[1].targets, second);
+    EXPECT_EQ(barriers[1].listVersionOnDisk, 2);
+    auto saved = test::PatchFolders::ReadList(ListPath(), 0);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Version, 3);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "foundation/util/AtomicFile.h"
 #include "testing/TempDir.h"
@@ -180,6 +181,33 @@ TEST(AtomicFile, CommitPutsAFinishedFileInPlace) {
     EXPECT_TRUE(AtomicFile::Commit(dir.Join("y.download"), blocked));
     EXPECT_FALSE(dir.Exists("y.download"));
     EXPECT_EQ(dir.ReadFile("folder/inside"), "kept");
+}
+
+
+// A deferred commit is in place at once and recorded; the barrier covers it once and forgets it.
+TEST(AtomicFile, ADeferredCommitIsMadeDurableByTheNextBarrierOnly) {
+    test::TempDir dir;
+    ASSERT_EQ(AtomicFile::MakeCommittedDurable(), std::nullopt);  // nothing of an earlier test left
+    std::vector<std::vector<std::string>> covered;
+    AtomicFile::SetDurableObserverForTests([&](const std::vector<std::string>& targets) { covered.push_back(targets); });
+    std::set<std::string> targets;
+    for (const char* name : {"a.bundle", "b.bundle"}) {
+        const std::string target = dir.Join(name);
+        const std::string part = dir.WriteFile(std::string(name) + ".download", name);
+        ASSERT_EQ(AtomicFile::Commit(part, target, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::Deferred),
+                  std::nullopt);
+        EXPECT_EQ(dir.ReadFile(name), name);
+        targets.insert(target);
+    }
+    EXPECT_EQ(AtomicFile::CommittedNotDurable(), 2u);
+    EXPECT_EQ(AtomicFile::MakeCommittedDurable(), std::nullopt);
+    EXPECT_EQ(AtomicFile::CommittedNotDurable(), 0u);
+    EXPECT_EQ(AtomicFile::MakeCommittedDurable(), std::nullopt);
+    AtomicFile::SetDurableObserverForTests(nullptr);
+    ASSERT_EQ(covered.size(), 2u);
+    EXPECT_EQ(std::set<std::string>(covered[0].begin(), covered[0].end()), targets);
+    EXPECT_TRUE(covered[1].empty());
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"a.bundle", "b.bundle"}));
 }
 
 }  // namespace
