@@ -102,14 +102,17 @@ void DownloadComponent::AddDownloadAgentHelper(int index) {
     auto old = m_AgentDic.find(index);
     if (old != m_AgentDic.end() && old->second) engine::Object::Destroy(old->second);
     m_AgentDic[index] = helper;
-    manager_->AddDownloadAgent();
+    manager_->AddDownloadAgent(helper->transform());
 }
 
 bool DownloadComponent::RemoveDownloadAgentHelper(int index) {
     auto it = m_AgentDic.find(index);
     if (it == m_AgentDic.end() || !it->second) return false;
-    manager_->RemoveDownloadAgent();
-    engine::Object::DestroyImmediate(it->second);
+    manager_->RemoveDownloadAgent(it->second->transform());
+    if (manager_->HasDownloadAgent(it->second->transform()))
+        m_LeavingHelpers.push_back(it->second);
+    else
+        engine::Object::DestroyImmediate(it->second);
     m_AgentDic.erase(it);
     return true;
 }
@@ -119,7 +122,14 @@ engine::Ref<engine::GameObject> DownloadComponent::helperObject(int index) const
     return it == m_AgentDic.end() ? engine::Ref<engine::GameObject>() : it->second;
 }
 
-void DownloadComponent::Update() { manager_->Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }
+void DownloadComponent::Update() {
+    manager_->Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+    std::erase_if(m_LeavingHelpers, [&](const engine::Ref<engine::GameObject>& helper) {
+        if (helper && manager_->HasDownloadAgent(helper->transform())) return false;
+        if (helper) engine::Object::DestroyImmediate(helper);
+        return true;
+    });
+}
 
 void DownloadComponent::OnApplicationPause(bool paused) {
     if (paused) {

@@ -3,7 +3,8 @@
 // scene object "DownloadMgr" (creating that object, with an error logged, when the scene has none;
 // adding the carrier when the object lacks it), puts the helper objects ("0", "1", ...) under
 // "Download_Agent_Instances" below its own object, and adds one agent per helper (ten unless told
-// otherwise). Each frame it steps the manager on the frame time and the unscaled frame time. Every
+// otherwise), the agent wrapping the helper's transform. A removed helper's object goes at once when
+// its agent is free, else once the agent's download has ended and it has left. Each frame it steps the manager on the frame time and the unscaled frame time. Every
 // manager event is copied and queued on the carrier, which hands it to the subscribed script
 // handlers (sender = the component) in its next Update. Going to the background pauses the
 // downloads and coming back restores the pause state the component found.
@@ -105,6 +106,9 @@ private:
     std::unique_ptr<DownloadManager> manager_;
     engine::Ref<DownloadEventCarrier> carrier_;
     std::map<int, engine::Ref<engine::GameObject>> m_AgentDic;
+    // Removed helpers whose agent still works: the pool names a leaving agent by its helper, so the
+    // object stays until the agent has left.
+    std::vector<engine::Ref<engine::GameObject>> m_LeavingHelpers;
     bool m_NoticePauseNoice = false;
     bool m_NoticePause = false;
 };

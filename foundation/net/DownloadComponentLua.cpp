@@ -26,17 +26,10 @@ LuaRef UserData(const std::any& value) {
     return {};
 }
 
-// Scripts see the task pool's record (CS.TaskInfo); an ended download reads as done.
-std::shared_ptr<TaskInfo> Info(DownloadTaskInfo info) {
-    if (!info.isValid) return std::make_shared<TaskInfo>();
-    const TaskStatus status = info.status == DownloadTaskStatus::Todo    ? TaskStatus::Todo
-                              : info.status == DownloadTaskStatus::Doing ? TaskStatus::Doing
-                                                                         : TaskStatus::Done;
-    return std::make_shared<TaskInfo>(info.description, std::string(), info.serialId, info.tag, info.priority,
-                                      std::move(info.userData), status, info.description);
-}
+// Scripts see the task pool's records (CS.TaskInfo).
+std::shared_ptr<TaskInfo> Info(TaskInfo info) { return std::make_shared<TaskInfo>(std::move(info)); }
 
-std::vector<std::shared_ptr<TaskInfo>> Infos(std::vector<DownloadTaskInfo> infos) {
+std::vector<std::shared_ptr<TaskInfo>> Infos(std::vector<TaskInfo> infos) {
     std::vector<std::shared_ptr<TaskInfo>> out;
     out.reserve(infos.size());
     for (auto& i : infos) out.push_back(Info(std::move(i)));

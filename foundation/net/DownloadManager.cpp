@@ -14,6 +14,7 @@
 
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
+#include "foundation/pool/ReferencePool.h"
 #include "foundation/util/AtomicFile.h"
 
 namespace angler {
@@ -198,18 +199,13 @@ std::optional<ContentRange> ParseContentRange(std::string_view text) {
     return r;
 }
 
-const char* ToString(DownloadTaskStatus status) {
-    switch (status) {
-        case DownloadTaskStatus::Todo: return "Todo";
-        case DownloadTaskStatus::Doing: return "Doing";
-        case DownloadTaskStatus::Done: return "Done";
-        case DownloadTaskStatus::Error: return "Error";
-    }
-    return "?";
-}
-
-DownloadTaskInfo DownloadTask::Info() const {
-    return DownloadTaskInfo{true, serialId, tag, priority, userData, status, downloadPath};
+void DownloadTask::Clear() {
+    TaskBase::Clear();
+    downloadPath.clear();
+    downloadUri.clear();
+    flushSize = 0;
+    timeout = 0;
+    expectedLength = -1;
 }
 
 // ---- DownloadCounter ----------------------------------------------------------------------------
@@ -264,13 +260,29 @@ void DownloadCounter::Update(float realElapseSeconds) {
 
 // ---- DownloadAgent ------------------------------------------------------------------------------
 
-class DownloadAgent {
+// The pool's agent: one transfer at a time, wrapping one helper. Start answers HasToWait while the
+// manager is paused or the target's partial file of a removed download is still being closed.
+class DownloadAgent final : public ITaskAgent<DownloadTask> {
 public:
-    explicit DownloadAgent(DownloadManager& manager) : manager_(manager) {}
-    ~DownloadAgent() { Cancel(); }
+    DownloadAgent(DownloadManager& manager, engine::Ref<engine::Component> helper)
+        : manager_(manager), helper_(std::move(helper)) {}
+    ~DownloadAgent() override { Shutdown(); }
 
-    DownloadTask* task() const { return task_; }
+    std::shared_ptr<DownloadTask> Task() const override { return task_; }
+    void Initialize() override {}
+    void Update(float /*elapseSeconds*/, float realElapseSeconds) override { Step(realElapseSeconds); }
+    // The pool lets go of the agent: the current download is dropped (its partial file closed on a
+    // worker, which the manager waits for before a download of the same target starts).
+    void Reset() override {
+        const std::string partial = partial_;
+        std::future<void> done = Cancel();
+        if (done.valid()) manager_.closing_.emplace_back(partial, std::move(done));
+    }
+    void Shutdown() override { Reset(); }
+    engine::Ref<engine::Component> Helper() const override { return helper_; }
+
     bool working() const { return task_ != nullptr; }
+    bool leaving = false;  // named by a removal
     int64_t startLength() const { return startLength_; }
     int64_t currentLength() const {
         if (!writer_) return startLength_;
@@ -278,11 +290,12 @@ public:
         return (base < 0 ? startLength_ : base) + writer_->received();
     }
 
-    void Start(DownloadTask* task) {
+    StartTaskStatus Start(std::shared_ptr<DownloadTask> task) override {
         if (task == nullptr) throw std::invalid_argument("Task is invalid.");
-        task_ = task;
-        task_->status = DownloadTaskStatus::Doing;
-        partial_ = DownloadManager::PartialPathOf(task_->downloadPath);
+        const std::string partial = DownloadManager::PartialPathOf(task->downloadPath);
+        if (manager_.paused_ || manager_.Closing(partial)) return StartTaskStatus::HasToWait;
+        task_ = std::move(task);
+        partial_ = partial;
         waitTime_ = 0;
         lastSeen_ = 0;
         try {
@@ -302,11 +315,12 @@ public:
         } catch (const std::exception& e) {
             Close(Outcome{false, e.what()}, false);
         }
+        return StartTaskStatus::CanResume;
     }
 
     // Once a frame while working.
     void Step(float realElapseSeconds) {
-        if (task_ == nullptr) return;
+        if (task_ == nullptr || task_->Done()) return;
         if (closing_.valid()) {
             if (closing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
             const Outcome outcome = closing_.get();
@@ -409,18 +423,21 @@ private:
         request_.reset();
     }
 
+    // The task stays the agent's, done, until the pool collects it.
     void Report(const Outcome& outcome) {
-        DownloadTask* task = task_;
+        std::shared_ptr<DownloadTask> task = task_;
         if (writer_) manager_.flushCount_ += writer_->flushes();
-        if (outcome.success) {
-            task->status = DownloadTaskStatus::Done;
+        if (outcome.success)
             manager_.OnAgentSuccess(*this, currentLength());
-        } else {
-            task->status = DownloadTaskStatus::Error;
+        else
             manager_.OnAgentFailure(*this, outcome.message);
-        }
-        task->done = true;
-        Forget();
+        task->SetDone(true);
+        manager_.ended_ = true;
+        request_.reset();
+        writer_.reset();
+        startLength_ = 0;
+        lastSeen_ = 0;
+        waitTime_ = 0;
     }
 
     void Forget() {
@@ -433,7 +450,8 @@ private:
     }
 
     DownloadManager& manager_;
-    DownloadTask* task_ = nullptr;
+    engine::Ref<engine::Component> helper_;
+    std::shared_ptr<DownloadTask> task_;
     std::shared_ptr<engine::WebRequest> request_;
     std::shared_ptr<PartialWriter> writer_;
     std::future<Outcome> closing_;
@@ -451,164 +469,106 @@ DownloadManager::~DownloadManager() { Shutdown(); }
 
 void DownloadManager::ResetSerial() { g_serial.store(0); }
 
-int DownloadManager::totalAgentCount() const { return static_cast<int>(agents_.size()); }
-int DownloadManager::freeAgentCount() const {
-    return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const auto& a) { return !a->working(); }));
+int DownloadManager::totalAgentCount() const { return pool_.TotalAgentCount(); }
+int DownloadManager::freeAgentCount() const { return pool_.FreeAgentCount(); }
+int DownloadManager::workingAgentCount() const { return pool_.WorkingAgentCount(); }
+int DownloadManager::waitingTaskCount() const { return pool_.WaitingTaskCount(); }
+
+void DownloadManager::AddDownloadAgent(engine::Ref<engine::Component> helper) {
+    auto agent = std::make_shared<DownloadAgent>(*this, std::move(helper));
+    pool_.AddAgent(agent);
+    agents_.push_back(std::move(agent));
 }
-int DownloadManager::workingAgentCount() const { return totalAgentCount() - freeAgentCount(); }
-int DownloadManager::waitingTaskCount() const { return static_cast<int>(waiting_.size()); }
 
-void DownloadManager::AddDownloadAgent() { agents_.push_back(std::make_unique<DownloadAgent>(*this)); }
-
-bool DownloadManager::RemoveDownloadAgent() {
-    for (auto it = agents_.begin(); it != agents_.end(); ++it) {
-        if (!(*it)->working()) {
-            agents_.erase(it);
-            return true;
-        }
-    }
-    if (static_cast<size_t>(agentsToRemove_) >= agents_.size()) return false;
-    ++agentsToRemove_;
+bool DownloadManager::RemoveDownloadAgent(const engine::Ref<engine::Component>& helper) {
+    auto named = [&](const std::shared_ptr<DownloadAgent>& a) {
+        return !a->leaving && a->Helper() && (helper ? a->Helper() == helper : true);
+    };
+    auto it = std::find_if(agents_.begin(), agents_.end(), [&](const auto& a) { return named(a) && !a->working(); });
+    if (it == agents_.end()) it = std::find_if(agents_.begin(), agents_.end(), named);
+    if (it == agents_.end()) return false;
+    std::shared_ptr<DownloadAgent> agent = *it;
+    agent->leaving = true;
+    pool_.RemoveAgent(agent);  // a free one leaves the pool now, a working one once its download ends
+    if (!agent->working()) agents_.erase(it);
     return true;
+}
+
+bool DownloadManager::HasDownloadAgent(const engine::Ref<engine::Component>& helper) const {
+    return helper && std::any_of(agents_.begin(), agents_.end(), [&](const auto& a) { return a->Helper() == helper; });
 }
 
 int DownloadManager::AddDownload(const std::string& downloadPath, const std::string& downloadUri, std::string tag,
                                  int priority, std::any userData, int64_t expectedLength) {
     if (downloadPath.empty()) throw std::invalid_argument("Download path is invalid.");
     if (downloadUri.empty()) throw std::invalid_argument("Download uri is invalid.");
-    if (agents_.empty()) throw std::invalid_argument("You must add download agent first.");
-    auto task = std::make_unique<DownloadTask>();
-    task->serialId = ++g_serial;
-    task->tag = std::move(tag);
-    task->priority = priority;
-    task->userData = std::move(userData);
+    if (pool_.TotalAgentCount() == 0) throw std::invalid_argument("You must add download agent first.");
+    auto task = ReferencePool::Acquire<DownloadTask>();
+    const int id = ++g_serial;
+    task->Initialize(id, std::move(tag), priority, std::move(userData));
     task->downloadPath = downloadPath;
     task->downloadUri = downloadUri;
     task->flushSize = flushSize_;
     task->timeout = timeout_;
     task->expectedLength = expectedLength;
-    const int id = task->serialId;
-    // Higher priority first; equal priorities keep their order.
-    auto at = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& t) { return t->priority < priority; });
-    waiting_.insert(at, std::move(task));
+    pool_.AddTask(std::move(task));
     return id;
 }
 
 bool DownloadManager::RemoveDownload(int serialId) {
-    auto w = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& t) { return t->serialId == serialId; });
-    if (w != waiting_.end()) {
-        waiting_.erase(w);
-        return true;
-    }
-    for (auto& agent : agents_) {
-        if (agent->working() && agent->task()->serialId == serialId && !agent->task()->done) {
-            std::string partial = PartialPathOf(agent->task()->downloadPath);
-            closing_.emplace_back(std::move(partial), agent->Cancel());
-            CollectTasks();
-            return true;
-        }
-    }
-    return false;
+    // An ended download is the pool's to collect, no longer the caller's to remove.
+    const TaskInfo info = pool_.GetTaskInfo(serialId);
+    if (!info.IsValid() || info.Status() == TaskStatus::Done) return false;
+    return pool_.RemoveTask(serialId);
 }
 
 int DownloadManager::RemoveDownloads(const std::string& tag) {
-    std::vector<int> ids;
-    for (const auto& t : waiting_)
-        if (t->tag == tag) ids.push_back(t->serialId);
-    for (const auto& t : working_)
-        if (t->tag == tag && !t->done) ids.push_back(t->serialId);
     int n = 0;
-    for (int id : ids) n += RemoveDownload(id) ? 1 : 0;
+    for (const TaskInfo& info : pool_.GetTaskInfos(tag)) n += RemoveDownload(info.SerialId()) ? 1 : 0;
     return n;
 }
 
 int DownloadManager::RemoveAllDownloads() {
-    std::vector<int> ids;
-    for (const auto& t : waiting_) ids.push_back(t->serialId);
-    for (const auto& t : working_)
-        if (!t->done) ids.push_back(t->serialId);
     int n = 0;
-    for (int id : ids) n += RemoveDownload(id) ? 1 : 0;
+    for (const TaskInfo& info : pool_.GetAllTaskInfos()) n += RemoveDownload(info.SerialId()) ? 1 : 0;
     return n;
 }
 
-DownloadTaskInfo DownloadManager::GetDownloadInfo(int serialId) const {
-    for (const auto& t : working_)
-        if (t->serialId == serialId) return t->Info();
-    for (const auto& t : waiting_)
-        if (t->serialId == serialId) return t->Info();
-    return {};
+bool DownloadManager::Closing(const std::string& partial) const {
+    return std::any_of(closing_.begin(), closing_.end(), [&](const auto& c) { return c.first == partial; });
 }
 
-std::vector<DownloadTaskInfo> DownloadManager::GetDownloadInfos(const std::string& tag) const {
-    std::vector<DownloadTaskInfo> out;
-    for (const auto& t : working_)
-        if (t->tag == tag) out.push_back(t->Info());
-    for (const auto& t : waiting_)
-        if (t->tag == tag) out.push_back(t->Info());
-    return out;
-}
-
-std::vector<DownloadTaskInfo> DownloadManager::GetAllDownloadInfos() const {
-    std::vector<DownloadTaskInfo> out;
-    for (const auto& t : working_) out.push_back(t->Info());
-    for (const auto& t : waiting_) out.push_back(t->Info());
-    return out;
-}
-
-// Working tasks that ended (or whose agent let go of them) leave the manager.
-void DownloadManager::CollectTasks() {
-    std::erase_if(working_, [&](const std::unique_ptr<DownloadTask>& t) {
-        if (t->done) return true;
-        return std::none_of(agents_.begin(), agents_.end(), [&](const auto& a) { return a->task() == t.get(); });
-    });
-}
-
-void DownloadManager::Update(float /*elapseSeconds*/, float realElapseSeconds) {
-    for (size_t i = 0; i < agents_.size(); ++i) agents_[i]->Step(realElapseSeconds);
-    CollectTasks();
+void DownloadManager::Update(float elapseSeconds, float realElapseSeconds) {
     std::erase_if(closing_, [](auto& c) {
         return !c.second.valid() || c.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
-    while (agentsToRemove_ > 0) {
-        auto it = std::find_if(agents_.begin(), agents_.end(), [](const auto& a) { return !a->working(); });
-        if (it == agents_.end()) break;
-        agents_.erase(it);
-        --agentsToRemove_;
+    ended_ = false;
+    pool_.Update(elapseSeconds, realElapseSeconds);
+    // The pool collects a download that ended during a step at its next step: take them now, on no
+    // further time, so their agents take waiting downloads in this frame.
+    while (ended_) {
+        ended_ = false;
+        pool_.Update(0, 0);
     }
-    if (!paused_) {
-        auto closing = [&](const DownloadTask& t) {
-            const std::string partial = PartialPathOf(t.downloadPath);
-            return std::any_of(closing_.begin(), closing_.end(), [&](const auto& c) { return c.first == partial; });
-        };
-        for (auto& agent : agents_) {
-            if (agent->working()) continue;
-            auto next = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& t) { return !closing(*t); });
-            if (next == waiting_.end()) break;
-            working_.push_back(std::move(*next));
-            waiting_.erase(next);
-            agent->Start(working_.back().get());
-        }
-    }
+    std::erase_if(agents_, [](const auto& a) { return a->leaving && !a->working(); });
     counter_.Update(realElapseSeconds);
 }
 
 void DownloadManager::Shutdown() {
-    waiting_.clear();
-    for (auto& agent : agents_) closing_.emplace_back(std::string(), agent->Cancel());
+    pool_.Shutdown();  // every download dropped, the agents shut down
+    for (auto& agent : agents_) agent->Shutdown();  // the ones still leaving
     agents_.clear();
-    working_.clear();
     for (auto& c : closing_)
         if (c.second.valid()) c.second.wait();
     closing_.clear();
-    agentsToRemove_ = 0;
+    ended_ = false;
     counter_.Reset();
 }
 
 void DownloadManager::OnAgentStart(DownloadAgent& agent) {
     if (!DownloadStart) return;
     DownloadStartEventArgs e;
-    Fill(e, *agent.task(), agent.startLength());
+    Fill(e, *agent.Task(), agent.startLength());
     DownloadStart(e);
 }
 
@@ -616,31 +576,31 @@ void DownloadManager::OnAgentUpdate(DownloadAgent& agent, int64_t delta) {
     counter_.RecordDeltaLength(delta);
     if (!DownloadUpdate) return;
     DownloadUpdateEventArgs e;
-    Fill(e, *agent.task(), agent.currentLength());
+    Fill(e, *agent.Task(), agent.currentLength());
     DownloadUpdate(e);
 }
 
 void DownloadManager::OnAgentSuccess(DownloadAgent& agent, int64_t length) {
     if (!DownloadSuccess) return;
     DownloadSuccessEventArgs e;
-    Fill(e, *agent.task(), length);
+    Fill(e, *agent.Task(), length);
     DownloadSuccess(e);
 }
 
 void DownloadManager::OnAgentFailure(DownloadAgent& agent, const std::string& message) {
     if (!DownloadFailure) return;
     DownloadFailureEventArgs e;
-    Fill(e, *agent.task(), 0);
+    Fill(e, *agent.Task(), 0);
     e.errorMessage = message;
     DownloadFailure(e);
 }
 
 void DownloadManager::Fill(DownloadEventArgs& e, const DownloadTask& task, int64_t length) {
-    e.serialId = task.serialId;
+    e.serialId = task.SerialId();
     e.downloadPath = task.downloadPath;
     e.downloadUri = task.downloadUri;
     e.currentLength = length;
-    e.userData = task.userData;
+    e.userData = task.UserData();
 }
 
 }  // namespace angler

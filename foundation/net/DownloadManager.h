@@ -12,6 +12,9 @@
 // partial file. A finished body whose length differs from its Content-Length or from the expected
 // size given with the download fails (and drops the partial file, which no resume could mend).
 //
+// The agents and the queue are a TaskPool<DownloadTask> with DownloadAgent as its agent; queries
+// answer the pool's TaskInfo records.
+//
 // Thread rule: the manager belongs to the main thread (Update once a frame, every event raised
 // there). Reply bodies are written on the engine's network thread by each agent's writer; the
 // closing flush, the rename over the target and deletions run on a worker thread, whose outcome the
@@ -30,39 +33,30 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Object.h"
+#include "foundation/pool/TaskPool.h"
+
 namespace engine {
 class WebRequest;
 }
 
 namespace angler {
 
-enum class DownloadTaskStatus : uint8_t { Todo = 0, Doing = 1, Done = 2, Error = 3 };
-const char* ToString(DownloadTaskStatus status);
+// One download: a task of the manager's task pool, acquired from the reference pool when queued and
+// released there once collected or removed. Its record (TaskInfo) carries its path and address;
+// its description is the download path.
+class DownloadTask : public TaskBase {
+public:
+    const std::string& DownloadPath() const { return downloadPath; }
+    const std::string& DownloadUri() const { return downloadUri; }
+    std::string Description() const override { return downloadPath; }
+    void Clear() override;
 
-// What queries answer about one download.
-struct DownloadTaskInfo {
-    bool isValid = false;
-    int serialId = 0;
-    std::string tag;
-    int priority = 0;
-    std::any userData;
-    DownloadTaskStatus status = DownloadTaskStatus::Todo;
-    std::string description;  // the download path
-};
-
-struct DownloadTask {
-    int serialId = 0;
-    std::string tag;
-    int priority = 0;
-    std::any userData;
-    DownloadTaskStatus status = DownloadTaskStatus::Todo;
     std::string downloadPath;
     std::string downloadUri;
     int flushSize = 0;
     float timeout = 0;
     int64_t expectedLength = -1;  // the entry's size when the caller knows it; -1: unknown
-    bool done = false;            // ended: the manager collects it at its next step
-    DownloadTaskInfo Info() const;
 };
 
 // Event records, one type per event; the manager keeps each only while its handlers run.
@@ -150,10 +144,15 @@ public:
     int workingAgentCount() const;
     int waitingTaskCount() const;
 
-    // Adds one agent (the engine's web request is its transfer).
-    void AddDownloadAgent();
-    // Removes a free agent at once, else the first working one once its download ends.
-    bool RemoveDownloadAgent();
+    // Adds one agent (the engine's web request is its transfer) wrapping the helper, by which a
+    // removal names it (none: the agent stays until shut down).
+    void AddDownloadAgent(engine::Ref<engine::Component> helper = {});
+    // Removes the helper's agent: at once when free, else once its download ends. False when no
+    // agent wraps that helper or it is already leaving; no helper named: the first free agent with
+    // a helper, else the first working one.
+    bool RemoveDownloadAgent(const engine::Ref<engine::Component>& helper = {});
+    // An agent wrapping the helper is still in the pool (a leaving one until its download ends).
+    bool HasDownloadAgent(const engine::Ref<engine::Component>& helper) const;
 
     // Throws std::invalid_argument("Download path is invalid." / "Download uri is invalid." /
     // "You must add download agent first.") and queues nothing then.
@@ -163,12 +162,15 @@ public:
     int RemoveDownloads(const std::string& tag);
     int RemoveAllDownloads();
 
-    DownloadTaskInfo GetDownloadInfo(int serialId) const;
-    std::vector<DownloadTaskInfo> GetDownloadInfos(const std::string& tag) const;
-    std::vector<DownloadTaskInfo> GetAllDownloadInfos() const;
+    // The pool's records: working downloads in start order, then waiting ones in queue order.
+    TaskInfo GetDownloadInfo(int serialId) const { return pool_.GetTaskInfo(serialId); }
+    std::vector<TaskInfo> GetDownloadInfos(const std::string& tag) const { return pool_.GetTaskInfos(tag); }
+    std::vector<TaskInfo> GetAllDownloadInfos() const { return pool_.GetAllTaskInfos(); }
 
     // Once a frame: agents collect their transfers (events), free agents take waiting tasks (higher
-    // priority first, then in order), then the speed counter steps on unscaled time.
+    // priority first, then in order), then the speed counter steps on unscaled time. Downloads that
+    // end in a frame are collected in that frame (further zero-time pool steps), so their agents are
+    // free for the waiting tasks at once. While paused, running downloads go on and none starts.
     void Update(float elapseSeconds, float realElapseSeconds);
     // Every download removed (partial files kept for a later resume), agents gone, counter reset.
     // Waits for the agents' closing file work.
@@ -186,12 +188,13 @@ private:
     void OnAgentSuccess(DownloadAgent& agent, int64_t length);
     void OnAgentFailure(DownloadAgent& agent, const std::string& message);
 
-    void CollectTasks();
+    bool Closing(const std::string& partial) const;
     static void Fill(DownloadEventArgs& e, const DownloadTask& task, int64_t length);
 
-    std::vector<std::unique_ptr<DownloadAgent>> agents_;
-    std::deque<std::unique_ptr<DownloadTask>> waiting_;
-    std::vector<std::unique_ptr<DownloadTask>> working_;  // in the hands of an agent
+    TaskPool<DownloadTask> pool_;
+    // Every agent in the pool, to name one for a removal (the pool schedules them).
+    std::vector<std::shared_ptr<DownloadAgent>> agents_;
+    bool ended_ = false;  // a download ended in this step: collect it in this frame
     // Partial files of removed downloads still being closed on a worker: a download of the same
     // target waits until its file is whole again.
     std::vector<std::pair<std::string, std::future<void>>> closing_;
@@ -200,7 +203,6 @@ private:
     int flushSize_ = kDefaultFlushSize;
     float timeout_ = kDefaultTimeout;
     bool paused_ = false;
-    int agentsToRemove_ = 0;
     int64_t flushCount_ = 0;
 };
 

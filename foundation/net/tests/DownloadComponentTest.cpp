@@ -1,7 +1,8 @@
 // DownloadComponent on a stepped player with a real Lua state against an in-process resserve: a
 // scene without "DownloadMgr" (an error logged, the object made), the ten helper objects, a script
 // download with tag, priority and user data whose four events reach the script in order through
-// the event carrier, argument errors as script errors, helper removal, and the background pause.
+// the event carrier, argument errors as script errors, helper removal (a working agent's helper
+// stays until its download has ended), and the background pause.
 // Frames step with no time passing while the test waits on the server.
 #include "foundation/net/DownloadComponent.h"
 
@@ -18,6 +19,7 @@
 #include "testing/LuaTestSupport.h"
 #include "testing/Resserve.h"
 #include "testing/SteppedPlayer.h"
+#include "testing/WebSettle.h"
 
 namespace angler {
 namespace {
@@ -93,6 +95,33 @@ TEST_F(DownloadComponentTest, MakesItsObjectsAndHandsScriptsTheEventsInOrder) {
     });
     EXPECT_EQ(test::ReadFile(target), std::string(200000, 'q'));
     EXPECT_EQ(root->childCount(), 9);
+}
+
+TEST_F(DownloadComponentTest, AWorkingHelperLeavesWhenItsDownloadEnds) {
+    engine::GameObject::Create("DownloadMgr");
+    auto go = engine::GameObject::Create("downloads");
+    auto comp = go->AddComponent<DownloadComponent>(1);
+    auto root = go->transform()->Find("Download_Agent_Instances");
+    ASSERT_TRUE(root);
+    test::ReplyGate gate;
+    gate.Hold(server_->server(), "/held.bin", std::string(3000, 'h'));
+    const std::string target = player_.folder().Join("out/held.bin");
+    comp->manager().AddDownload(target, server_->Url("/held.bin"));
+    auto stepUntil = [&](auto done) {
+        return test::PollWebRequestsUntil([&] {
+            player_.Step();
+            return done();
+        });
+    };
+    ASSERT_TRUE(stepUntil([&] { return server_->server().InFlight() == 1; }));
+    EXPECT_TRUE(comp->RemoveDownloadAgentHelper(0));
+    EXPECT_EQ(comp->manager().totalAgentCount(), 1);  // still at work
+    EXPECT_EQ(root->childCount(), 1);
+    gate.Open();
+    ASSERT_TRUE(stepUntil([&] { return comp->manager().totalAgentCount() == 0; }));
+    EXPECT_EQ(test::ReadFile(target), std::string(3000, 'h'));
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_FALSE(comp->helperObject(0));
 }
 
 TEST_F(DownloadComponentTest, TheBackgroundPausesOnlyWhatRan) {

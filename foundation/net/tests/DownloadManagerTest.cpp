@@ -312,12 +312,12 @@ TEST_F(DownloadManagerTest, ArgumentsAndSerialIds) {
     EXPECT_EQ(manager.AddDownload(Target(), "http://x", "t", 1), 1);
     EXPECT_EQ(manager.AddDownload(Target(), "http://x", "t", 2), 2);
     EXPECT_EQ(manager.AddDownload(Target(), "http://x"), 3);
-    EXPECT_EQ(manager.GetAllDownloadInfos().front().serialId, 2);  // higher priority first
+    EXPECT_EQ(manager.GetAllDownloadInfos().front().SerialId(), 2);  // higher priority first
     EXPECT_EQ(manager.GetDownloadInfos("t").size(), 2u);
     EXPECT_EQ(manager.RemoveDownloads("t"), 2);
     EXPECT_TRUE(manager.RemoveDownload(3));
     EXPECT_FALSE(manager.RemoveDownload(3));
-    EXPECT_FALSE(manager.GetDownloadInfo(3).isValid);
+    EXPECT_FALSE(manager.GetDownloadInfo(3).IsValid());
 
     DownloadCounter counter;
     EXPECT_EQ(message([&] { counter.SetUpdateInterval(0); }), "Update interval is invalid.");
