@@ -1,6 +1,7 @@
 // BundleResourceDownloadMan: the move of staged files into the persistent folder, the rebuild of
 // both local lists after it, and the removal of named files.
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/core/Object.h"
 #include "engine/core/PlayerPrefs.h"
@@ -78,12 +79,8 @@ engine::Routine CopyRoutine(BundleResourceDownloadMan* man, std::weak_ptr<int> a
         const std::string name = target.substr(local.size() + 1);
         try {
             if (AssetBundleLoader::HasInstance()) AssetBundleLoader::Instance()->UnloadAssetBundle(name, false);
-            if (fs::exists(target))
-                fs::remove(target);
-            else
-                fs::create_directories(fs::path(target).parent_path());
             DownloadUtils::Info("拷贝--->" + source + "  --到--> " + target);
-            fs::rename(source, target);
+            if (std::optional<std::string> e = Vmx::MoveStaged(source, target)) throw std::runtime_error(*e);
             moved[name] = 0;
         } catch (const std::exception& e) {
             DownloadUtils::Error(std::string("拷贝文件异常-----> ") + e.what());

@@ -138,8 +138,16 @@ void RunFileJob(std::weak_ptr<int> alive, std::function<std::string()> job,
 }
 
 std::string SaveListChecked(VersionBase& snapshot, const std::string& path) {
+    // The staged files a move put in place become durable before the list that names them is written.
+    if (AtomicFile::Error e = AtomicFile::MakeCommittedDurable()) return *e;
     std::optional<std::string> error = snapshot.MakeVersion(path);
     return error ? *error : std::string();
+}
+
+std::optional<std::string> MoveStaged(const std::string& source, const std::string& target) {
+    std::error_code ec;
+    fs::create_directories(fs::path(target).parent_path(), ec);
+    return AtomicFile::Commit(source, target, AtomicFile::OnFailure::KeepSource, AtomicFile::Flush::Deferred);
 }
 
 VersionManager::VersionManager() {
@@ -524,12 +532,8 @@ void VersionManager::ChackCache() {
         if (source.empty() || target.empty()) continue;
         if (AssetBundleLoader::HasInstance()) AssetBundleLoader::Instance()->UnloadAssetBundle(name, false);
         if (Exists(source)) {
-            std::error_code ec;
-            fs::remove(target, ec);
-            fs::create_directories(fs::path(target).parent_path(), ec);
-            fs::rename(source, target, ec);
-            if (ec) {
-                DownloadUtils::Error("拷贝文件异常-----> " + ec.message());
+            if (std::optional<std::string> e = MoveStaged(source, target)) {
+                DownloadUtils::Error("拷贝文件异常-----> " + *e);
                 continue;
             }
             moved[name] = 0;
@@ -840,9 +844,9 @@ bool VersionManager::CheckVersion(std::function<void()> complete, const std::str
         OnLocalVersionByServerDownload(
             url, part,
             [this, part, cache, failWith, loaded](const std::string&) {
-                std::error_code ec;
-                fs::rename(part, cache, ec);
-                if (ec || !m_ServerVersionBase->Load(cache, false)) {
+                const AtomicFile::Error put =
+                    AtomicFile::Commit(part, cache, AtomicFile::OnFailure::RemoveSource, AtomicFile::Flush::RenameOnly);
+                if (put || !m_ServerVersionBase->Load(cache, false)) {
                     RemoveFile(part);
                     RemoveFile(cache);
                     failWith("cannot read the server list " + cache);
@@ -1068,12 +1072,8 @@ VersionManager::InfoMap VersionManager::GetNeedDownLoadFileLstBySubIndex(int32_t
                 const std::string target = DownloadUtils::JoinUnderRoot(local, name);
                 if (source.empty() || target.empty()) continue;
                 if (AssetBundleLoader::HasInstance()) AssetBundleLoader::Instance()->UnloadAssetBundle(name, false);
-                std::error_code ec;
-                fs::remove(target, ec);
-                fs::create_directories(fs::path(target).parent_path(), ec);
-                fs::rename(source, target, ec);
-                if (ec) {
-                    DownloadUtils::Error("拷贝文件异常-----> " + ec.message());
+                if (std::optional<std::string> e = MoveStaged(source, target)) {
+                    DownloadUtils::Error("拷贝文件异常-----> " + *e);
                     continue;
                 }
                 moved[name] = 0;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -166,8 +167,12 @@ private:
 // the main thread unless `alive` has gone. An exception of the job becomes its error text.
 void RunFileJob(std::weak_ptr<int> alive, std::function<std::string()> job,
                 std::function<void(const std::string&)> then);
-// Writes the list to `path` (temporary file and rename) and reads it back: "" when it was written,
-// else why not. Worker threads.
+// Makes the files moved since the last save durable, then writes the list to `path` (temporary file
+// and rename): "" when it was written, else why not. Worker threads.
 std::string SaveListChecked(VersionBase& snapshot, const std::string& path);
+// Puts a staged file in place of its persistent copy (one rename, its folder made first); the
+// bytes become durable at the next SaveListChecked, before the list that names them is written. The
+// reason on failure; the staged file then stays.
+std::optional<std::string> MoveStaged(const std::string& source, const std::string& target);
 
 }  // namespace angler::Vmx
