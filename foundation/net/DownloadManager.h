@@ -33,7 +33,12 @@
 #include <string_view>
 #include <vector>
 
+#include <typeindex>
+
 #include "engine/core/Object.h"
+#include "foundation/pool/EventManager.h"
+#include "foundation/pool/GameEngineLinkedList.h"
+#include "foundation/pool/ReferencePool.h"
 #include "foundation/pool/TaskPool.h"
 
 namespace engine {
@@ -59,8 +64,16 @@ public:
     int64_t expectedLength = -1;  // the entry's size when the caller knows it; -1: unknown
 };
 
-// Event records, one type per event; the manager keeps each only while its handlers run.
-struct DownloadEventArgs {
+// The download event records: pooled game events (reference pool), one type per event, whose id
+// is the hash of the type's identity, the same for the whole process. The manager takes one from
+// the pool for each event, hands it to its handler and releases it when the handler returns;
+// DownloadComponent copies it into a record of its own and fires that on its event component.
+// A record is only valid while its handlers run: the pool clears and reuses it afterwards.
+class DownloadEventArgs : public GameEventArgs {
+public:
+    void Clear() override;
+    void CopyFrom(const DownloadEventArgs& other);
+
     int serialId = 0;
     std::string downloadPath;
     std::string downloadUri;
@@ -68,10 +81,48 @@ struct DownloadEventArgs {
     std::string errorMessage;    // failure
     std::any userData;
 };
-struct DownloadStartEventArgs : DownloadEventArgs {};
-struct DownloadUpdateEventArgs : DownloadEventArgs {};
-struct DownloadSuccessEventArgs : DownloadEventArgs {};
-struct DownloadFailureEventArgs : DownloadEventArgs {};
+
+template <class Self>
+class DownloadEventArgsOf : public DownloadEventArgs {
+public:
+    static int EventId() {
+        static const int id = static_cast<int>(std::hash<std::type_index>{}(typeid(Self)) & 0x7fffffff);
+        return id;
+    }
+    int Id() const override { return EventId(); }
+
+    static std::shared_ptr<Self> Create(int serialId, std::string downloadPath, std::string downloadUri,
+                                        int64_t currentLength, std::any userData, std::string errorMessage = {}) {
+        std::shared_ptr<Self> e = ReferencePool::Acquire<Self>();
+        e->serialId = serialId;
+        e->downloadPath = std::move(downloadPath);
+        e->downloadUri = std::move(downloadUri);
+        e->currentLength = currentLength;
+        e->errorMessage = std::move(errorMessage);
+        e->userData = std::move(userData);
+        return e;
+    }
+    static std::shared_ptr<Self> Create(const Self& other) {
+        std::shared_ptr<Self> e = ReferencePool::Acquire<Self>();
+        e->CopyFrom(other);
+        return e;
+    }
+};
+class DownloadStartEventArgs final : public DownloadEventArgsOf<DownloadStartEventArgs> {};
+class DownloadUpdateEventArgs final : public DownloadEventArgsOf<DownloadUpdateEventArgs> {};
+class DownloadSuccessEventArgs final : public DownloadEventArgsOf<DownloadSuccessEventArgs> {};
+class DownloadFailureEventArgs final : public DownloadEventArgsOf<DownloadFailureEventArgs> {};
+
+// One sample of the speed counter: bytes received within one update interval, and its age.
+class DownloadCounterNode : public IReference {
+public:
+    void Clear() override {
+        deltaLength = 0;
+        elapseSeconds = 0;
+    }
+    int64_t deltaLength = 0;
+    float elapseSeconds = 0;
+};
 
 // Download speed: deltas summed per update interval into nodes, nodes dropped once older than the
 // record interval; the speed is their sum over the time they cover, refreshed once an interval.
@@ -89,11 +140,8 @@ public:
     float currentSpeed() const { return currentSpeed_; }
 
 private:
-    struct Node {
-        int64_t deltaLength = 0;
-        float elapseSeconds = 0;
-    };
-    std::deque<Node> nodes_;
+    // Nodes come from the reference pool and go back when they age out or the counter resets.
+    GameEngineLinkedList<std::shared_ptr<DownloadCounterNode>> nodes_;
     float updateInterval_;
     float recordInterval_;
     float currentSpeed_ = 0;
@@ -189,7 +237,9 @@ private:
     void OnAgentFailure(DownloadAgent& agent, const std::string& message);
 
     bool Closing(const std::string& partial) const;
-    static void Fill(DownloadEventArgs& e, const DownloadTask& task, int64_t length);
+    template <class E>
+    static void Raise(const std::function<void(const E&)>& handler, const DownloadTask& task, int64_t length,
+                      std::string message = {});
 
     TaskPool<DownloadTask> pool_;
     // Every agent in the pool, to name one for a removal (the pool schedules them).
