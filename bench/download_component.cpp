@@ -1,6 +1,8 @@
-// The download component's manager on one large file: 200 MB from the `resserve` program on
-// 127.0.0.1 into a partial file and then in place of its target, driven by a frame loop on this
-// thread (poll with a 1 ms wait, then one manager step and one player frame); and the same file
+// The download component on one large file: 200 MB from the `resserve` program on 127.0.0.1 into a
+// partial file and then in place of its target, through one of its ten helpers, its end reported
+// by the success event on the "DownloadMgr" event component, driven by a frame loop on this thread
+// (poll with a 1 ms wait, then one player frame, which steps the component and delivers the queued
+// download events); and the same file
 // fetched by `curl` in the same run, for a wall-time ratio. The worst frame is the longest step
 // (wall clock, and the thread's own CPU time, which leaves out preemption on a busy machine).
 // Needs the resserve program beside the build (tools/resserve) and curl on the PATH.
@@ -18,7 +20,9 @@
 #include "engine/core/Player.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
-#include "foundation/net/DownloadManager.h"
+#include "engine/core/Application.h"
+#include "engine/core/Object.h"
+#include "foundation/net/DownloadComponent.h"
 
 namespace {
 
@@ -69,29 +73,39 @@ void BM_DownloadComponent200MB(benchmark::State& state) {
     for (auto _ : state) {
         engine::Player::Reset();
         engine::Time::UseSystemClock();
+        engine::Application::SetMainThread();
         const fs::path target = f.root / "ours.bin";
         fs::remove(target);
         fs::remove(angler::DownloadManager::PartialPathOf(target.string()));
-        angler::DownloadManager manager;
-        for (int i = 0; i < 10; ++i) manager.AddDownloadAgent();
-        bool done = false;
-        manager.DownloadSuccess = [&](const angler::DownloadSuccessEventArgs& e) {
-            done = true;
-            if (static_cast<size_t>(e.currentLength) != kBytes) ++failures;
-        };
-        manager.DownloadFailure = [&](const angler::DownloadFailureEventArgs&) {
-            done = true;
-            ++failures;
-        };
+        engine::GameObject::Create(angler::DownloadComponent::kManagerObjectName);
+        auto component = engine::GameObject::Create("downloads")->AddComponent<angler::DownloadComponent>();
+        struct Sink {
+            bool done = false;
+            int64_t failures = 0;
+            void OnSuccess(const angler::EventComponent::Sender&, const std::shared_ptr<angler::GameEventArgs>& e) {
+                done = true;
+                if (static_cast<size_t>(static_cast<angler::DownloadSuccessEventArgs&>(*e).currentLength) != kBytes)
+                    ++failures;
+            }
+            void OnFailure(const angler::EventComponent::Sender&, const std::shared_ptr<angler::GameEventArgs>&) {
+                done = true;
+                ++failures;
+            }
+        } sink;
+        using Handler = angler::EventComponent::Handler;
+        component->eventComponent()->Subscribe(angler::DownloadSuccessEventArgs::EventId(),
+                                               Handler::Bind<&Sink::OnSuccess>(&sink));
+        component->eventComponent()->Subscribe(angler::DownloadFailureEventArgs::EventId(),
+                                               Handler::Bind<&Sink::OnFailure>(&sink));
+        bool& done = sink.done;
         const auto start = Clock::now();
-        manager.AddDownload(target.string(), f.Url());
+        component->manager().AddDownload(target.string(), f.Url());
         auto last = Clock::now();
         while (!done) {
             engine::WebRequestLoop::ThreadDefault().Poll(1);
             const auto before = Clock::now();
             const double cpuBefore = ThreadCpuMs();
             const float dt = std::chrono::duration<float>(before - last).count();
-            manager.Update(dt, dt);
             engine::Player::Current().Step(dt);
             last = Clock::now();
             worstFrameCpuMs = std::max(worstFrameCpuMs, ThreadCpuMs() - cpuBefore);
@@ -100,8 +114,10 @@ void BM_DownloadComponent200MB(benchmark::State& state) {
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         total += seconds;
+        failures += sink.failures;
         state.SetIterationTime(seconds);
     }
+    engine::Player::Reset();
     g_ours = total / static_cast<double>(state.iterations());
     state.counters["worst_frame_ms"] = worstFrameMs;
     state.counters["worst_frame_cpu_ms"] = worstFrameCpuMs;

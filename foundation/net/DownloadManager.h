@@ -1,11 +1,11 @@
 // DownloadManager: downloads files over HTTP into the file system with a fixed set of agents. Each
 // download is a task (serial id, tag, priority, user data) that waits until an agent is free; the
-// agent writes the reply into a partial file beside its target ("<target>.dlpart", a name neither
-// update path uses nor sweeps), resumes an existing partial file with "Range: bytes=<its length>-",
+// agent writes the reply into a partial file beside its target ("<target>.download", which the
+// update paths' sweeps leave alone), resumes an existing partial file with "Range: bytes=<its length>-",
 // fails a transfer that received nothing for the time-out (unscaled time), and puts the finished
 // file in place of the target in one rename. Speed comes from one-second samples over ten seconds.
 // Events, in order per download: DownloadStart, DownloadUpdate (each frame with new bytes), then
-// DownloadSuccess or DownloadFailure.
+// DownloadSuccess or DownloadFailure, each a record taken from the reference pool for its handler.
 //
 // What a reply may write: a 206 only when its Content-Range starts at the partial file's length
 // (appended), a 200 restarts the file from zero, an error reply writes nothing, a 416 deletes the
@@ -164,7 +164,7 @@ class DownloadManager {
 public:
     static constexpr int kDefaultFlushSize = 1 << 20;
     static constexpr float kDefaultTimeout = 30.0f;
-    static constexpr const char* kPartialSuffix = ".dlpart";
+    static constexpr const char* kPartialSuffix = ".download";
 
     DownloadManager();
     ~DownloadManager();
@@ -192,8 +192,10 @@ public:
     int workingAgentCount() const;
     int waitingTaskCount() const;
 
-    // Adds one agent (the engine's web request is its transfer) wrapping the helper, by which a
-    // removal names it (none: the agent stays until shut down).
+    // Adds one agent wrapping the helper, by which a removal names it. A DownloadAgentHelperBase
+    // sends the agent's requests; once such a helper is gone, the agent's next download fails with
+    // "Download agent helper is invalid.". Without a helper the agent sends the engine's web request
+    // itself and stays until shut down.
     void AddDownloadAgent(engine::Ref<engine::Component> helper = {});
     // Removes the helper's agent: at once when free, else once its download ends. False when no
     // agent wraps that helper or it is already leaving; no helper named: the first free agent with

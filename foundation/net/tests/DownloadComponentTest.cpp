@@ -1,7 +1,8 @@
 // DownloadComponent on a stepped player with a real Lua state against an in-process resserve: a
 // scene without "DownloadMgr" (an error logged, the object made), the ten helper objects, a script
 // download with tag, priority and user data whose events reach the script in order through the
-// event component (pooled records, all back in the reference pool afterwards), argument errors as script errors, helper removal (a working agent's helper
+// event component (pooled records, all back in the reference pool afterwards), argument errors as script errors, helpers from the type name or a template (and an agent
+// whose helper vanished failing its download), helper removal (a working agent's helper
 // stays until its download has ended), and the background pause.
 // Frames step with no time passing while the test waits on the server.
 #include "foundation/net/DownloadComponent.h"
@@ -166,22 +167,35 @@ TEST_F(DownloadComponentTest, HelpersComeFromTheTypeNameOrTheTemplate) {
         EXPECT_EQ(cloned->helperObject(i)->transform()->parent(), root);
         if (i > 0) EXPECT_NE(cloned->helper(i), custom);
     }
-    // Helper 0 leaves; the next download goes through a clone.
+    // Helper 0 leaves; the next download goes through a clone. Then the clones' objects vanish
+    // behind the component's back: their agents stay, and fail the next download.
     EXPECT_TRUE(cloned->RemoveDownloadAgentHelper(0));
     EXPECT_FALSE(custom);
-    const std::string target = player_.folder().Join("out/c.bin");
     int succeeded = 0;
-    cloned->eventComponent()->Subscribe(
-        DownloadSuccessEventArgs::EventId(),
-        EventComponent::Handler::Bind(std::make_shared<std::function<void(const EventComponent::Sender&,
-                                                                          const std::shared_ptr<GameEventArgs>&)>>(
-            [&](const EventComponent::Sender&, const std::shared_ptr<GameEventArgs>&) { ++succeeded; })));
+    std::string failure;
+    using Fn = std::function<void(const EventComponent::Sender&, const std::shared_ptr<GameEventArgs>&)>;
+    auto ec = cloned->eventComponent();
+    ec->Subscribe(DownloadSuccessEventArgs::EventId(),
+                  EventComponent::Handler::Bind(std::make_shared<Fn>([&](const auto&, const auto&) { ++succeeded; })));
+    ec->Subscribe(DownloadFailureEventArgs::EventId(),
+                  EventComponent::Handler::Bind(std::make_shared<Fn>([&](const auto&, const auto& e) {
+                      failure = static_cast<const DownloadFailureEventArgs&>(*e).errorMessage;
+                  })));
+    const std::string target = player_.folder().Join("out/c.bin");
     cloned->manager().AddDownload(target, server_->Url("/f.bin"));
     ASSERT_TRUE(test::PollWebRequestsUntil([&] {
         player_.Step();
         return succeeded == 1;
     }));
     EXPECT_EQ(test::ReadFile(target), std::string(200000, 'q'));
+    for (int i : {1, 2}) engine::Object::DestroyImmediate(cloned->helperObject(i));
+    cloned->manager().AddDownload(player_.folder().Join("out/d.bin"), server_->Url("/f.bin"));
+    ASSERT_TRUE(test::PollWebRequestsUntil([&] {
+        player_.Step();
+        return !failure.empty();
+    }));
+    EXPECT_EQ(failure, "Download agent helper is invalid.");
+    EXPECT_EQ(succeeded, 1);
 }
 
 TEST_F(DownloadComponentTest, TheBackgroundPausesOnlyWhatRan) {
