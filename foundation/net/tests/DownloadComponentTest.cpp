@@ -1,9 +1,10 @@
 // DownloadComponent on a stepped player with a real Lua state against an in-process resserve: a
 // scene without "DownloadMgr" (an error logged, the object made), the ten helper objects, a script
 // download with tag, priority and user data whose events reach the script in order through the
-// event component (pooled records, all back in the reference pool afterwards), argument errors as script errors, helpers from the type name or a template (and an agent
-// whose helper vanished failing its download), helper removal (a working agent's helper
-// stays until its download has ended), and the background pause.
+// event component (pooled records, all back in the reference pool afterwards), argument errors as
+// script errors, helpers from the type name or a template (and an agent whose helper vanished
+// failing its download), helper removal (a working agent's helper stays until its download has
+// ended), and the background pause.
 // Frames step with no time passing while the test waits on the server.
 #include "foundation/net/DownloadComponent.h"
 
