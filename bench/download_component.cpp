@@ -4,7 +4,9 @@
 // (poll with a 1 ms wait, then one player frame, which steps the component and delivers the queued
 // download events); and the same file
 // fetched by `curl` in the same run, for a wall-time ratio. The worst frame is the longest step
-// (wall clock, and the thread's own CPU time, which leaves out preemption on a busy machine).
+// (wall clock, and the thread's own CPU time, which leaves out preemption on a busy machine). The
+// component flushes the finished file to disk before the rename, so curl is also timed with a
+// `sync` of its file after it.
 // Needs the resserve program beside the build (tools/resserve) and curl on the PATH.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -62,7 +64,7 @@ Fixture& File() {
     return f;
 }
 
-double g_ours = 0, g_curl = 0;
+double g_ours = 0, g_curl = 0, g_curlSync = 0;
 using angler::bench::ThreadCpuMs;
 
 void BM_DownloadComponent200MB(benchmark::State& state) {
@@ -126,7 +128,9 @@ void BM_DownloadComponent200MB(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadComponent200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Curl200MB(benchmark::State& state) {
+// `sync FILE` after curl: the same durability as the component, which flushes the finished file
+// to disk before it renames it over the target.
+void Curl(benchmark::State& state, bool flushToDisk, double& mean) {
     auto& f = File();
     if (f.server.port() == 0) return state.SkipWithError("resserve did not start");
     const fs::path out = f.root / "curl.bin";
@@ -134,7 +138,8 @@ void BM_Curl200MB(benchmark::State& state) {
     int status = 0;
     for (auto _ : state) {
         fs::remove(out);
-        const std::string cmd = "curl -s --no-progress-meter -f -o '" + out.string() + "' '" + f.Url() + "'";
+        std::string cmd = "curl -s --no-progress-meter -f -o '" + out.string() + "' '" + f.Url() + "'";
+        if (flushToDisk) cmd += " && sync '" + out.string() + "'";
         const auto start = Clock::now();
         status = std::system(cmd.c_str());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -142,9 +147,14 @@ void BM_Curl200MB(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     if (status != 0) state.SkipWithError("curl failed");
-    g_curl = total / static_cast<double>(state.iterations());
+    mean = total / static_cast<double>(state.iterations());
 }
+
+void BM_Curl200MB(benchmark::State& state) { Curl(state, false, g_curl); }
 BENCHMARK(BM_Curl200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CurlThenSync200MB(benchmark::State& state) { Curl(state, true, g_curlSync); }
+BENCHMARK(BM_CurlThenSync200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -154,6 +164,9 @@ int main(int argc, char** argv) {
     if (g_ours > 0 && g_curl > 0)
         std::printf("wall-time ratio download component / curl: %.2f (%.1f ms / %.1f ms)\n", g_ours / g_curl,
                     g_ours * 1000, g_curl * 1000);
+    if (g_ours > 0 && g_curlSync > 0)
+        std::printf("wall-time ratio download component / curl + sync: %.2f (%.1f ms / %.1f ms)\n",
+                    g_ours / g_curlSync, g_ours * 1000, g_curlSync * 1000);
     benchmark::Shutdown();
     return 0;
 }
