@@ -70,7 +70,7 @@ using angler::bench::ThreadCpuMs;
 void BM_DownloadComponent200MB(benchmark::State& state) {
     auto& f = File();
     if (f.server.port() == 0) return state.SkipWithError("resserve did not start");
-    double worstFrameMs = 0, worstFrameCpuMs = 0, total = 0;
+    double worstFrameMs = 0, worstFrameCpuMs = 0, worstLaterCpuMs = 0, total = 0;
     int64_t failures = 0, frames = 0;
     for (auto _ : state) {
         engine::Player::Reset();
@@ -103,6 +103,7 @@ void BM_DownloadComponent200MB(benchmark::State& state) {
         const auto start = Clock::now();
         component->manager().AddDownload(target.string(), f.Url());
         auto last = Clock::now();
+        bool first = true;
         while (!done) {
             engine::WebRequestLoop::ThreadDefault().Poll(1);
             const auto before = Clock::now();
@@ -110,7 +111,10 @@ void BM_DownloadComponent200MB(benchmark::State& state) {
             const float dt = std::chrono::duration<float>(before - last).count();
             engine::Player::Current().Step(dt);
             last = Clock::now();
-            worstFrameCpuMs = std::max(worstFrameCpuMs, ThreadCpuMs() - cpuBefore);
+            const double cpuMs = ThreadCpuMs() - cpuBefore;
+            worstFrameCpuMs = std::max(worstFrameCpuMs, cpuMs);
+            if (!first) worstLaterCpuMs = std::max(worstLaterCpuMs, cpuMs);
+            first = false;
             worstFrameMs = std::max(worstFrameMs, std::chrono::duration<double, std::milli>(last - before).count());
             ++frames;
         }
@@ -123,6 +127,9 @@ void BM_DownloadComponent200MB(benchmark::State& state) {
     g_ours = total / static_cast<double>(state.iterations());
     state.counters["worst_frame_ms"] = worstFrameMs;
     state.counters["worst_frame_cpu_ms"] = worstFrameCpuMs;
+    // Past the frame that starts the download (its request, its partial file, the first frame's
+    // component starts): the frames of the transfer and of its end.
+    state.counters["worst_later_frame_cpu_ms"] = worstLaterCpuMs;
     state.counters["failures"] = static_cast<double>(failures);
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
