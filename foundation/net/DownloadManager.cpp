@@ -596,10 +596,9 @@ void DownloadManager::Shutdown() {
 // (also when it throws).
 template <class E>
 void DownloadManager::Raise(const std::function<void(const E&)>& handler, const DownloadTask& task, int64_t length,
-                            std::string message) {
+                            const std::string& message) {
     if (!handler) return;
-    std::shared_ptr<E> e =
-        E::Create(task.SerialId(), task.downloadPath, task.downloadUri, length, task.UserData(), std::move(message));
+    std::shared_ptr<E> e = E::Create(task.SerialId(), task.downloadPath, task.downloadUri, length, task.UserData(), message);
     struct Back {
         std::shared_ptr<E>& e;
         ~Back() { ReferencePool::Release(std::move(e)); }

@@ -91,15 +91,18 @@ public:
     }
     int Id() const override { return EventId(); }
 
-    static std::shared_ptr<Self> Create(int serialId, std::string downloadPath, std::string downloadUri,
-                                        int64_t currentLength, std::any userData, std::string errorMessage = {}) {
+    // The texts are copied into the record's own strings, which keep their room across reuse: a
+    // warm record takes them without allocating.
+    static std::shared_ptr<Self> Create(int serialId, const std::string& downloadPath, const std::string& downloadUri,
+                                        int64_t currentLength, const std::any& userData,
+                                        const std::string& errorMessage = {}) {
         std::shared_ptr<Self> e = ReferencePool::Acquire<Self>();
         e->serialId = serialId;
-        e->downloadPath = std::move(downloadPath);
-        e->downloadUri = std::move(downloadUri);
+        e->downloadPath = downloadPath;
+        e->downloadUri = downloadUri;
         e->currentLength = currentLength;
-        e->errorMessage = std::move(errorMessage);
-        e->userData = std::move(userData);
+        e->errorMessage = errorMessage;
+        e->userData = userData;
         return e;
     }
     static std::shared_ptr<Self> Create(const Self& other) {
@@ -241,7 +244,7 @@ private:
     bool Closing(const std::string& partial) const;
     template <class E>
     static void Raise(const std::function<void(const E&)>& handler, const DownloadTask& task, int64_t length,
-                      std::string message = {});
+                      const std::string& message = {});
 
     TaskPool<DownloadTask> pool_;
     // Every agent in the pool, to name one for a removal (the pool schedules them).
