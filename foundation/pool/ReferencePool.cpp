@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace angler {
@@ -13,6 +14,9 @@ struct Registry {
     // Shared: an operation that found a collection keeps it alive even if ClearAll runs meanwhile.
     std::vector<std::shared_ptr<ReferencePool::ReferenceCollection>> collections;
     std::unordered_map<const Type*, std::shared_ptr<ReferencePool::ReferenceCollection>> byType;
+    // Release's road from an object's dynamic type to its collection without the type registry's
+    // lock and name hash: keyed by the type_info object itself (one per type in this program).
+    std::unordered_map<const std::type_info*, std::shared_ptr<ReferencePool::ReferenceCollection>> byTypeInfo;
     std::atomic<int> count{0};
 };
 
@@ -76,6 +80,7 @@ void ReferencePool::ClearAll() {
         for (auto& c : r.collections) c->RemoveAll();
         dropped.swap(r.collections);
         r.byType.clear();
+        r.byTypeInfo.clear();
         r.count.store(0);
     }
     // Collections are freed outside the registry lock; idle objects were already dropped.
@@ -89,8 +94,23 @@ std::shared_ptr<IReference> ReferencePool::Acquire(const Type* referenceType) {
 
 void ReferencePool::Release(std::shared_ptr<IReference> reference) {
     if (!reference) throw std::invalid_argument("Value cannot be null. (Parameter 'reference')");
-    const Type* type = &Type::Of(*reference);
-    Find(type)->Release(std::move(reference));
+    const std::type_info& info = typeid(*reference);
+    std::shared_ptr<ReferenceCollection> collection;
+    {
+        auto& r = R();
+        std::lock_guard lock(r.mutex);
+        auto it = r.byTypeInfo.find(&info);
+        if (it != r.byTypeInfo.end()) collection = it->second;
+    }
+    if (!collection) {
+        collection = Find(&Type::Of(*reference));
+        auto& r = R();
+        std::lock_guard lock(r.mutex);
+        // Only while that collection is still the registered one (a ClearAll may have run between).
+        auto it = r.byType.find(collection->ReferenceType());
+        if (it != r.byType.end() && it->second == collection) r.byTypeInfo.emplace(&info, collection);
+    }
+    collection->Release(std::move(reference));
 }
 
 void ReferencePool::Add(const Type* type, int count, bool) {

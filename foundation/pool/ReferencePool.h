@@ -4,7 +4,8 @@
 // Objects are shared_ptr<IReference>: an object that is out when ClearAll runs simply stays with its
 // user. Every by-type operation has a typed form (template) and a run-time form (const Type*, the
 // one scripts use). Any thread; one registry lock and one lock per type, creation and Clear() run
-// outside both. No logging.
+// outside both. Once a type's queue has held its most idle objects, an acquire/release round trip
+// allocates nothing. No logging.
 //
 // EnableStrictCheck (off by default): by-type operations refuse a type that is not a concrete
 // IReference class (std::invalid_argument), typed forms refuse a mismatching type, and Release
