@@ -58,19 +58,57 @@ bool HitsTriggers(QueryTriggerInteraction q) {
 
 Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
-// The collider's shape in world space now.
-void ShapeOf(const Entry& e, pd::WorldShape& s) {
+// Where a collider is now: its world centre, the world rotation, the absolute lossy scale. A root
+// transform (the common case) reads its local values without walking a chain.
+struct Pose {
+    Vector3 center;
+    Vector3 scale;
+};
+
+Pose PoseOf(const Entry& e) {
     const Transform& t = *e.transform;
     const ShapeCollider& c = *e.collider;
-    const Vector3 scale = Abs(t.lossyScale());
+    if (!t.parent().get()) {
+        const Vector3 scale = t.localScale();
+        const bool offset = c.center.x != 0 || c.center.y != 0 || c.center.z != 0;
+        return {offset ? t.localPosition() + t.localRotation() * Vector3::Scale(scale, c.center) : t.localPosition(),
+                Abs(scale)};
+    }
+    return {t.TransformPoint(c.center), Abs(t.lossyScale())};
+}
+
+Quaternion RotationOf(const Transform& t) { return t.parent().get() ? t.rotation() : t.localRotation(); }
+
+// The radius about the centre that holds the whole shape (no rotation needed).
+float BoundOf(const ShapeCollider& c, Vector3 scale) {
+    switch (c.shape()) {
+        case ColliderShape::Box:
+            return (Vector3::Scale(Abs(static_cast<const BoxCollider&>(c).size), scale) * 0.5f).magnitude();
+        case ColliderShape::Sphere:
+            return std::fabs(static_cast<const SphereCollider&>(c).radius) * std::max({scale.x, scale.y, scale.z});
+        case ColliderShape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            const int axis = std::clamp(cap.direction, 0, 2);
+            const float along = axis == 0 ? scale.x : (axis == 1 ? scale.y : scale.z);
+            const float across = axis == 0 ? std::max(scale.y, scale.z)
+                                           : (axis == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y));
+            return std::max(std::fabs(cap.height) * along * 0.5f, std::fabs(cap.radius) * across);
+        }
+    }
+    return 0;
+}
+
+// The rest of the world shape, for the colliders the bounding test let through.
+void CompleteShape(const Entry& e, const Pose& pose, pd::WorldShape& s) {
+    const ShapeCollider& c = *e.collider;
+    const Vector3 scale = pose.scale;
     s.kind = static_cast<uint8_t>(c.shape());
-    s.box.center = t.TransformPoint(c.center);
-    s.box.rotation = t.rotation();
+    s.box.center = pose.center;
+    s.box.rotation = RotationOf(*e.transform);
     switch (c.shape()) {
         case ColliderShape::Box: {
             const auto& box = static_cast<const BoxCollider&>(c);
             s.box.half = Vector3::Scale(Abs(box.size), scale) * 0.5f;
-            s.bound = s.box.half.magnitude();
             break;
         }
         case ColliderShape::Sphere: {
@@ -78,33 +116,30 @@ void ShapeOf(const Entry& e, pd::WorldShape& s) {
             s.radius = std::fabs(sphere.radius) * std::max({scale.x, scale.y, scale.z});
             s.box.half = {};
             s.a = s.b = s.box.center;
-            s.bound = s.radius;
             break;
         }
         case ColliderShape::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
             const int axis = std::clamp(cap.direction, 0, 2);
-            const float along = axis == 0 ? scale.x : (axis == 1 ? scale.y : scale.z);
             const float across = axis == 0 ? std::max(scale.y, scale.z)
                                            : (axis == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y));
             s.radius = std::fabs(cap.radius) * across;
-            const float halfHeight = std::max(std::fabs(cap.height) * along * 0.5f, s.radius);
             Vector3 local{axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
             Vector3 dir = s.box.rotation * local;
-            const float core = halfHeight - s.radius;
+            const float core = s.bound - s.radius;
             s.a = s.box.center - dir * core;
             s.b = s.box.center + dir * core;
             s.box.half = {};
-            s.bound = halfHeight;
             break;
         }
     }
 }
 
-// Calls f(entry, shape) for every live collider that passes the mask and the trigger rule; f
-// returns false to stop.
-template <class F>
-void ForEachCandidate(int32_t layerMask, QueryTriggerInteraction query, F&& f) {
+// For every live collider that passes the mask and the trigger rule: keep(centre, bound) decides
+// from the bounding sphere alone whether the exact test is worth it; f(entry, shape) then runs on
+// the full world shape and returns false to stop the walk.
+template <class Keep, class F>
+void ForEachCandidate(int32_t layerMask, QueryTriggerInteraction query, Keep&& keep, F&& f) {
     auto& w = World();
     const bool triggers = HitsTriggers(query);
     bool dead = false;
@@ -117,7 +152,11 @@ void ForEachCandidate(int32_t layerMask, QueryTriggerInteraction query, F&& f) {
         }
         if (!LayerMask::Contains(layerMask, e.gameObject->layer())) continue;
         if (e.collider->isTrigger && !triggers) continue;
-        ShapeOf(e, shape);
+        const Pose pose = PoseOf(e);
+        const float bound = BoundOf(*e.collider, pose.scale);
+        if (!keep(pose.center, bound)) continue;
+        shape.bound = bound;
+        CompleteShape(e, pose, shape);
         if (!f(e, shape)) break;
     }
     if (dead) SweepDead();
@@ -158,12 +197,14 @@ bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int32_
     float best = maxDistance;
     const Entry* nearest = nullptr;
     pd::RayResult found;
-    ForEachCandidate(layerMask, query, [&](const Entry& e, const pd::WorldShape& s) {
-        // Bounding sphere first: off the line, behind the origin, or beyond the nearest hit so far.
-        Vector3 m = s.box.center - o;
+    // Bounding sphere first: off the line, behind the origin, or beyond the nearest hit so far.
+    auto keep = [&](Vector3 c, float bound) {
+        Vector3 m = c - o;
         float along = Vector3::Dot(m, dir);
         float off2 = Vector3::Dot(m, m) - along * along;
-        if (off2 > s.bound * s.bound || along + s.bound < 0 || along - s.bound > best) return true;
+        return !(off2 > bound * bound || along + bound < 0 || along - bound > best);
+    };
+    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
         pd::RayResult r;
         bool ok = false;
         switch (static_cast<ColliderShape>(s.kind)) {
@@ -204,12 +245,14 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
     float best = maxDistance;
     const Entry* nearest = nullptr;
     pd::SweepResult found;
-    ForEachCandidate(layerMask, query, [&](const Entry& e, const pd::WorldShape& s) {
-        Vector3 m = s.box.center - center;
+    auto keep = [&](Vector3 c, float bound) {
+        Vector3 m = c - center;
         float along = Vector3::Dot(m, dir);
-        float r = s.bound + reach;
+        float r = bound + reach;
         float off2 = Vector3::Dot(m, m) - along * along;
-        if (off2 > r * r || along + r < 0 || along - r > best) return true;
+        return !(off2 > r * r || along + r < 0 || along - r > best);
+    };
+    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
         pd::SweepResult sr;
         bool ok = false;
         if (static_cast<ColliderShape>(s.kind) == ColliderShape::Box) {
@@ -240,9 +283,11 @@ int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<R
     const pd::Obb box{center, orientation.normalized(), Abs(halfExtents)};
     const float reach = box.half.magnitude();
     size_t count = 0;
-    ForEachCandidate(layerMask, query, [&](const Entry& e, const pd::WorldShape& s) {
-        float r = s.bound + reach;
-        if ((s.box.center - center).sqrMagnitude() > r * r) return true;
+    auto keep = [&](Vector3 c, float bound) {
+        float r = bound + reach;
+        return (c - center).sqrMagnitude() <= r * r;
+    };
+    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
         bool ok = false;
         switch (static_cast<ColliderShape>(s.kind)) {
             case ColliderShape::Box: ok = pd::BoxBox(box, s.box); break;
