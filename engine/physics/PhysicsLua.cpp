@@ -29,6 +29,15 @@ void RegisterPhysicsLua(Registry& r) {
         .InstanceProperty("point", [](const RaycastHit& h) { return h.point; })
         .InstanceProperty("normal", [](const RaycastHit& h) { return h.normal; })
         .InstanceProperty("distance", [](const RaycastHit& h) { return h.distance; });
+    // Contacts raised by game code (phase 0 enter, 1 stay, 2 exit), and the global trigger rule.
+    auto phase = [](int p) { return p == 1 ? ContactPhase::Stay : (p == 2 ? ContactPhase::Exit : ContactPhase::Enter); };
+    r.Class<Physics>("Physics")
+        .Variable("queriesHitTriggers", &Physics::queriesHitTriggers)
+        .Function("ReportTrigger",
+                  [phase](int p, Collider* a, Collider* b) { Physics::ReportTrigger(phase(p), Ref<Collider>(a), Ref<Collider>(b)); })
+        .Function("ReportCollision", [phase](int p, Collider* a, Collider* b) {
+            Physics::ReportCollision(phase(p), Ref<Collider>(a), Ref<Collider>(b));
+        });
     r.Class<LayerMask>("LayerMask")
         .Function("NameToLayer", [](std::string_view name) { return LayerMask::NameToLayer(name); })
         .Function("LayerToName", [](int layer) { return LayerMask::LayerToName(layer); })

@@ -1,9 +1,11 @@
 // PhysicsLua: the physics layer as scripts see it. The collider classes under CS (BoxCollider,
 // SphereCollider, CapsuleCollider, with Collider.isTrigger), CS.RaycastHit (read-only: collider,
-// transform, point, normal, distance; travels as a shared copy) and CS.LayerMask (NameToLayer,
-// LayerToName, GetMask with names). A Ray travels as a plain table {origin = {x, y, z},
-// direction = {x, y, z}} (Stack<engine::Ray>). Every new LuaState registers these with the engine's
-// own classes. Does not: expose CS.Physics itself (scripts cast through the presentation helpers).
+// transform, point, normal, distance; travels as a shared copy), CS.LayerMask (NameToLayer,
+// LayerToName, GetMask with names) and CS.Physics: queriesHitTriggers and the raised contacts
+// ReportTrigger(phase, a, b) / ReportCollision(phase, a, b), phase 0 enter, 1 stay, 2 exit.
+// A Ray travels as a plain table {origin = {x, y, z}, direction = {x, y, z}} (Stack<engine::Ray>).
+// Every new LuaState registers these with the engine's own classes.
+// Does not: expose the casts under CS.Physics (scripts cast through CS.PhysicUtil).
 #pragma once
 
 #include "engine/lua/LuaClass.h"

@@ -71,7 +71,9 @@ TEST_F(SceneComponentsTest, ScriptsSetTheSlots) {
     )",
                          "t");
     engine::Physics::ReportTrigger(engine::ContactPhase::Enter, own, other);
-    engine::Physics::ReportCollision(engine::ContactPhase::Exit, own, other);
+    LuaEnvUtil::Global().RawSet("own", engine::Ref<engine::Collider>(own));
+    LuaEnvUtil::Global().RawSet("other", engine::Ref<engine::Collider>(other));
+    LuaEnvUtil::DoString("CS.Physics.ReportCollision(2, own, other)", "t");  // raised by game code
     LuaEnvUtil::DoString("joined = table.concat(hits, ',')", "t");
     EXPECT_EQ(LuaEnvUtil::Get<std::string>("joined"), "net,left net");
 }
