@@ -82,8 +82,12 @@ Quaternion RotationOf(const Transform& t) { return t.parent().get() ? t.rotation
 // The radius about the centre that holds the whole shape (no rotation needed).
 float BoundOf(const ShapeCollider& c, Vector3 scale) {
     switch (c.shape()) {
-        case ColliderShape::Box:
-            return (Vector3::Scale(Abs(static_cast<const BoxCollider&>(c).size), scale) * 0.5f).magnitude();
+        case ColliderShape::Box: {
+            // The sum of the half sizes: a little looser than the half diagonal, and no square root
+            // in the loop that every collider passes through.
+            const Vector3 h = Vector3::Scale(Abs(static_cast<const BoxCollider&>(c).size), scale) * 0.5f;
+            return h.x + h.y + h.z;
+        }
         case ColliderShape::Sphere:
             return std::fabs(static_cast<const SphereCollider&>(c).radius) * std::max({scale.x, scale.y, scale.z});
         case ColliderShape::Capsule: {
@@ -144,7 +148,8 @@ void ForEachCandidate(int32_t layerMask, QueryTriggerInteraction query, Keep&& k
     const bool triggers = HitsTriggers(query);
     bool dead = false;
     pd::WorldShape shape;
-    for (size_t i = 0; i < w.size(); ++i) {
+    const size_t n = w.size();
+    for (size_t i = 0; i < n; ++i) {
         const Entry& e = w[i];
         if (!e.ref.get()) {
             dead = true;
