@@ -6,6 +6,8 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -21,6 +23,8 @@ void ResetForTests() {
     win32::ShellFake::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     Debug::SetConsoleEnabled(true);
+    Physics::ResetSettings();
+    LayerMask::ResetNames();
 }
 
 }  // namespace engine
