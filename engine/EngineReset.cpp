@@ -4,8 +4,10 @@
 #include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
+#include "engine/media/MediaPlayer.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -21,6 +23,8 @@ void ResetForTests() {
     win32::ShellFake::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     Debug::SetConsoleEnabled(true);
+    Random::InitState(Random::kDefaultSeed);
+    SetMediaBackendFactory(nullptr);
 }
 
 }  // namespace engine
