@@ -2,16 +2,9 @@
 
 #include <string>
 
-#include "engine/core/Debug.h"
 #include "engine/net/Texture2D.h"
 
 namespace engine {
-
-namespace media_detail {
-void LogListenerFailure(const char* what) {
-    Debug::LogException(std::string("[MediaPlayer] listener failed: ") + what);
-}
-}  // namespace media_detail
 
 namespace {
 

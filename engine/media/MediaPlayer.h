@@ -7,7 +7,7 @@
 // (MakeListener), added and removed by identity like a multicast delegate: adding the same handle
 // twice calls it twice, Remove drops its last occurrence, and a listener removed or added while the
 // event is being raised takes effect from the next raise. An exception from a listener is logged
-// (engine console) and the next listener runs.
+// (engine/core/Guard.h) and the next listener runs.
 //
 // Backend seam. The decoding is the platform's: each MediaPlayer asks the factory set with
 // SetMediaBackendFactory for its MediaBackend when it is created. With no factory (the default, and
@@ -26,15 +26,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Guard.h"
 #include "engine/core/Object.h"
 
 namespace engine {
 
 class Texture2D;
-
-namespace media_detail {
-void LogListenerFailure(const char* what);
-}
 
 template <class... A>
 class MediaEvent {
@@ -65,15 +62,7 @@ public:
 
     void Invoke(A... args) const {
         std::vector<Listener> snapshot = listeners_;
-        for (const Listener& l : snapshot) {
-            try {
-                (*l)(args...);
-            } catch (const std::exception& e) {
-                media_detail::LogListenerFailure(e.what());
-            } catch (...) {
-                media_detail::LogListenerFailure("unknown exception");
-            }
-        }
+        for (const Listener& l : snapshot) Guarded("[MediaPlayer] listener", *l, args...);
     }
 
 private:
