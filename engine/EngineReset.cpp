@@ -4,6 +4,7 @@
 #include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/tween/Tween.h"
@@ -21,6 +22,7 @@ void ResetForTests() {
     win32::ShellFake::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     Debug::SetConsoleEnabled(true);
+    Screen::Reset();
 }
 
 }  // namespace engine

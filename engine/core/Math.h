@@ -1,6 +1,7 @@
 // Math: the small value types the engine's transforms and later layers use (vectors, quaternion,
 // colour) in single precision. Euler angles are degrees, applied Z, then X, then Y (a rotation of
-// (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360).
+// (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360) (eulerAngles). Quaternion::Lerp is
+// the normalised linear interpolation (factor clamped, shorter arc).
 // Plain values without shared state: any thread.
 // Not a general linear-algebra library: only what transforms and callers need.
 #pragma once
@@ -64,6 +65,12 @@ inline bool Approximately(Vector3 a, Vector3 b, float eps = 1e-4f) {
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
 }
 
+// Float equality within the engine's tolerance: |a - b| < max(1e-6 * max(|a|, |b|), 8 * FLT_EPSILON).
+inline bool Approximately(float a, float b) {
+    float scale = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(b - a) < std::fmax(1e-6f * scale, 8 * 1.1920929e-7f);
+}
+
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr Quaternion() = default;
@@ -84,6 +91,9 @@ struct Quaternion {
     // Spherical interpolation by the shorter arc; t is not clamped (eases overshoot), and rotations
     // almost alike are blended linearly.
     static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
+    // Normalised linear interpolation: t clamped to [0, 1], b negated first when the two lie on
+    // opposite hemispheres (dot < 0), the blend normalised.
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
     Quaternion normalized() const;
     Vector3 eulerAngles() const;
 
