@@ -14,6 +14,7 @@ void TimeDilationMixerBehaviour::SetSpeed(engine::Playable playable, double spee
 void TimeDilationMixerBehaviour::ProcessFrame(engine::Playable playable, const engine::FrameData&,
                                               const engine::Ref<engine::Object>&) {
     if (!AssignClips(playable)) return;  // the speed step needs the clip list
+    const std::vector<TimeDilationBehaviour*>& inputs = InputBehaviours(playable);
     const int n = playable.GetInputCount();
     float speed = defaultTimeScale;
     if (n > 0) {
@@ -21,7 +22,7 @@ void TimeDilationMixerBehaviour::ProcessFrame(engine::Playable playable, const e
         int positive = 0;
         for (int i = 0; i < n; ++i) {
             const float w = playable.GetInputWeight(i);
-            auto b = playable.GetInput(i).GetBehaviour<TimeDilationBehaviour>();
+            TimeDilationBehaviour* b = i < static_cast<int>(inputs.size()) ? inputs[static_cast<size_t>(i)] : nullptr;
             TimeDilation* d = b ? b->Dilation.get() : nullptr;
             sum += d ? w * d->Scale : w;
             weights += w;

@@ -32,13 +32,29 @@ protected:
     // False when there is no clip list.
     bool AssignClips(engine::Playable& playable) {
         if (!m_Clips) return false;
-        int i = 0;
-        for (const auto& clip : *m_Clips) {
-            if (auto b = playable.GetInput(i).template GetBehaviour<B>()) b->Clip = clip;
-            ++i;
+        const std::vector<B*>& inputs = InputBehaviours(playable);
+        for (size_t i = 0; i < m_Clips->size() && i < inputs.size(); ++i) {
+            if (B* b = inputs[i]; b && b->Clip != (*m_Clips)[i]) b->Clip = (*m_Clips)[i];
         }
         return true;
     }
+    // The behaviour of class B of each input (null for the others), looked up once per graph: the
+    // graph owns them with this mixer and never reconnects its inputs.
+    const std::vector<B*>& InputBehaviours(engine::Playable& playable) {
+        engine::PlayableGraph* graph = playable.GetGraph();
+        if (graph != inputsOf_) {
+            inputsOf_ = graph;
+            inputs_.clear();
+            for (int i = 0; i < playable.GetInputCount(); ++i) {
+                inputs_.push_back(playable.GetInput(i).template GetBehaviour<B>().get());
+            }
+        }
+        return inputs_;
+    }
+
+private:
+    engine::PlayableGraph* inputsOf_ = nullptr;
+    std::vector<B*> inputs_;
 };
 
 template <class B>

@@ -183,7 +183,7 @@ Playable PlayableGraph::GetRootPlayable(int index) const {
 void PlayableGraph::Start() {
     if (destroyed_ || started_) return;
     started_ = true;
-    for (size_t i = 0; i < nodes_.size(); ++i) {
+    for (size_t i = 0; i < nodes_.size() && !destroyed_ && started_; ++i) {
         if (std::shared_ptr<PlayableBehaviour> b = nodes_[i]->behaviour) {
             Playable p = GetPlayable(static_cast<int>(i));
             Call("OnGraphStart", [&] { b->OnGraphStart(p); });
@@ -194,7 +194,7 @@ void PlayableGraph::Start() {
 void PlayableGraph::Stop() {
     if (destroyed_ || !started_) return;
     started_ = false;
-    for (size_t i = 0; i < nodes_.size(); ++i) {
+    for (size_t i = 0; i < nodes_.size() && !destroyed_; ++i) {
         if (std::shared_ptr<PlayableBehaviour> b = nodes_[i]->behaviour) {
             Playable p = GetPlayable(static_cast<int>(i));
             Call("OnGraphStop", [&] { b->OnGraphStop(p); });
@@ -203,7 +203,8 @@ void PlayableGraph::Stop() {
 }
 
 void PlayableGraph::Destroy() {
-    if (destroyed_) return;
+    if (destroyed_ || destroying_) return;
+    destroying_ = true;
     Stop();
     for (size_t i = 0; i < nodes_.size(); ++i) {
         if (std::shared_ptr<PlayableBehaviour> b = nodes_[i]->behaviour) {
@@ -212,7 +213,6 @@ void PlayableGraph::Destroy() {
         }
     }
     destroyed_ = true;
-    nodes_.clear();
     roots_.clear();
     // Handles read invalid from here on, also before the slot itself is given back.
     ++g_graphSlots[slot_].generation;

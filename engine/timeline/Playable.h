@@ -88,9 +88,12 @@ public:
         return graphSlot_ == o.graphSlot_ && graphGeneration_ == o.graphGeneration_ && index_ == o.index_;
     }
 
+    struct Node;
+    // The node itself (null when the handle is invalid): for the director's evaluation walk.
+    Node* RawNode() const { return node(); }
+
 private:
     friend class PlayableGraph;
-    struct Node;
     Node* node() const;
     uint32_t graphSlot_ = 0;
     uint32_t graphGeneration_ = 0;
@@ -185,7 +188,10 @@ public:
     bool IsStarted() const { return started_; }
     void Start();    // OnGraphStart everywhere (once until Stop)
     void Stop();     // OnGraphStop everywhere (once per Start)
-    void Destroy();  // Stop, then OnPlayableDestroy everywhere; every handle goes invalid
+    // Stop, then OnPlayableDestroy everywhere; every handle goes invalid. The nodes and their
+    // behaviours stay in memory until the graph object itself goes, so a callback that destroyed
+    // its own graph returns safely.
+    void Destroy();
     bool IsValid() const { return !destroyed_; }
 
     // The node's callbacks run through here (guarded).
@@ -200,6 +206,7 @@ private:
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
     bool started_ = false;
+    bool destroying_ = false;
     bool destroyed_ = false;
 };
 

@@ -14,15 +14,18 @@ struct PlayableDirector::Scope {
     PlayableDirector& d;
     explicit Scope(PlayableDirector& director) : d(director) { ++d.depth_; }
     ~Scope() {
-        if (--d.depth_ == 0 && !d.retired_.empty()) d.retired_.clear();
+        if (--d.depth_ == 0 && !d.retired_.empty()) {
+            d.retiredTracks_.clear();
+            d.retired_.clear();
+        }
     }
 };
 
 namespace {
-// Runs one behaviour callback on a copy of the node's behaviour (the node may go meanwhile).
+// Runs one behaviour callback, guarded (the behaviour outlives a stop inside it: see ClipRun).
 template <class F>
-void CallBehaviour(const Playable& p, const char* what, F&& f) {
-    if (std::shared_ptr<PlayableBehaviour> b = p.GetBehaviour()) PlayableGraph::Call(what, [&] { f(*b); });
+void CallBehaviour(PlayableBehaviour* b, const char* what, F&& f) {
+    if (b) PlayableGraph::Call(what, [&] { f(*b); });
 }
 }  // namespace
 
@@ -48,6 +51,7 @@ void PlayableDirector::SetTime(double seconds) {
 }
 
 double PlayableDirector::duration() const {
+    if (graph_) return graphDuration_;
     TimelineAsset* a = asset_.get();
     return a ? a->duration() : 0.0;
 }
@@ -87,6 +91,7 @@ void PlayableDirector::BuildGraph() {
         run.track = tracks[i];
         run.mixer = track->CreateTrackMixer(g, gameObject(), static_cast<int>(clips.size()));
         if (!run.mixer.IsValid()) run.mixer = g.CreatePlayable(nullptr, static_cast<int>(clips.size()));
+        run.mixerBehaviour = run.mixer.GetBehaviour().get();
         root_.ConnectInput(static_cast<int>(i), run.mixer, 1.0f);
         for (size_t j = 0; j < clips.size(); ++j) {
             const auto& clip = clips[j];
@@ -97,9 +102,19 @@ void PlayableDirector::BuildGraph() {
             p.SetDuration(clip->duration);
             p.Pause();
             run.mixer.ConnectInput(static_cast<int>(j), p, 0.0f);
-            run.clips.push_back({clip, p, static_cast<int>(j)});
+            run.clips.push_back({clip, p, nullptr, p.GetBehaviour().get(), static_cast<int>(j)});
         }
         tracks_.push_back(std::move(run));
+    }
+    // Node addresses are stable from here on (no more nodes are made).
+    graphDuration_ = 0;
+    for (TrackRun& tr : tracks_) {
+        tr.mixerNode = tr.mixer.RawNode();
+        for (ClipRun& cr : tr.clips) {
+            cr.node = cr.playable.RawNode();
+            cr.blending = HasCaps(cr.clip->clipCaps(), ClipCaps::Blending);
+            graphDuration_ = std::max(graphDuration_, cr.clip->end());
+        }
     }
     g.Start();
     busy_ = false;
@@ -113,106 +128,125 @@ void PlayableDirector::EvaluateNow(bool playback, double from, double delta) {
     const double t = time_;
     FrameData base = Frame(playback, delta);
 
+    bool pauses = false, passes = false, plays = false;
     for (TrackRun& tr : tracks_) {
+        Playable::Node* mixer = tr.mixerNode;
         for (ClipRun& cr : tr.clips) {
             const TimelineClip& c = *cr.clip;
             const double end = c.end();
             cr.inside = c.start <= t && t < end;
             cr.delayed = false;
             cr.passed = playback && !cr.playing && !cr.inside && from <= c.start && c.start < t && end <= t;
-            cr.playable.SetTime(std::clamp(t - c.start, 0.0, std::max(c.duration, 0.0)));
-            tr.mixer.SetInputWeight(cr.input, c.WeightAt(t));
+            cr.node->time = std::clamp(t - c.start, 0.0, std::max(c.duration, 0.0));
+            if (mixer && cr.input < static_cast<int>(mixer->weights.size())) {
+                mixer->weights[static_cast<size_t>(cr.input)] = !cr.inside ? 0.0f : cr.blending ? c.WeightAt(t) : 1.0f;
+            }
+            pauses |= cr.playing && !cr.inside;
+            passes |= cr.passed;
+            plays |= cr.inside && !cr.playing;
         }
     }
 
+    auto weightOf = [](const TrackRun& tr, const ClipRun& cr) {
+        const Playable::Node* m = tr.mixerNode;
+        return m && cr.input < static_cast<int>(m->weights.size()) ? m->weights[static_cast<size_t>(cr.input)] : 0.0f;
+    };
     auto frameFor = [&](const TrackRun& tr, const ClipRun& cr) {
         FrameData f = base;
-        f.weight = f.effectiveWeight = tr.mixer.GetInputWeight(cr.input);
+        f.weight = f.effectiveWeight = weightOf(tr, cr);
         f.effectivePlayState = state_;
         return f;
     };
     // After each callback: a nested evaluation, build or stop has taken over.
     auto superseded = [&] { return serial_ != serial; };
 
-    if (state_ == PlayState::Playing) {
-        for (TrackRun& tr : tracks_) {
-            for (ClipRun& cr : tr.clips) {
-                if (!cr.playing || cr.inside) continue;
-                cr.playing = false;
-                cr.playable.Pause();
-                FrameData f = frameFor(tr, cr);
-                Playable p = cr.playable;
-                CallBehaviour(p, "OnBehaviourPause", [&](PlayableBehaviour& b) { b.OnBehaviourPause(p, f); });
-                if (superseded()) return;
+    if (state_ == PlayState::Playing && (pauses || passes || plays)) {
+        if (pauses) {
+            for (TrackRun& tr : tracks_) {
+                for (ClipRun& cr : tr.clips) {
+                    if (!cr.playing || cr.inside) continue;
+                    cr.playing = false;
+                    cr.node->state = PlayState::Paused;
+                    FrameData f = frameFor(tr, cr);
+                    Playable p = cr.playable;
+                    CallBehaviour(cr.behaviour, "OnBehaviourPause", [&](PlayableBehaviour& b) { b.OnBehaviourPause(p, f); });
+                    if (superseded()) return;
+                }
             }
         }
-        for (TrackRun& tr : tracks_) {
-            for (ClipRun& cr : tr.clips) {
-                if (!cr.passed || state_ != PlayState::Playing) continue;
-                cr.playing = true;
-                Playable p = cr.playable;
-                FrameData f = frameFor(tr, cr);
-                CallBehaviour(p, "OnBehaviourPlay", [&](PlayableBehaviour& b) { b.OnBehaviourPlay(p, f); });
-                if (superseded()) return;
-                if (!cr.playing) continue;  // a pause of the director has ended it already
-                cr.playing = false;
-                p.Pause();
-                f.effectivePlayState = state_;
-                CallBehaviour(p, "OnBehaviourPause", [&](PlayableBehaviour& b) { b.OnBehaviourPause(p, f); });
-                if (superseded()) return;
+        if (passes) {
+            for (TrackRun& tr : tracks_) {
+                for (ClipRun& cr : tr.clips) {
+                    if (!cr.passed || state_ != PlayState::Playing) continue;
+                    cr.playing = true;
+                    Playable p = cr.playable;
+                    PlayableBehaviour* b = cr.behaviour;
+                    FrameData f = frameFor(tr, cr);
+                    CallBehaviour(b, "OnBehaviourPlay", [&](PlayableBehaviour& x) { x.OnBehaviourPlay(p, f); });
+                    if (superseded()) return;
+                    if (!cr.playing) continue;  // a pause of the director has ended it already
+                    cr.playing = false;
+                    cr.node->state = PlayState::Paused;
+                    f.effectivePlayState = state_;
+                    CallBehaviour(b, "OnBehaviourPause", [&](PlayableBehaviour& x) { x.OnBehaviourPause(p, f); });
+                    if (superseded()) return;
+                }
             }
         }
-        for (TrackRun& tr : tracks_) {
-            for (ClipRun& cr : tr.clips) {
-                if (!cr.inside || cr.playing || state_ != PlayState::Playing) continue;
-                cr.playing = true;
-                cr.playable.Play();
-                Playable p = cr.playable;
-                FrameData f = frameFor(tr, cr);
-                CallBehaviour(p, "OnBehaviourPlay", [&](PlayableBehaviour& b) { b.OnBehaviourPlay(p, f); });
-                if (superseded()) return;
+        if (plays) {
+            for (TrackRun& tr : tracks_) {
+                for (ClipRun& cr : tr.clips) {
+                    if (!cr.inside || cr.playing || state_ != PlayState::Playing) continue;
+                    cr.playing = true;
+                    cr.node->state = PlayState::Playing;
+                    Playable p = cr.playable;
+                    FrameData f = frameFor(tr, cr);
+                    CallBehaviour(cr.behaviour, "OnBehaviourPlay", [&](PlayableBehaviour& b) { b.OnBehaviourPlay(p, f); });
+                    if (superseded()) return;
+                }
             }
         }
     }
 
+    base.effectivePlayState = state_;
     for (TrackRun& tr : tracks_) {
         Playable m = tr.mixer;
-        FrameData mf = base;
-        mf.effectivePlayState = state_;
-        CallBehaviour(m, "PrepareData", [&](PlayableBehaviour& b) { b.PrepareData(m, mf); });
-        if (superseded()) return;
-        CallBehaviour(m, "PrepareFrame", [&](PlayableBehaviour& b) { b.PrepareFrame(m, mf); });
-        if (superseded()) return;
+        if (PlayableBehaviour* mb = tr.mixerBehaviour) {
+            CallBehaviour(mb, "PrepareData", [&](PlayableBehaviour& b) { b.PrepareData(m, base); });
+            if (superseded()) return;
+            CallBehaviour(mb, "PrepareFrame", [&](PlayableBehaviour& b) { b.PrepareFrame(m, base); });
+            if (superseded()) return;
+        }
         for (ClipRun& cr : tr.clips) {
-            if (!cr.inside) continue;
+            if (!cr.inside || !cr.behaviour) continue;
             Playable p = cr.playable;
             FrameData f = frameFor(tr, cr);
-            cr.delayed = p.IsDelayed();
+            cr.delayed = cr.node->delay > 0;
             if (cr.delayed) {
-                p.SetDelay(p.GetDelay() - std::max(delta, 0.0));
-                CallBehaviour(p, "OnBehaviourDelay", [&](PlayableBehaviour& b) { b.OnBehaviourDelay(p, f); });
+                cr.node->delay = std::max(cr.node->delay - std::max(delta, 0.0), 0.0);
+                CallBehaviour(cr.behaviour, "OnBehaviourDelay", [&](PlayableBehaviour& b) { b.OnBehaviourDelay(p, f); });
                 if (superseded()) return;
                 continue;
             }
-            CallBehaviour(p, "PrepareData", [&](PlayableBehaviour& b) { b.PrepareData(p, f); });
+            CallBehaviour(cr.behaviour, "PrepareData", [&](PlayableBehaviour& b) { b.PrepareData(p, f); });
             if (superseded()) return;
-            CallBehaviour(p, "PrepareFrame", [&](PlayableBehaviour& b) { b.PrepareFrame(p, f); });
+            CallBehaviour(cr.behaviour, "PrepareFrame", [&](PlayableBehaviour& b) { b.PrepareFrame(p, f); });
             if (superseded()) return;
         }
     }
 
     for (TrackRun& tr : tracks_) {
-        const Ref<Object> playerData = GetGenericBinding(Ref<Object>(tr.track));
+        const Ref<Object> playerData = bindings_.empty() ? Ref<Object>{} : GetGenericBinding(Ref<Object>(tr.track));
         Playable m = tr.mixer;
-        FrameData mf = base;
-        mf.effectivePlayState = state_;
-        CallBehaviour(m, "ProcessFrame", [&](PlayableBehaviour& b) { b.ProcessFrame(m, mf, playerData); });
-        if (superseded()) return;
+        if (PlayableBehaviour* mb = tr.mixerBehaviour) {
+            CallBehaviour(mb, "ProcessFrame", [&](PlayableBehaviour& b) { b.ProcessFrame(m, base, playerData); });
+            if (superseded()) return;
+        }
         for (ClipRun& cr : tr.clips) {
-            if (!cr.inside || cr.delayed) continue;
+            if (!cr.inside || cr.delayed || !cr.behaviour) continue;
             Playable p = cr.playable;
             FrameData f = frameFor(tr, cr);
-            CallBehaviour(p, "ProcessFrame", [&](PlayableBehaviour& b) { b.ProcessFrame(p, f, playerData); });
+            CallBehaviour(cr.behaviour, "ProcessFrame", [&](PlayableBehaviour& b) { b.ProcessFrame(p, f, playerData); });
             if (superseded()) return;
         }
     }
@@ -242,11 +276,11 @@ void PlayableDirector::Pause() {
         for (ClipRun& cr : tr.clips) {
             if (!cr.playing) continue;
             cr.playing = false;
-            cr.playable.Pause();
+            cr.node->state = PlayState::Paused;
             Playable p = cr.playable;
             FrameData f = base;
             f.weight = f.effectiveWeight = tr.mixer.GetInputWeight(cr.input);
-            CallBehaviour(p, "OnBehaviourPause", [&](PlayableBehaviour& b) { b.OnBehaviourPause(p, f); });
+            CallBehaviour(cr.behaviour, "OnBehaviourPause", [&](PlayableBehaviour& b) { b.OnBehaviourPause(p, f); });
             if (serial_ != serial || state_ != PlayState::Paused) return;
         }
     }
@@ -260,6 +294,7 @@ void PlayableDirector::Stop() {
     ++serial_;
     graph_->Destroy();
     retired_.push_back(std::move(graph_));
+    retiredTracks_.push_back(std::move(tracks_));
     tracks_.clear();
     root_ = {};
     state_ = PlayState::Paused;

@@ -64,6 +64,7 @@ public:
     double time() const { return time_; }
     // Takes effect at the next evaluation (Evaluate, or the next frame while playing).
     void SetTime(double seconds);
+    // The last clip's end: of the clips the graph was built with while there is one, else the asset's.
     double duration() const;
     PlayState state() const { return state_; }
 
@@ -95,10 +96,15 @@ public:
     void OnDestroy() override;
 
 private:
+    // Node and behaviour pointers stay valid while the graph object lives (a stopped graph is kept
+    // until the outermost director call returns).
     struct ClipRun {
         std::shared_ptr<TimelineClip> clip;
         Playable playable;
+        Playable::Node* node = nullptr;
+        PlayableBehaviour* behaviour = nullptr;
         int input = 0;
+        bool blending = false;  // the clip asset's capability, read at build time
         bool playing = false;
         bool inside = false;
         bool passed = false;
@@ -107,6 +113,8 @@ private:
     struct TrackRun {
         Ref<TrackAsset> track;
         Playable mixer;
+        Playable::Node* mixerNode = nullptr;
+        PlayableBehaviour* mixerBehaviour = nullptr;
         std::vector<ClipRun> clips;
     };
     struct Scope;
@@ -117,6 +125,7 @@ private:
 
     Ref<TimelineAsset> asset_;
     double time_ = 0;
+    double graphDuration_ = 0;
     PlayState state_ = PlayState::Paused;
     std::unique_ptr<PlayableGraph> graph_;
     Playable root_;
@@ -124,6 +133,7 @@ private:
     std::unordered_map<Ref<Object>, Ref<Object>> bindings_;
     std::unordered_map<std::string, Ref<Object>> references_;
     std::vector<std::unique_ptr<PlayableGraph>> retired_;
+    std::vector<std::vector<TrackRun>> retiredTracks_;
     uint64_t serial_ = 0;      // bumped by every evaluation, build and stop
     uint64_t timeSerial_ = 0;  // bumped by SetTime
     uint64_t evaluations_ = 0;

@@ -270,8 +270,9 @@ TEST_F(PlayableDirectorTest, RootSpeedScalesTheStepAndBlendingClipsEaseTheirWeig
     Step(0.5);
     EXPECT_EQ(director->time(), 0.25);
     EXPECT_FLOAT_EQ(a->made->lastWeight, 0.25f);
-    // Without the capability the ease lengths are ignored.
+    // Without the capability the ease lengths are ignored (read when the graph is built).
     a->caps = ClipCaps::None;
+    director->RebuildGraph();
     Step(0.5);
     EXPECT_FLOAT_EQ(a->made->lastWeight, 1.0f);
 }
