@@ -44,6 +44,7 @@
 #include "version/BundleResourceDownloadMan.h"
 #include "shell/LauncherPackage.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "timeline/TimelineLua.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
+    angler::InstallTimelineLua();
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.
