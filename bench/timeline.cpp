@@ -77,3 +77,4 @@ BENCHMARK(BM_Timeline100DirectorsTweenDilationSignals)->Unit(benchmark::kMicrose
 BENCHMARK(BM_Timeline100DirectorsTweenLoopSignals)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
