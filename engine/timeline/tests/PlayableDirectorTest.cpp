@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/Player.h"
-#include "engine/core/tests/EngineTestSupport.h"
 
 namespace engine {
 namespace {
