@@ -45,6 +45,7 @@
 #include "version/BundleResourceDownloadMan.h"
 #include "shell/LauncherPackage.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "timeline/TimelineLua.h"
 
 namespace {
 
@@ -199,6 +200,8 @@ int main(int argc, char** argv) {
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
     // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
+    // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
+    angler::InstallTimelineLua();
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.

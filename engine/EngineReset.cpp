@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/media/MediaPlayer.h"
@@ -29,6 +30,7 @@ void ResetForTests() {
     LayerMask::ResetNames();
     Random::InitState(Random::kDefaultSeed);
     SetMediaBackendFactory(nullptr);
+    Screen::Reset();
 }
 
 }  // namespace engine
