@@ -101,7 +101,8 @@ public:
     void SetGlobalTexture(int nameId, const RenderTargetIdentifier& t);
     void EnableShaderKeyword(const std::string& k);
     void DisableShaderKeyword(const std::string& k);
-    void DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, const Ref<Material>& material, int pass = 0);
+    // pass -1 draws every pass of the material's shader.
+    void DrawMesh(const Ref<Mesh>& mesh, const Matrix4x4& matrix, const Ref<Material>& material, int pass = -1);
     void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
     void SetComputeTextureParam(const Ref<ComputeShader>& cs, int kernel, int nameId, const RenderTargetIdentifier& t);
     void SetComputeFloatParam(const Ref<ComputeShader>& cs, int nameId, float v);

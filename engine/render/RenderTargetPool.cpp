@@ -91,8 +91,9 @@ RenderImage* RenderTargetPool::Find(int nameId) const {
     return it == held_.end() ? nullptr : it->second.image.get();
 }
 
-void RenderTargetPool::BeginCamera(const std::string& camera) {
-    camera_ = camera;
+void RenderTargetPool::BeginCamera(const std::string& baseCamera) {
+    camera_ = baseCamera;
+    stack_ = baseCamera;
     inCamera_ = true;
     cameraRequests_.clear();
 }
@@ -100,12 +101,14 @@ void RenderTargetPool::BeginCamera(const std::string& camera) {
 void RenderTargetPool::EndCamera() {
     for (int id : cameraRequests_) {
         // Once per camera and id: a renderer that keeps a target on purpose is named once, not every frame.
-        if (held_.count(id) && leaksNamed_.insert(camera_ + "\n" + std::to_string(id)).second)
+        camera_ = stack_;
+        if (held_.count(id) && leaksNamed_.insert(stack_ + "\n" + std::to_string(id)).second)
             Report(RenderTargetReport::Kind::Leak, id,
                    "RenderTargetPool: temporary target " + NameOf(id) + " requested and not released");
     }
     cameraRequests_.clear();
     camera_.clear();
+    stack_.clear();
     inCamera_ = false;
 }
 
@@ -115,6 +118,7 @@ void RenderTargetPool::Reset() {
     spare_.clear();
     cameraRequests_.clear();
     camera_.clear();
+    stack_.clear();
     inCamera_ = false;
     created_ = 0;
     reports_.clear();

@@ -42,9 +42,10 @@ public:
     int heldCount() const { return static_cast<int>(held_.size()); }
     int createdCount() const { return created_; }  // images made since the last reset
 
-    // Camera brackets for the leak report.
-    void BeginCamera(const std::string& camera);
+    // Stack brackets for the leak report (named after the base camera), and the camera drawing now.
+    void BeginCamera(const std::string& baseCamera);
     void EndCamera();
+    void SetDrawingCamera(const std::string& camera) { camera_ = camera; }
 
     const std::vector<RenderTargetReport>& reports() const { return reports_; }
     void ClearReports() { reports_.clear(); }
@@ -61,6 +62,7 @@ private:
     std::vector<std::unique_ptr<RenderImage>> spare_;
     std::vector<int> cameraRequests_;
     std::string camera_;
+    std::string stack_;
     bool inCamera_ = false;
     int created_ = 0;
     std::vector<RenderTargetReport> reports_;

@@ -68,6 +68,9 @@ struct ShaderPass {
     std::map<std::string, std::string> tags;
     RenderState state;
     FragmentFunction fragment;
+    // The pass's vertex program passes positions through as clip space: drawn meshes skip the view
+    // and projection (full-screen geometry).
+    bool clipSpaceVertices = false;
     // The "LightMode" tag, "SRPDefaultUnlit" when the pass has none.
     std::string lightMode() const;
 };
