@@ -35,6 +35,13 @@ RenderImage::RenderImage(const RenderTextureDescriptor& desc) : desc_(desc) {
     filter_ = FilterMode::Bilinear;
 }
 
+RenderImage RenderImage::Unallocated(const RenderTextureDescriptor& desc) {
+    RenderImage r;
+    r.desc_ = desc;
+    r.allocated_ = false;
+    return r;
+}
+
 namespace {
 float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);  // NaN becomes 1: never stored as NaN

@@ -40,6 +40,10 @@ class RenderImage {
 public:
     RenderImage() = default;
     explicit RenderImage(const RenderTextureDescriptor& desc);
+    // The description without pixel storage (a dry run's bookkeeping): reads give clear and far,
+    // writes are dropped.
+    static RenderImage Unallocated(const RenderTextureDescriptor& desc);
+    bool allocated() const { return allocated_; }
 
     int width() const { return desc_.width; }
     int height() const { return desc_.height; }
@@ -74,6 +78,7 @@ public:
 
 private:
     RenderTextureDescriptor desc_;
+    bool allocated_ = true;
     FilterMode filter_ = FilterMode::Bilinear;
     std::vector<Color> color_;
     std::vector<float> depth_;

@@ -28,22 +28,23 @@ void RenderTargetPool::Report(RenderTargetReport::Kind kind, int nameId, std::st
     reports_.push_back({kind, nameId, camera_, std::move(message)});
 }
 
-RenderImage* RenderTargetPool::Get(int nameId, const RenderTextureDescriptor& desc, FilterMode filter) {
+RenderImage* RenderTargetPool::Get(int nameId, const RenderTextureDescriptor& desc, FilterMode filter, bool allocate) {
     if (inCamera_ && std::find(cameraRequests_.begin(), cameraRequests_.end(), nameId) == cameraRequests_.end())
         cameraRequests_.push_back(nameId);
     released_.erase(nameId);
     auto it = held_.find(nameId);
     if (it != held_.end()) {
-        if (it->second.image->descriptor() == desc) {
+        if (it->second.image->descriptor() == desc && it->second.image->allocated() == allocate) {
             it->second.filter = filter;
             it->second.image->SetFilterMode(filter);
             return it->second.image.get();
         }
-        if (spare_.size() < kMaxSpare) spare_.push_back(std::move(it->second.image));
+        if (spare_.size() < kMaxSpare && it->second.image->allocated()) spare_.push_back(std::move(it->second.image));
         held_.erase(it);
     }
     std::unique_ptr<RenderImage> image;
-    for (size_t i = 0; i < spare_.size(); ++i) {
+    if (!allocate) image = std::make_unique<RenderImage>(RenderImage::Unallocated(desc));
+    for (size_t i = 0; i < spare_.size() && !image; ++i) {
         if (spare_[i]->descriptor() == desc) {
             image = std::move(spare_[i]);
             spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -67,7 +68,7 @@ void RenderTargetPool::Release(int nameId) {
                "RenderTargetPool: release of temporary target " + NameOf(nameId) + " that is not held");
         return;
     }
-    if (spare_.size() < kMaxSpare) spare_.push_back(std::move(it->second.image));
+    if (spare_.size() < kMaxSpare && it->second.image->allocated()) spare_.push_back(std::move(it->second.image));
     held_.erase(it);
     released_.insert(nameId);
     cameraRequests_.erase(std::remove(cameraRequests_.begin(), cameraRequests_.end(), nameId), cameraRequests_.end());

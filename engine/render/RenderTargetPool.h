@@ -32,7 +32,8 @@ class RenderTargetPool {
 public:
     static RenderTargetPool& Instance();
 
-    RenderImage* Get(int nameId, const RenderTextureDescriptor& desc, FilterMode filter);
+    // allocate false: bookkeeping only (a dry run); such images are never handed out again.
+    RenderImage* Get(int nameId, const RenderTextureDescriptor& desc, FilterMode filter, bool allocate = true);
     void Release(int nameId);
     // The held image of an id, or null (reported as never requested or already released).
     RenderImage* Read(int nameId);
