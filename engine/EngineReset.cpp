@@ -6,6 +6,9 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/RenderPipelineManager.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -20,6 +23,12 @@ void ResetForTests() {
     android::JavaMessages::Reset();
     win32::ShellFake::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
+    RenderPipelineManager::Reset();  // back buffer, last frame, temporary targets, texture images
+    RenderSettings::Reset();
+    GraphicsSettings::Reset();
+    Screen::Reset();
+    CommandBufferPool::ResetForTests();
+    GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
 }
 

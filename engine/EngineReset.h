@@ -12,7 +12,9 @@ namespace engine {
 
 // Built-in assets, registered scenes, the loaded preferences (read again from the file on next
 // use), tweens and their settings, the Java runtime (the null one again) and its message queue, the
-// Windows shell fake's records, shader warm-up counts, console output on.
+// Windows shell fake's records, shader warm-up counts, the render pipeline's state (back buffer,
+// temporary targets, command lists, global shader properties, render and graphics settings, screen
+// size), console output on.
 void ResetForTests();
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "render/RenderReset.h"
 
+#include "render/ForwardRapidRenderer.h"
 #include "render/PipelineAssetManager.h"
 #include "shell/ShellReset.h"
 
@@ -7,6 +8,7 @@ namespace angler {
 
 void ResetRenderForTests() {
     PipelineAssetManager::Reset();
+    ResetRapidRendererForTests();
     ResetShellForTests();
 }
 
