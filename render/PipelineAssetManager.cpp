@@ -2,6 +2,7 @@
 #include "render/PipelineAssetManager.h"
 
 #include "engine/render/RenderSettings.h"
+#include "render/PipelineAssets.h"
 #include "shell/LauncherServices.h"
 
 namespace angler {
@@ -58,8 +59,11 @@ void PipelineAssetManager::Reset() {
 
 void InstallPipelineLauncherServices() {
     auto& s = LauncherServices::Get();
+    // The launcher's fields name its assets; the pipeline assets of those names are handed on.
     s.pipelineInit = [](const engine::Ref<engine::Object>& l, const engine::Ref<engine::Object>& m,
-                        const engine::Ref<engine::Object>& h) { PipelineAssetManager::Init(l, m, h); };
+                        const engine::Ref<engine::Object>& h) {
+        PipelineAssetManager::Init(PipelineAssets::Resolve(l), PipelineAssets::Resolve(m), PipelineAssets::Resolve(h));
+    };
     s.pipelineSwitchToHigh = [] { PipelineAssetManager::SwitchToHigh(); };
 }
 

@@ -26,7 +26,8 @@ public:
     static void Reset();  // tests: the three stored assets
 };
 
-// Fills the launcher's pipeline slots with Init and SwitchToHigh.
+// Fills the launcher's pipeline slots with Init (of the pipeline assets the launcher's fields name,
+// PipelineAssets::Resolve) and SwitchToHigh.
 void InstallPipelineLauncherServices();
 
 }  // namespace angler

@@ -133,9 +133,9 @@ bool RenderPipelineManager::RenderFrame() {
     auto ctx = std::make_unique<ScriptableRenderContext>();
     ctx->SetRecording(S().recording);
     ctx->SetDrawing(S().drawing);
-    Render(*ctx, Camera::allCameras(), *asset);
+    const int drawn = Render(*ctx, Camera::allCameras(), *asset);
     S().last = std::move(ctx);
-    ++S().frames;
+    if (drawn > 0) ++S().frames;
     return true;
 }
 
@@ -209,8 +209,9 @@ void RenderOne(ScriptableRenderContext& ctx, RenderPipelineAsset& asset, const R
 
 }  // namespace
 
-void RenderPipelineManager::Render(ScriptableRenderContext& ctx, const std::vector<Ref<Camera>>& cameras,
-                                   RenderPipelineAsset& asset) {
+int RenderPipelineManager::Render(ScriptableRenderContext& ctx, const std::vector<Ref<Camera>>& cameras,
+                                  RenderPipelineAsset& asset) {
+    int drawn = 0;
     std::vector<Ref<Camera>> bases;
     for (const Ref<Camera>& c : cameras)
         if (c && c->renderType() == CameraRenderType::Base) bases.push_back(c);
@@ -226,6 +227,7 @@ void RenderPipelineManager::Render(ScriptableRenderContext& ctx, const std::vect
         GameObject* baseObject = base->gameObject().get();
         RenderTargetPool::Instance().BeginCamera(baseObject ? baseObject->name() : base->name());
         RenderOne(ctx, asset, base, CameraRenderType::Base, overlays.empty(), color, depth, nullptr);
+        ++drawn;
         RenderTextureDescriptor baseDesc;
         {
             // The overlays take the base camera's target description.
@@ -240,9 +242,11 @@ void RenderPipelineManager::Render(ScriptableRenderContext& ctx, const std::vect
             if (!overlays[i]) continue;
             RenderOne(ctx, asset, overlays[i], CameraRenderType::Overlay, i + 1 == overlays.size(), color, depth,
                       &baseDesc);
+            ++drawn;
         }
         RenderTargetPool::Instance().EndCamera();
     }
+    return drawn;
 }
 
 }  // namespace engine

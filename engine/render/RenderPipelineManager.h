@@ -28,13 +28,15 @@ class RenderPipelineManager {
 public:
     // One frame of every camera with the current pipeline asset; false (nothing drawn) without one.
     static bool RenderFrame();
-    // One frame of these cameras (base cameras and their stacks) with this asset into `context`.
-    static void Render(ScriptableRenderContext& context, const std::vector<Ref<Camera>>& cameras,
+    // One frame of these cameras (base cameras and their stacks) with this asset into `context`;
+    // how many cameras drew.
+    static int Render(ScriptableRenderContext& context, const std::vector<Ref<Camera>>& cameras,
                        RenderPipelineAsset& asset);
 
     static RenderImage& backBuffer();
     // The context of the last RenderFrame (its records and pass times); null before the first.
     static const ScriptableRenderContext* lastFrame();
+    // Frames in which at least one camera drew.
     static int framesRendered();
     // Records of executed commands are kept unless switched off (the player's every-frame drawing).
     static void SetRecording(bool on);

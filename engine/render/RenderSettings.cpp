@@ -31,7 +31,7 @@ Color Mul(Color a, Color b) {
 const int kMainTex = PropertyToID("_MainTex");
 const int kColor = PropertyToID("_Color");
 
-Ref<Shader> Make(const char* name) {
+Ref<Shader> MakeBuiltin(const char* name) {
     auto add = [](Ref<Shader> s, RenderState state, FragmentFunction fn) {
         ShaderPass p;
         p.name = "Unlit";
@@ -81,8 +81,11 @@ Ref<Shader> Make(const char* name) {
 }  // namespace
 
 Ref<Shader> BuiltinShaders::Get(const char* name) {
-    if (Ref<Shader> s = Shader::Find(name)) return s;
-    return Make(name);
+    return Shader::Find(name);
+}
+
+Ref<Shader> BuiltinShaders::Make(std::string_view name) {
+    return MakeBuiltin(std::string(name).c_str());
 }
 
 Ref<Material> RenderSettings::skybox() {

@@ -12,6 +12,8 @@
 // Main thread only. Does not: lighting, fog, ambient settings.
 #pragma once
 
+#include <string_view>
+
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -55,6 +57,9 @@ public:
 class BuiltinShaders {
 public:
     static Ref<Shader> Get(const char* name);  // one of the names above, made on first use
+    // Makes the built-in shader of that name (null for other names); Shader::Find calls it for a
+    // name it does not know, so a material naming a built-in shader finds it.
+    static Ref<Shader> Make(std::string_view name);
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/render/RenderImage.h"
+#include "engine/render/RenderSettings.h"
 
 namespace engine {
 
@@ -55,7 +56,7 @@ Ref<Shader> Shader::Find(std::string_view name) {
     for (auto& s : Object::FindObjectsOfType<Shader>(true)) {
         if (s->name() == name) return s;
     }
-    return {};
+    return BuiltinShaders::Make(name);
 }
 
 float Shader::GetGlobalFloat(int id) {

@@ -96,8 +96,8 @@ public:
 
     // Makes a shader in the object table and names it for Find (a later one of the same name wins).
     static Ref<Shader> Create(std::string name, int renderQueue = kQueueGeometry);
-    // The live shader registered under that name, else the first live shader of that name; null
-    // when none.
+    // The live shader registered under that name, else the first live shader of that name, else a
+    // built-in shader of that name made now (engine/render/RenderSettings.h); null when none.
     static Ref<Shader> Find(std::string_view name);
 
     // Global properties (the same sheet command buffers write).
