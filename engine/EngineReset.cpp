@@ -11,6 +11,9 @@
 #include "engine/media/MediaPlayer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/RenderPipelineManager.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -25,12 +28,17 @@ void ResetForTests() {
     android::JavaMessages::Reset();
     win32::ShellFake::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
+    RenderPipelineManager::Reset();  // back buffer, last frame, temporary targets, texture images
+    RenderSettings::Reset();
+    GraphicsSettings::Reset();
+    Screen::Reset();
+    CommandBufferPool::ResetForTests();
+    GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
     Physics::ResetSettings();
     LayerMask::ResetNames();
     Random::InitState(Random::kDefaultSeed);
     SetMediaBackendFactory(nullptr);
-    Screen::Reset();
 }
 
 }  // namespace engine
