@@ -1,7 +1,7 @@
 -- The sample's fight: a catch between two fish. A lightning chain (CS.LightningChain) is strung
 -- between them and rebuilt ten times a second, and the fight bar (CS.LifeBar) plays one preset of
--- rises and falls with its segment marks, then the winning rise; each second logs the bar's fill
--- and the chain's point count.
+-- rises and falls with its segment marks, then the winning rise; each second of the fight logs the
+-- bar's fill and the chain's point count.
 local fight = {}
 
 local bar, line
@@ -30,7 +30,6 @@ function fight.start()
     root:SetActive(false) -- the fields are set before it wakes
     local barGo = newChild('bar', root)
     bar = barGo:AddComponent(CS.Image)
-    bar.rectTransform.sizeDelta = { x = 300, y = 24 }
     local clots = newChild('clots', root)
     for i = 1, 10 do newChild('clot' .. i, clots):AddComponent(CS.Image) end
     local lifeBar = root:AddComponent(CS.LifeBar)
@@ -41,17 +40,24 @@ function fight.start()
     lifeBar.lastTurnDuration = { x = 0.6, y = 1 }
     lifeBar.OnLifeBarEnd = function()
         print(string.format('[game] fight: the life bar ends at %.2f: the catch is landed', bar.fillAmount))
+        bar, line = nil, nil -- the fight is over: nothing more to report
     end
     root:SetActive(true)
+    bar.rectTransform.sizeDelta = { x = 300, y = 24 } -- the widget's layout exists once it is awake
     print(string.format('[game] fight: %.1f s on the life bar, lightning between %s and %s',
                         lifeBar:GetLifeTotalTime(0, true), carp.name, pike.name))
     lifeBar:StartLifeBar(true, 0)
 end
 
 function fight.report()
-    if bar and line then
-        print(string.format('[game] fight: life bar %.2f, lightning %d points', bar.fillAmount, line.positionCount))
+    if not bar then return end
+    -- The shore scene takes the fight's objects with it: a destroyed bar ends the reports.
+    local ok, fill = pcall(function() return bar.fillAmount end)
+    if not ok then
+        bar, line = nil, nil
+        return
     end
+    print(string.format('[game] fight: life bar %.2f, lightning %d points', fill, line.positionCount))
 end
 
 return fight
