@@ -14,7 +14,7 @@
 // implements H and is active and enabled, in component order, each guarded (an exception is
 // logged, the next runs); it answers whether any handled it. ExecuteHierarchy and GetEventHandler
 // walk up from the object to the first object that has such a handler.
-// EventSystem::current() is the enabled event system made last (null when none).
+// EventSystem::current() is the event system enabled last that is still enabled (null when none).
 // Main thread only. Does not: read input devices, track drags, hover or selection, navigate.
 #pragma once
 
