@@ -15,7 +15,8 @@
 // waves fall on frames: download_frames (frames from the go-ahead's frame to the end), finish_frames
 // (those in which the batch counted finished files) and in_step_frames (2 per MaxDownloadCountPerFrame
 // files: what the pass takes when each wave ends before the next frame's poll, so the batch sees it
-// two frames after starting it and every wave starts in a frame of the same parity).
+// two frames after starting it and every wave starts in a frame of the same parity), and
+// frames_over_2ms (every run's frames whose wall time passed 2 ms).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
 // (N = DovAsset::DownloadingMaxNum) into a fresh folder, then digests them with md5sum, N at a
 // time, timed as a whole. The curl entries carry the ratio of our pass's mean wall time to theirs,
@@ -170,6 +171,7 @@ struct PassFrames {
     int32_t inFlightMax = 0;
     int64_t downloadFrames = 0;  // frames from the go-ahead's frame on
     int64_t finishFrames = 0;    // of those, frames in which the batch's finished count rose
+    int64_t over2Ms = 0;         // frames whose wall time passed 2 ms
 };
 
 // Steps the player on the real clock until done() holds or `limitSeconds` pass. fps > 0 paces the
@@ -189,6 +191,7 @@ bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats,
         stats.times.EndFrame();
         const auto after = Clock::now();
         const int64_t cpuAfter = engine::FrameStats::ThreadCpuNanos();
+        if (after - before > std::chrono::milliseconds(2)) ++stats.over2Ms;
         if (done()) {
             stats.endFrameMs += std::chrono::duration<double, std::milli>(after - before).count();
             stats.endFrameCpuMs += static_cast<double>(cpuAfter - cpuBefore) / 1e6;
@@ -342,6 +345,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     state.counters["download_frames"] = c.downloadFrames;
     state.counters["finish_frames"] = c.finishFrames;
     state.counters["in_step_frames"] = c.inStepFrames;
+    state.counters["frames_over_2ms"] = static_cast<double>(stats.over2Ms);
     state.counters["files"] = static_cast<double>(files);
     state.counters["listed_files"] = static_cast<double>(tree.files.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
