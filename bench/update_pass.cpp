@@ -15,8 +15,10 @@
 // waves fall on frames: download_frames (frames from the go-ahead's frame to the end), finish_frames
 // (those in which the batch counted finished files) and in_step_frames (2 per MaxDownloadCountPerFrame
 // files: what the pass takes when each wave ends before the next frame's poll, so the batch sees it
-// two frames after starting it and every wave starts in a frame of the same parity), and
-// frames_over_2ms (every run's frames whose wall time passed 2 ms).
+// two frames after starting it and every wave starts in a frame of the same parity),
+// frames_over_2ms (every run's frames whose wall time passed 2 ms) and save_tail_ms (after the finish
+// callback, until the list-save worker is idle: the durability barrier, packing and writing the list;
+// not in pass_ms).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
 // (N = DovAsset::DownloadingMaxNum) into a fresh folder, then digests them with md5sum, N at a
 // time, timed as a whole. The curl entries carry the ratio of our pass's mean wall time to theirs,
@@ -55,6 +57,7 @@
 #include "patch/DovAsset.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
+#include "patch/ListSaveWorker.h"
 #include "patch/PatchReset.h"
 #include "patch/PatchUpdater.h"
 #include "version/VersionReset.h"
@@ -224,6 +227,7 @@ struct CaseFigures {
     double endFrameMs = 0, endFrameCpuMs = 0;
     double downloadFrames = 0, finishFrames = 0, inStepFrames = 0;
     std::string frameStats;
+    double saveTailMs = 0, over2Ms = 0;
 };
 std::map<std::string, CaseFigures>& Cases() {
     static std::map<std::string, CaseFigures> m;
@@ -238,7 +242,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     if (!tree.error.empty()) return state.SkipWithError(tree.error.c_str());
     const int fps = static_cast<int>(state.range(0));
     PassFrames stats, startStats;
-    double total = 0, downloadTotal = 0;
+    double total = 0, downloadTotal = 0, saveTailTotal = 0;
     int64_t files = 0, bytes = 0;
     std::string failure;
     for (auto _ : state) {
@@ -292,6 +296,13 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
             failure = ended ? "pass failed: " + error : "pass did not end in time";
             break;
         }
+        // The list's save still running on its worker: the barrier that makes the downloads
+        // durable, then packing and writing the list (outside the pass's time).
+        if (!angler::ListSaveWorker::Get().WaitIdle(std::chrono::seconds(60))) {
+            failure = "the list save did not end";
+            break;
+        }
+        saveTailTotal += std::chrono::duration<double>(Clock::now() - end).count();
         const double seconds = std::chrono::duration<double>(end - begin).count();
         state.SetIterationTime(seconds);
         total += seconds;
@@ -321,12 +332,15 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     c.endFrameMs = stats.endFrameMs / n;
     c.endFrameCpuMs = stats.endFrameCpuMs / n;
     c.frameStats = stats.times.Line();
+    c.saveTailMs = saveTailTotal / n * 1e3;
+    c.over2Ms = static_cast<double>(stats.over2Ms);
     c.downloadFrames = static_cast<double>(stats.downloadFrames) / n;
     c.finishFrames = static_cast<double>(stats.finishFrames) / n;
     const int64_t cap = std::max<int64_t>(1, angler::DovAsset::MaxDownloadCountPerFrame);
     c.inStepFrames = static_cast<double>(2 * ((files + cap - 1) / cap));
     state.counters["pass_ms"] = c.passSeconds * 1e3;
     state.counters["download_ms"] = downloadTotal / n * 1e3;
+    state.counters["save_tail_ms"] = saveTailTotal / n * 1e3;
     state.counters["frames"] = frames;
     state.counters["files_per_frame"] = c.filesPerFrame;
     state.counters["wall_median_ms"] = f.wallMedianMs;
@@ -427,10 +441,11 @@ int main(int argc, char** argv) {
                 std::printf(", curl+md5sum %.1f ms, ratio %.2f", curl->second * 1e3, c.passSeconds / curl->second);
             std::printf(", %.0f frames, %.1f files a frame, ending frame (list save) %.1f ms wall %.1f ms cpu "
                         "(%.1f %% of the pass)\n    downloads in %.0f frames (in-step waves: %.0f), finishes seen in "
-                        "%.0f\n    %s (every run's frames)\n",
+                        "%.0f\n    %s (every run's frames; %.0f over 2 ms)\n    list save after the finish "
+                        "(barrier, packing, write) %.1f ms\n",
                         c.frames, c.filesPerFrame, c.endFrameMs, c.endFrameCpuMs,
                         c.passSeconds > 0 ? c.endFrameMs / 10.0 / c.passSeconds : 0.0, c.downloadFrames,
-                        c.inStepFrames, c.finishFrames, c.frameStats.c_str());
+                        c.inStepFrames, c.finishFrames, c.frameStats.c_str(), c.over2Ms, c.saveTailMs);
         }
     }
     benchmark::Shutdown();
