@@ -8,8 +8,9 @@
 // own it beside them and forward its calls. The dependence table and pack map reach it through a
 // replaceable provider (the default reads the resource loader's table and the bundle loader's pack
 // map). The cache keeps the server list's order (the order CheckModuleNeedDownload scans).
-// Main thread only. Does not: fetch the server list itself (UpdateVersionOperation), run downloads
-// (DownloaderOperation), save the local list.
+// Main thread only, except PrepareCompare (any thread: it reads only the lists it is given). Does not:
+// fetch the server list itself (UpdateVersionOperation), run downloads (DownloaderOperation), save the
+// local list.
 #pragma once
 
 #include <cstdint>
