@@ -21,7 +21,8 @@
 // not in pass_ms).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
 // (N = DovAsset::DownloadingMaxNum) into a fresh folder, then digests them with md5sum, N at a
-// time, timed as a whole. The curl entries carry the ratio of our pass's mean wall time to theirs,
+// time, timed as a whole; for the 200 MB file also curl alone (the pass digests it as it arrives).
+// The curl entries carry the ratio of our pass's mean wall time to theirs,
 // and a summary line per case is printed last.
 // Needs respack and resserve from this build (or ANGLER_RESPACK / ANGLER_RESSERVE in the
 // environment), curl and md5sum on the PATH. Does not check MD5s of what arrived (the pass's own
@@ -365,7 +366,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
-void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
+void Curl(benchmark::State& state, Tree& tree, const std::string& tag, bool digest = true) {
     if (!tree.error.empty()) return state.SkipWithError(tree.error.c_str());
     const int parallel = angler::DovAsset::DownloadingMaxNum;
     const fs::path config = tree.root / "curl.cfg";
@@ -374,10 +375,11 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     for (const auto& f : tree.files) fetches.emplace_back(tree.FileUrl(f.name), (out / f.name).string());
     angler::bench::WriteCurlConfig(config.string(), fetches);
     // The download, then every file digested, as many at a time as downloads ran at once.
-    const std::string cmd = "curl --parallel --parallel-max " + std::to_string(parallel) +
-                            " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "' && find '" +
-                            out.string() + "' -type f -print0 | xargs -0 -P " + std::to_string(parallel) +
-                            " -n 64 md5sum > /dev/null";
+    std::string cmd = "curl --parallel --parallel-max " + std::to_string(parallel) +
+                      " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "'";
+    if (digest)
+        cmd += " && find '" + out.string() + "' -type f -print0 | xargs -0 -P " + std::to_string(parallel) +
+               " -n 64 md5sum > /dev/null";
     double total = 0;
     std::string failure;
     int64_t bytes = 0;
@@ -400,7 +402,7 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     }
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double mean = total / static_cast<double>(state.iterations());
-    CurlMeans()[tag] = mean;
+    CurlMeans()[digest ? tag : tag + " (curl alone)"] = mean;
     for (int fps : kLoops) {
         auto it = Cases().find(CaseKey(fps, tag));
         if (it != Cases().end()) state.counters[RatioName(fps)] = it->second.passSeconds / mean;
@@ -424,6 +426,9 @@ void BM_UpdatePass200MB(benchmark::State& state) { UpdatePass(state, BigFile(), 
 BENCHMARK(BM_UpdatePass200MB)->ArgName("fps")->Arg(60)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_CurlMd5sum200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB"); }
 BENCHMARK(BM_CurlMd5sum200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The big file's digest is taken as its bytes arrive, so the pass is held against the download alone.
+void BM_Curl200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB", false); }
+BENCHMARK(BM_Curl200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -439,6 +444,8 @@ int main(int argc, char** argv) {
             std::printf("%s, %s: pass %.1f ms", tag, LoopName(fps).c_str(), c.passSeconds * 1e3);
             if (curl != CurlMeans().end())
                 std::printf(", curl+md5sum %.1f ms, ratio %.2f", curl->second * 1e3, c.passSeconds / curl->second);
+            if (auto alone = CurlMeans().find(std::string(tag) + " (curl alone)"); alone != CurlMeans().end())
+                std::printf(", curl alone %.1f ms, ratio %.2f", alone->second * 1e3, c.passSeconds / alone->second);
             std::printf(", %.0f frames, %.1f files a frame, ending frame (list save) %.1f ms wall %.1f ms cpu "
                         "(%.1f %% of the pass)\n    downloads in %.0f frames (in-step waves: %.0f), finishes seen in "
                         "%.0f\n    %s (every run's frames; %.0f over 2 ms)\n    list save after the finish "
