@@ -15,10 +15,14 @@
 // waves fall on frames: download_frames (frames from the go-ahead's frame to the end), finish_frames
 // (those in which the batch counted finished files) and in_step_frames (2 per MaxDownloadCountPerFrame
 // files: what the pass takes when each wave ends before the next frame's poll, so the batch sees it
-// two frames after starting it and every wave starts in a frame of the same parity).
+// two frames after starting it and every wave starts in a frame of the same parity),
+// frames_over_2ms (every run's frames whose wall time passed 2 ms) and save_tail_ms (after the finish
+// callback, until the list-save worker is idle: the durability barrier, packing and writing the list;
+// not in pass_ms).
 // The curl side fetches the same files from the same server with `curl --parallel --parallel-max N`
 // (N = DovAsset::DownloadingMaxNum) into a fresh folder, then digests them with md5sum, N at a
-// time, timed as a whole. The curl entries carry the ratio of our pass's mean wall time to theirs,
+// time, timed as a whole; for the 200 MB file also curl alone (the pass digests it as it arrives).
+// The curl entries carry the ratio of our pass's mean wall time to theirs,
 // and a summary line per case is printed last.
 // Needs respack and resserve from this build (or ANGLER_RESPACK / ANGLER_RESSERVE in the
 // environment), curl and md5sum on the PATH. Does not check MD5s of what arrived (the pass's own
@@ -54,6 +58,7 @@
 #include "patch/DovAsset.h"
 #include "patch/DovAssetProxy.h"
 #include "patch/DownloadSystem.h"
+#include "patch/ListSaveWorker.h"
 #include "patch/PatchReset.h"
 #include "patch/PatchUpdater.h"
 #include "version/VersionReset.h"
@@ -170,6 +175,7 @@ struct PassFrames {
     int32_t inFlightMax = 0;
     int64_t downloadFrames = 0;  // frames from the go-ahead's frame on
     int64_t finishFrames = 0;    // of those, frames in which the batch's finished count rose
+    int64_t over2Ms = 0;         // frames whose wall time passed 2 ms
 };
 
 // Steps the player on the real clock until done() holds or `limitSeconds` pass. fps > 0 paces the
@@ -189,6 +195,7 @@ bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats,
         stats.times.EndFrame();
         const auto after = Clock::now();
         const int64_t cpuAfter = engine::FrameStats::ThreadCpuNanos();
+        if (after - before > std::chrono::milliseconds(2)) ++stats.over2Ms;
         if (done()) {
             stats.endFrameMs += std::chrono::duration<double, std::milli>(after - before).count();
             stats.endFrameCpuMs += static_cast<double>(cpuAfter - cpuBefore) / 1e6;
@@ -221,6 +228,7 @@ struct CaseFigures {
     double endFrameMs = 0, endFrameCpuMs = 0;
     double downloadFrames = 0, finishFrames = 0, inStepFrames = 0;
     std::string frameStats;
+    double saveTailMs = 0, over2Ms = 0;
 };
 std::map<std::string, CaseFigures>& Cases() {
     static std::map<std::string, CaseFigures> m;
@@ -235,7 +243,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     if (!tree.error.empty()) return state.SkipWithError(tree.error.c_str());
     const int fps = static_cast<int>(state.range(0));
     PassFrames stats, startStats;
-    double total = 0, downloadTotal = 0;
+    double total = 0, downloadTotal = 0, saveTailTotal = 0;
     int64_t files = 0, bytes = 0;
     std::string failure;
     for (auto _ : state) {
@@ -289,6 +297,13 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
             failure = ended ? "pass failed: " + error : "pass did not end in time";
             break;
         }
+        // The list's save still running on its worker: the barrier that makes the downloads
+        // durable, then packing and writing the list (outside the pass's time).
+        if (!angler::ListSaveWorker::Get().WaitIdle(std::chrono::seconds(60))) {
+            failure = "the list save did not end";
+            break;
+        }
+        saveTailTotal += std::chrono::duration<double>(Clock::now() - end).count();
         const double seconds = std::chrono::duration<double>(end - begin).count();
         state.SetIterationTime(seconds);
         total += seconds;
@@ -318,12 +333,15 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     c.endFrameMs = stats.endFrameMs / n;
     c.endFrameCpuMs = stats.endFrameCpuMs / n;
     c.frameStats = stats.times.Line();
+    c.saveTailMs = saveTailTotal / n * 1e3;
+    c.over2Ms = static_cast<double>(stats.over2Ms);
     c.downloadFrames = static_cast<double>(stats.downloadFrames) / n;
     c.finishFrames = static_cast<double>(stats.finishFrames) / n;
     const int64_t cap = std::max<int64_t>(1, angler::DovAsset::MaxDownloadCountPerFrame);
     c.inStepFrames = static_cast<double>(2 * ((files + cap - 1) / cap));
     state.counters["pass_ms"] = c.passSeconds * 1e3;
     state.counters["download_ms"] = downloadTotal / n * 1e3;
+    state.counters["save_tail_ms"] = saveTailTotal / n * 1e3;
     state.counters["frames"] = frames;
     state.counters["files_per_frame"] = c.filesPerFrame;
     state.counters["wall_median_ms"] = f.wallMedianMs;
@@ -342,12 +360,13 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     state.counters["download_frames"] = c.downloadFrames;
     state.counters["finish_frames"] = c.finishFrames;
     state.counters["in_step_frames"] = c.inStepFrames;
+    state.counters["frames_over_2ms"] = static_cast<double>(stats.over2Ms);
     state.counters["files"] = static_cast<double>(files);
     state.counters["listed_files"] = static_cast<double>(tree.files.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
 }
 
-void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
+void Curl(benchmark::State& state, Tree& tree, const std::string& tag, bool digest = true) {
     if (!tree.error.empty()) return state.SkipWithError(tree.error.c_str());
     const int parallel = angler::DovAsset::DownloadingMaxNum;
     const fs::path config = tree.root / "curl.cfg";
@@ -356,10 +375,11 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     for (const auto& f : tree.files) fetches.emplace_back(tree.FileUrl(f.name), (out / f.name).string());
     angler::bench::WriteCurlConfig(config.string(), fetches);
     // The download, then every file digested, as many at a time as downloads ran at once.
-    const std::string cmd = "curl --parallel --parallel-max " + std::to_string(parallel) +
-                            " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "' && find '" +
-                            out.string() + "' -type f -print0 | xargs -0 -P " + std::to_string(parallel) +
-                            " -n 64 md5sum > /dev/null";
+    std::string cmd = "curl --parallel --parallel-max " + std::to_string(parallel) +
+                      " --create-dirs -s --no-progress-meter -f -K '" + config.string() + "'";
+    if (digest)
+        cmd += " && find '" + out.string() + "' -type f -print0 | xargs -0 -P " + std::to_string(parallel) +
+               " -n 64 md5sum > /dev/null";
     double total = 0;
     std::string failure;
     int64_t bytes = 0;
@@ -382,7 +402,7 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag) {
     }
     if (!failure.empty()) return state.SkipWithError(failure.c_str());
     const double mean = total / static_cast<double>(state.iterations());
-    CurlMeans()[tag] = mean;
+    CurlMeans()[digest ? tag : tag + " (curl alone)"] = mean;
     for (int fps : kLoops) {
         auto it = Cases().find(CaseKey(fps, tag));
         if (it != Cases().end()) state.counters[RatioName(fps)] = it->second.passSeconds / mean;
@@ -406,6 +426,9 @@ void BM_UpdatePass200MB(benchmark::State& state) { UpdatePass(state, BigFile(), 
 BENCHMARK(BM_UpdatePass200MB)->ArgName("fps")->Arg(60)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_CurlMd5sum200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB"); }
 BENCHMARK(BM_CurlMd5sum200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The big file's digest is taken as its bytes arrive, so the pass is held against the download alone.
+void BM_Curl200MB(benchmark::State& state) { Curl(state, BigFile(), "200 MB", false); }
+BENCHMARK(BM_Curl200MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -421,12 +444,15 @@ int main(int argc, char** argv) {
             std::printf("%s, %s: pass %.1f ms", tag, LoopName(fps).c_str(), c.passSeconds * 1e3);
             if (curl != CurlMeans().end())
                 std::printf(", curl+md5sum %.1f ms, ratio %.2f", curl->second * 1e3, c.passSeconds / curl->second);
+            if (auto alone = CurlMeans().find(std::string(tag) + " (curl alone)"); alone != CurlMeans().end())
+                std::printf(", curl alone %.1f ms, ratio %.2f", alone->second * 1e3, c.passSeconds / alone->second);
             std::printf(", %.0f frames, %.1f files a frame, ending frame (list save) %.1f ms wall %.1f ms cpu "
                         "(%.1f %% of the pass)\n    downloads in %.0f frames (in-step waves: %.0f), finishes seen in "
-                        "%.0f\n    %s (every run's frames)\n",
+                        "%.0f\n    %s (every run's frames; %.0f over 2 ms)\n    list save after the finish "
+                        "(barrier, packing, write) %.1f ms\n",
                         c.frames, c.filesPerFrame, c.endFrameMs, c.endFrameCpuMs,
                         c.passSeconds > 0 ? c.endFrameMs / 10.0 / c.passSeconds : 0.0, c.downloadFrames,
-                        c.inStepFrames, c.finishFrames, c.frameStats.c_str());
+                        c.inStepFrames, c.finishFrames, c.frameStats.c_str(), c.over2Ms, c.saveTailMs);
         }
     }
     benchmark::Shutdown();

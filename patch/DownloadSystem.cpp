@@ -142,6 +142,10 @@ void DownloadSystem::ClearCache() {
     g_verified.clear();
 }
 
+size_t DownloadSystem::VerifiedCount() {
+    return g_verified.size();
+}
+
 ContentCheckResult DownloadSystem::CheckContentIntegrity(EVerifyLevel level, const std::string& filePath,
                                                          const ContentExpectation& expected,
                                                          const std::string* knownMd5) {

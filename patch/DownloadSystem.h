@@ -68,6 +68,8 @@ public:
     static bool ContainsVerifyFile(const BundleInfo& bundleInfo);
     static void CacheVerifyFile(const BundleInfo& bundleInfo);
     static void ClearCache();
+    // Files verified this session (the cache above).
+    static size_t VerifiedCount();
 
     // Size, then MD5, then (level High) CRC-32 of the file at `filePath`. `knownMd5` is the file's
     // MD5 (hex, either case) when the caller digested the bytes as it wrote them; else the file is read.

@@ -60,8 +60,11 @@ void FileDownloader::StartRequest() {
     const std::string& target = _bundleInfo->GetCacheLoadPath();
     std::string temp = DownloadSystem::TempPathOf(target);
     std::error_code ec;
-    // A partial file of the resumable downloader is not ours to continue.
-    fs::remove(HttpDownloader::ThreadDownloader::InfoPathOf(target), ec);
+    // A partial file of the resumable downloader is not ours to continue. Looked up first: a removal
+    // takes the folder's lock even for a name that is not there, and the network thread is creating
+    // the other downloads' files in that folder.
+    const std::string info = HttpDownloader::ThreadDownloader::InfoPathOf(target);
+    if (fs::symlink_status(info, ec).type() != fs::file_type::not_found) fs::remove(info, ec);
     request_ = engine::WebRequest::Get(url);
     auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
     handler->removeFileOnAbort = true;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
+#include "engine/core/AsciiText.h"
 #include "foundation/log/Log.h"
 #include "patch/DovAsset.h"
 #include "patch/DownloadSystem.h"
@@ -83,9 +86,57 @@ void ModuleDownloadSets::VersionDirtyClear() {
     DownloadSystem::ClearCache();
 }
 
-void ModuleDownloadSets::AcceptServerList(std::shared_ptr<PatchVersionInfo> list) {
+ModuleDownloadSets::LocalSnapshot ModuleDownloadSets::SnapshotLocal() const {
+    LocalSnapshot snap;
+    snap.byMd5Text = DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default;
+    if (!local_) return snap;
+    snap.list = local_.get();
+    snap.stamp = local_->BundleInfoDict.Stamp();
+    snap.entries.reserve(local_->BundleInfoDict.size());
+    local_->BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& e) { snap.entries.push_back(e); });
+    return snap;
+}
+
+ModuleDownloadSets::PreparedCompare ModuleDownloadSets::PrepareCompare(const PatchVersionInfo& server,
+                                                                       const LocalSnapshot& local) {
+    PreparedCompare out;
+    out.local = local.list;
+    out.localStamp = local.stamp;
+    out.server = &server;
+    out.serverStamp = server.BundleInfoDict.Stamp();
+    out.byMd5Text = local.byMd5Text;
+    // A list's keys are its entries' trimmed names, so the snapshot is indexed the same way.
+    std::unordered_map<std::string_view, const BundleInfo*> byName;
+    byName.reserve(local.entries.size());
+    for (const auto& e : local.entries) byName.emplace(engine::TrimAscii(e->ResourceName), e.get());
+    server.BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
+        auto it = byName.find(key);
+        if (it != byName.end() &&
+            (local.byMd5Text ? it->second->Md5 == entry->Md5 : it->second->IntMd5 == entry->IntMd5))
+            return;
+        out.needUpdate.Set(key, entry);
+    });
+    return out;
+}
+
+bool ModuleDownloadSets::TakePrepared() {
+    std::optional<PreparedCompare> prepared = std::move(prepared_);
+    prepared_.reset();
+    if (!prepared || !local_ || !server_) return false;
+    const bool byMd5Text = DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default;
+    if (prepared->local != local_.get() || prepared->localStamp != local_->BundleInfoDict.Stamp() ||
+        prepared->server != server_.get() || prepared->serverStamp != server_->BundleInfoDict.Stamp() ||
+        prepared->byMd5Text != byMd5Text || DownloadSystem::VerifiedCount() != 0)
+        return false;
+    _cacheNeedUpdateDict = std::move(prepared->needUpdate);
+    return true;
+}
+
+void ModuleDownloadSets::AcceptServerList(std::shared_ptr<PatchVersionInfo> list,
+                                          std::optional<PreparedCompare> prepared) {
     server_ = std::move(list);
     VersionDirtyClear();
+    prepared_ = std::move(prepared);
     DownloadSystem::Major = server_->Version;
     if (local_ && local_->Version != server_->Version) {
         local_->FoundMajorVersionLocalClear(*server_);
@@ -132,14 +183,20 @@ std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByM
         return result;
     }
     _isNeedUpdate = false;
-    server_->BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
-        if (DownloadSystem::ContainsVerifyFile(*entry)) return;
-        BundleInfoPtr local = local_->BundleInfoDict.Find(key);
-        if (local && SameContent(*local, *entry)) return;
-        _cacheNeedUpdateDict.Set(key, entry);
-        _isNeedUpdate = true;
-    });
+    if (TakePrepared()) {
+        _isNeedUpdate = !_cacheNeedUpdateDict.empty();
+    } else {
+        server_->BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
+            if (DownloadSystem::ContainsVerifyFile(*entry)) return;
+            BundleInfoPtr local = local_->BundleInfoDict.Find(key);
+            if (local && SameContent(*local, *entry)) return;
+            _cacheNeedUpdateDict.Set(key, entry);
+            _isNeedUpdate = true;
+        });
+    }
     if (_isNeedUpdate) {
+        // Each fetched file joins the local list: grown now, while it is small, not mid-pass.
+        local_->BundleInfoDict.Reserve(local_->BundleInfoDict.size() + _cacheNeedUpdateDict.size());
         if (!_isFixBeDep && same && !_isSkipVersionEqual) Renumber();
         _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
             if (InModules(*cached, modules)) result.push_back(cached);

@@ -8,8 +8,9 @@
 // own it beside them and forward its calls. The dependence table and pack map reach it through a
 // replaceable provider (the default reads the resource loader's table and the bundle loader's pack
 // map). The cache keeps the server list's order (the order CheckModuleNeedDownload scans).
-// Main thread only. Does not: fetch the server list itself (UpdateVersionOperation), run downloads
-// (DownloaderOperation), save the local list.
+// Main thread only, except PrepareCompare (any thread: it reads only the lists it is given). Does not:
+// fetch the server list itself (UpdateVersionOperation), run downloads (DownloaderOperation), save the
+// local list.
 #pragma once
 
 #include <cstdint>
@@ -100,8 +101,37 @@ public:
     void SettleAllReplaced();
     size_t ReplacingCount() const { return replacing_.size(); }
 
-    // The server list just fetched (UpdateVersionOperation): becomes ServerVersionInfo.
-    void AcceptServerList(std::shared_ptr<PatchVersionInfo> list);
+    // The comparison behind the first download list after a fetch, done off the main thread with the
+    // parse (a list of 10,000 entries takes milliseconds to compare). SnapshotLocal copies the local
+    // list's entry handles on the main thread; PrepareCompare, on any thread, finds the server entries
+    // whose content differs from the snapshot's (the need-update cache as GetDownloadListByModules
+    // builds it, in the server list's order). It reads only the entries' names and digests, which
+    // nothing changes once a list is loaded. The first GetDownloadListByModules after the accept
+    // takes the prepared cache when the local list has not changed since the snapshot (its stamp),
+    // no file has been verified since, and the list format is the same; otherwise it compares anew.
+    struct LocalSnapshot {
+        const PatchVersionInfo* list = nullptr;
+        uint64_t stamp = 0;
+        bool byMd5Text = false;  // SameContent's rule for the format at the snapshot
+        std::vector<BundleInfoPtr> entries;
+    };
+    struct PreparedCompare {
+        const PatchVersionInfo* local = nullptr;
+        uint64_t localStamp = 0;
+        const PatchVersionInfo* server = nullptr;
+        uint64_t serverStamp = 0;
+        bool byMd5Text = false;
+        BundleInfoMap needUpdate;
+    };
+    LocalSnapshot SnapshotLocal() const;
+    static PreparedCompare PrepareCompare(const PatchVersionInfo& server, const LocalSnapshot& local);
+
+    // The server list just fetched (UpdateVersionOperation): becomes ServerVersionInfo. `prepared`,
+    // when given, is PrepareCompare's answer for this list.
+    void AcceptServerList(std::shared_ptr<PatchVersionInfo> list,
+                          std::optional<PreparedCompare> prepared = std::nullopt);
+    // Whether the next download list comes from a prepared comparison (tests).
+    bool HasPreparedCompare() const { return prepared_.has_value(); }
     const std::shared_ptr<PatchVersionInfo>& ServerList() const { return server_; }
 
 private:
@@ -112,6 +142,7 @@ private:
     bool InModules(const BundleInfo& entry, const std::vector<int32_t>& modules) const;
     bool LeftOut(const BundleInfo& cached) const;
     void SettleOne(const std::string& name);
+    bool TakePrepared();  // moves a still valid prepared comparison into the cache
 
     std::shared_ptr<PatchVersionInfo>& local_;
     std::shared_ptr<PatchVersionInfo>& server_;
@@ -124,6 +155,7 @@ private:
     DependsFn _resDepend;
     bool _isSkipVersionEqual = false;
     std::map<std::string, int> replacing_;  // name -> batches that marked it
+    std::optional<PreparedCompare> prepared_;
 };
 
 }  // namespace angler

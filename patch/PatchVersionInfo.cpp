@@ -1,6 +1,7 @@
 // PatchVersionInfo: the V0, V1 and V2 readers and writers, StringHash and the major-version refresh.
 #include "patch/PatchVersionInfo.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +219,12 @@ const std::string& BundleInfo::GetCacheLoadPath() const {
 
 // ---- BundleInfoMap ----
 
+void BundleInfoMap::Touch() {
+    // One counter for every map (lists are parsed on workers too), so no two changes share a stamp.
+    static std::atomic<uint64_t> counter{0};
+    stamp_ = ++counter;
+}
+
 BundleInfoPtr BundleInfoMap::Find(std::string_view key) const {
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : slots_[it->second].second;
@@ -233,6 +240,7 @@ bool BundleInfoMap::TryAdd(const std::string& key, BundleInfoPtr info) {
     index_.emplace(key, slots_.size());
     slots_.emplace_back(key, std::move(info));
     ++count_;
+    Touch();
     return true;
 }
 
@@ -240,6 +248,7 @@ void BundleInfoMap::Set(const std::string& key, BundleInfoPtr info) {
     auto it = index_.find(key);
     if (it != index_.end()) {
         slots_[it->second].second = std::move(info);
+        Touch();
         return;
     }
     TryAdd(key, std::move(info));
@@ -251,23 +260,35 @@ bool BundleInfoMap::Remove(std::string_view key) {
     slots_[it->second].second.reset();
     index_.erase(it);
     --count_;
+    Touch();
     // Compact once the holes outweigh the entries, so iteration stays proportional to the size.
+    // In place, re-pointing the index: no name is copied or hashed into a new table (a list of
+    // 10,000 entries compacts while its files finish, in one frame).
     if (slots_.size() > 64 && count_ * 2 < slots_.size()) {
-        std::vector<std::pair<std::string, BundleInfoPtr>> kept;
-        kept.reserve(count_);
-        for (auto& s : slots_)
-            if (s.second) kept.push_back(std::move(s));
-        slots_ = std::move(kept);
-        index_.clear();
-        for (size_t i = 0; i < slots_.size(); ++i) index_.emplace(slots_[i].first, i);
+        size_t to = 0;
+        for (size_t from = 0; from < slots_.size(); ++from) {
+            if (!slots_[from].second) continue;
+            if (to != from) {
+                slots_[to] = std::move(slots_[from]);
+                index_.find(std::string_view(slots_[to].first))->second = to;
+            }
+            ++to;
+        }
+        slots_.resize(to);
     }
     return true;
+}
+
+void BundleInfoMap::Reserve(size_t entries) {
+    index_.reserve(entries);
+    slots_.reserve(entries);
 }
 
 void BundleInfoMap::Clear() {
     slots_.clear();
     index_.clear();
     count_ = 0;
+    Touch();
 }
 
 std::vector<std::string> BundleInfoMap::Keys() const {
@@ -476,43 +497,60 @@ bool PatchVersionInfo::ParseBinary(std::span<const uint8_t> bytes, bool v2) {
     return true;
 }
 
-std::string PatchVersionInfo::ToText_V0() const {
-    // Built in place with to_chars: this runs on the main thread when a save takes its snapshot.
+namespace {
+
+// The numbers of a V0 line, and the entry whose texts it quotes.
+struct V0Row {
+    const BundleInfo* entry = nullptr;
+    int32_t branchPackage = 0, branchVersion = 0, loadType = 0, packByApp = 0;
+    int64_t sizeBytes = 0;
+    bool isDone = true;
+};
+
+V0Row RowOf(const BundleInfo& b) {
+    return V0Row{&b, b.BranchPackage, b.BranchVersion, b.LoadType, b.PackByApp, b.SizeBytes, b.IsDone};
+}
+
+// Built in place with to_chars: the header line, then one line per row, the last line break trimmed.
+template <class Rows>
+std::string V0Text(int32_t version, int32_t branchVersion, int64_t totalSize, int32_t soVersion, size_t count,
+                   Rows&& forEachRow) {
     std::string text;
-    text.reserve(64 + BundleInfoDict.size() * 112);
+    text.reserve(64 + count * 112);
     char buf[24];
     const auto num = [&](auto v) {
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
         text.append(buf, r.ptr);
     };
-    num(Version);
+    num(version);
     text += '\t';
-    num(BranchVersion);
+    num(branchVersion);
     text += '\t';
-    num(TotalSize);
-    if (SoVersion != 0) {
+    num(totalSize);
+    if (soVersion != 0) {
         text += '\t';
-        num(SoVersion);
+        num(soVersion);
     }
     text += '\n';
-    BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) {
-        num(b->BranchPackage);
+    forEachRow([&](const V0Row& row) {
+        const BundleInfo& b = *row.entry;
+        num(row.branchPackage);
         text += '\t';
-        num(b->BranchVersion);
+        num(row.branchVersion);
         text += '\t';
-        num(b->SizeBytes);
+        num(row.sizeBytes);
         text += '\t';
-        text += b->Md5;
+        text += b.Md5;
         text += '\t';
-        text += b->ResourceName;
+        text += b.ResourceName;
         text += '\t';
-        num(b->LoadType);
+        num(row.loadType);
         text += "\t0\t";
-        text += b->Hash;
+        text += b.Hash;
         text += '\t';
-        num(b->PackByApp);
+        num(row.packByApp);
         text += '\t';
-        text += b->IsDone ? '1' : '0';
+        text += row.isDone ? '1' : '0';
         text += '\n';
     });
     const std::string_view trimmed = TrimView(text);
@@ -521,6 +559,14 @@ std::string PatchVersionInfo::ToText_V0() const {
         return text;
     }
     return std::string(trimmed);
+}
+
+}  // namespace
+
+std::string PatchVersionInfo::ToText_V0() const {
+    return V0Text(Version, BranchVersion, TotalSize, SoVersion, BundleInfoDict.size(), [&](auto&& line) {
+        BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) { line(RowOf(*b)); });
+    });
 }
 
 std::vector<uint8_t> PatchVersionInfo::ToBytes_V0() const {
@@ -621,9 +667,43 @@ std::function<std::vector<uint8_t>()> PatchVersionInfo::SnapshotFor(int versionF
         auto bytes = std::make_shared<const std::vector<uint8_t>>(versionFileType == 2 ? ToBytes_V2() : ToBytes_V1());
         return [bytes] { return *bytes; };
     }
-    // The text is the copy; packing and sealing it is the slow part, left to the caller's worker.
-    auto text = std::make_shared<const std::string>(ToText_V0());
-    return [text] { return SealText_V0(*text); };
+    // The copy is each entry's handle and the numbers the main thread may still change (load type,
+    // done mark, branch numbers); the names and digests are never changed once an entry is listed,
+    // so the worker reads them through the handle. Writing the text and packing it run there.
+    struct Copy {
+        int32_t version, branchVersion, soVersion;
+        int64_t totalSize;
+        std::vector<BundleInfoPtr> keep;
+        std::vector<V0Row> rows;
+    };
+    auto copy = std::make_shared<Copy>();
+    copy->version = Version;
+    copy->branchVersion = BranchVersion;
+    copy->soVersion = SoVersion;
+    copy->totalSize = TotalSize;
+    std::vector<const BundleInfoPtr*> slots;
+    slots.reserve(BundleInfoDict.size());
+    BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& b) { slots.push_back(&b); });
+    copy->keep.reserve(slots.size());
+    copy->rows.resize(slots.size());
+    // The entries lie apart in memory: fetching a few ahead keeps this from waiting on each one.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (i + kAhead < slots.size()) {
+            const BundleInfo* ahead = slots[i + kAhead]->get();
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->BranchVersion);
+        }
+        copy->keep.push_back(*slots[i]);
+        copy->rows[i] = RowOf(**slots[i]);
+    }
+    return [copy] {
+        const Copy& c = *copy;
+        return SealText_V0(V0Text(c.version, c.branchVersion, c.totalSize, c.soVersion, c.rows.size(),
+                                  [&](auto&& line) {
+                                      for (const V0Row& row : c.rows) line(row);
+                                  }));
+    };
 }
 
 std::optional<std::string> PatchVersionInfo::SaveFile(const std::string& savePath) {

@@ -80,8 +80,14 @@ public:
             if (slot.second) fn(slot.first, slot.second);
     }
     std::vector<std::string> Keys() const;
+    // Changes with every add, replace, removal and clear, and differs between any two maps that
+    // were changed apart: equal stamps mean the same entries (work done on a copy of them is valid).
+    uint64_t Stamp() const { return stamp_; }
+    // Room for `entries` without growing (a growing index rehashes every name at once).
+    void Reserve(size_t entries);
 
 private:
+    void Touch();
     // Lookups by string_view without building a string (GetLoadType runs for every resource load).
     struct NameHash {
         using is_transparent = void;
@@ -90,6 +96,7 @@ private:
     std::vector<std::pair<std::string, BundleInfoPtr>> slots_;  // removed slots hold null
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
     size_t count_ = 0;
+    uint64_t stamp_ = 0;
 };
 
 class PatchVersionInfo {

@@ -236,6 +236,37 @@ TEST(PatchVersionInfoV0, RoundTripAndSoVersionHeader) {
     EXPECT_EQ(list.ToText_V0().substr(0, 9), "7\t3\t99\t5\n");
 }
 
+// A V0 snapshot is the list at the moment it was taken: numbers the main thread changes afterwards
+// (load type, done mark, branch numbers) and entries replaced or removed afterwards do not reach it.
+TEST(PatchVersionInfoV0, SnapshotIsTheListWhenTaken) {
+    PatchVersionInfo list;
+    list.Version = 7;
+    list.BranchVersion = 3;
+    list.TotalSize = 99;
+    list.SoVersion = 4;
+    for (int i = 0; i < 40; ++i) {  // more than the copy fetches ahead
+        auto e = Entry("res/f" + std::to_string(i) + ".ab", i % 3, i, 100 + i, 0, 0, i % 2, i % 2, i % 3 != 0);
+        e->Md5 = "md5-" + std::to_string(i);
+        e->Hash = "hash-" + std::to_string(i);
+        list.BundleInfoDict.TryAdd(e->ResourceName, e);
+    }
+    const std::string before = list.ToText_V0();
+    auto encode = list.SnapshotFor(0);
+    list.BundleInfoDict.ForEach([](const std::string&, const BundleInfoPtr& e) {
+        e->LoadType = 9;
+        e->IsDone = !e->IsDone;
+        e->BranchVersion = -1;
+        e->BranchPackage = 8;
+        e->PackByApp = 5;
+    });
+    list.BundleInfoDict.Set("res/f1.ab", Entry("res/f1.ab", 1, 1, 1, 0, 0));
+    list.BundleInfoDict.Remove("res/f2.ab");
+    list.Version = 8;
+    PatchVersionInfo back;
+    ASSERT_TRUE(back.ParseBytes(encode(), 0));
+    EXPECT_EQ(back.ToText_V0(), before);
+}
+
 struct V0Case {
     const char* name;
     std::string text;

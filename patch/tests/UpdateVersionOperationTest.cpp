@@ -1,7 +1,10 @@
 // The server-list fetch (reuse, parse failure, request failure) and a whole patch pass of the
 // download sets over the loopback server.
+#include <atomic>
+#include <future>
 #include <tuple>
 
+#include "patch/OperationSystem.h"
 #include "patch/UpdateVersionOperation.h"
 #include "patch/tests/DownloadSetsTestSupport.h"
 
@@ -52,6 +55,79 @@ TEST_F(DownloadSetsTest, ServerListFetchReusesParsesAndFails) {
     ASSERT_TRUE(StepUntil([&] { return missing->IsDone(); }));
     EXPECT_EQ(missing->Status, EOperationStatus::Failed);
     EXPECT_TRUE(test::Contains(missing->Error.value_or(""), "404")) << missing->Error.value_or("");
+}
+
+// The parse runs on the operation's worker; the list and the comparison made there reach the sets
+// only at the operation's Update. Dropping the operation (the facade's shut-down) while its worker
+// runs waits for it and keeps the held list whole. The first download list after an accept comes
+// from the comparison made with the parse, unless the local list changed in between.
+TEST_F(DownloadSetsTest, ServerListParsedOnAWorkerIsAcceptedAtTheFrame) {
+    auto serve = [&](const std::string& version, const std::vector<BundleInfoPtr>& entries) {
+        PatchVersionInfo served;
+        served.Version = 5;
+        served.BranchVersion = std::stoi(version.substr(2));
+        for (const auto& e : entries) served.BundleInfoDict.Set(e->ResourceName, e);
+        auto bytes = served.ToBytes_V0();
+        folder_.WriteFile("www/" + version + "/Version.bytes", std::string(bytes.begin(), bytes.end()));
+    };
+    serve("5.1", {Entry("a.txt", 1, "new-a"), Entry("b.txt", 1, "b")});
+    serve("5.2", {Entry("a.txt", 1, "a2"), Entry("b.txt", 1, "b"), Entry("c.txt", 1, "c")});
+    AddLocal(Entry("b.txt", 1, "b"));
+    DownloadSystem::ServerBaseUrl = server_->Url("/");
+
+    // Held at its start, the worker cannot have parsed anything: frames go by, nothing is accepted.
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::atomic<int> started{0};
+    UpdateVersionOperation::SetParseGateForTests([&started, opened] {
+        ++started;
+        opened.wait();
+    });
+    struct Ungate {
+        ~Ungate() { UpdateVersionOperation::SetParseGateForTests(nullptr); }
+    } ungate;
+    auto held = server_list_;
+    DownloadSystem::ServerVersion = "5.1";
+    {
+        auto op = sets_.UpdateServerVersionAsync(30);
+        ASSERT_TRUE(StepUntil([&] { return op->Steps() == UpdateVersionOperation::ESteps::ParseVersion; }));
+        for (int i = 0; i < 3; ++i) player_.Step();
+        EXPECT_FALSE(op->IsDone());
+        EXPECT_EQ(server_list_, held);
+        // Shut-down while it runs: the operation goes, its worker is waited for, nothing is accepted.
+        open.set_value();
+        OperationSystem::Clear();
+        op.reset();
+        EXPECT_EQ(started.load(), 1);
+        EXPECT_EQ(server_list_, held);
+        EXPECT_FALSE(sets_.HasPreparedCompare());
+    }
+    UpdateVersionOperation::SetParseGateForTests(nullptr);
+
+    // Let through: accepted with its comparison, which gives the first list.
+    auto fetch = sets_.UpdateServerVersionAsync(30);
+    ASSERT_TRUE(StepUntil([&] { return fetch->IsDone(); }));
+    ASSERT_EQ(fetch->Status, EOperationStatus::Succeed) << fetch->Error.value_or("");
+    EXPECT_EQ(server_list_->ToString(), "5.1");
+    EXPECT_TRUE(sets_.HasPreparedCompare());
+    auto first = sets_.GetDownloadListByModules({1});
+    EXPECT_FALSE(sets_.HasPreparedCompare());
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ((*first)[0]->ResourceName, "a.txt");
+
+    // A local change after the parse: the prepared comparison is stale and the sets compare anew.
+    DownloadSystem::ServerVersion = "5.2";
+    auto next = sets_.UpdateServerVersionAsync(30);
+    ASSERT_TRUE(StepUntil([&] { return next->IsDone(); }));
+    ASSERT_EQ(next->Status, EOperationStatus::Succeed) << next->Error.value_or("");
+    EXPECT_TRUE(sets_.HasPreparedCompare());
+    AddLocal(Entry("c.txt", 1, "c"));
+    auto second = sets_.GetDownloadListByModules({1});
+    EXPECT_FALSE(sets_.HasPreparedCompare());
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->size(), 1u);
+    EXPECT_EQ((*second)[0]->ResourceName, "a.txt");
 }
 
 // A whole pass over the loopback server in V0, V1 and V2: fetch the list, take module 1's missing files
