@@ -46,6 +46,7 @@
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
+#include "render/RenderFeaturesLua.h"
 #include "patch/DovAssetProxy.h"
 #include "resources/ResourceLoader.h"
 #include "shell/Launcher.h"
@@ -217,6 +218,7 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    engine::lua::Registry::Global().Add(&angler::RegisterRenderFeaturesLua);
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.
