@@ -42,6 +42,7 @@
 #include "engine/render/RenderSettings.h"
 #include "foundation/util/AtomicFile.h"
 #include "engine/tween/Tween.h"
+#include "presentation/effects/EffectsLua.h"
 #include "presentation/fishing/FishingRuntimeLua.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
@@ -53,6 +54,7 @@
 #include "version/BundleResourceDownloadMan.h"
 #include "shell/LauncherPackage.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "timeline/TimelineLua.h"
 
 namespace {
 
@@ -218,7 +220,12 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    // The render features' settings and the quality switch.
     engine::lua::Registry::Global().Add(&angler::RegisterRenderFeaturesLua);
+    // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
+    engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
+    // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
+    angler::InstallTimelineLua();
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.

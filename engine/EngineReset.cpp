@@ -4,8 +4,13 @@
 #include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
+#include "engine/media/MediaPlayer.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/CommandBuffer.h"
 #include "engine/render/RenderPipelineManager.h"
 #include "engine/render/RenderSettings.h"
@@ -30,6 +35,10 @@ void ResetForTests() {
     CommandBufferPool::ResetForTests();
     GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
+    Physics::ResetSettings();
+    LayerMask::ResetNames();
+    Random::InitState(Random::kDefaultSeed);
+    SetMediaBackendFactory(nullptr);
 }
 
 }  // namespace engine

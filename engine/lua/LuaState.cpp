@@ -2,6 +2,8 @@
 #include "engine/lua/LuaState.h"
 
 #include "engine/lua/EngineLua.h"
+#include "engine/physics/PhysicsLua.h"
+#include "engine/timeline/PlayableLua.h"
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaStack.h"
@@ -91,6 +93,8 @@ LuaState::LuaState() {
     luaL_openlibs(L);
     OpenRuntimeModules(L);
     Registry::Global().Add(&RegisterEngineLua);  // the engine's own classes; others register theirs
+    Registry::Global().Add(&RegisterPhysicsLua);
+    Registry::Global().Add(&RegisterPlayableLua);
     Registry::Global().InstallAll(L);
 }
 

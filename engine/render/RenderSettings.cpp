@@ -129,19 +129,4 @@ void QualitySettings::SetRenderPipeline(const Ref<Object>& asset) {
     S().qualityAsset = asset;
 }
 
-int Screen::width() {
-    return S().width;
-}
-int Screen::height() {
-    return S().height;
-}
-void Screen::SetResolution(int w, int h) {
-    S().width = std::max(w, 1);
-    S().height = std::max(h, 1);
-}
-void Screen::Reset() {
-    S().width = 1920;
-    S().height = 1080;
-}
-
 }  // namespace engine

@@ -3,7 +3,7 @@
 //     renderer without one draws with (sprites: "Sprites/Default").
 //   GraphicsSettings / QualitySettings: the default pipeline asset and the current quality level's
 //     one; the pipeline in use is the quality level's when set, else the default.
-//   Screen: the back buffer's size in pixels (1920 x 1080 until set).
+//   The back buffer's size is engine/core/Screen's.
 //   BuiltinShaders: the engine's own shaders, made on first use (again after a player reset):
 //     "Sprites/Default" (texture x vertex colour x "_Color", alpha blended, queue 3000),
 //     "Unlit/Color" ("_Color" x vertex colour, queue 2000), "Unlit/Texture" (texture x "_Color",
@@ -13,6 +13,8 @@
 #pragma once
 
 #include <string_view>
+
+#include "engine/core/Screen.h"
 
 #include "engine/core/Object.h"
 
@@ -44,14 +46,6 @@ class QualitySettings {
 public:
     static Ref<Object> renderPipeline();
     static void SetRenderPipeline(const Ref<Object>& asset);
-};
-
-class Screen {
-public:
-    static int width();
-    static int height();
-    static void SetResolution(int width, int height);
-    static void Reset();
 };
 
 class BuiltinShaders {
