@@ -538,6 +538,14 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cull, const Dr
                 if (pass >= 0) break;
             }
             if (pass < 0) continue;
+            // An override material draws instead, with its given pass (the object's own passed the filter).
+            if (Material* om = drawing.overrideMaterial.get()) {
+                Ref<Shader> osh = Shader::Find(om->shaderName());
+                if (!osh || !osh->GetPass(drawing.overrideMaterialPassIndex)) continue;
+                m = om;
+                sh = osh;
+                pass = drawing.overrideMaterialPassIndex;
+            }
             Vector3 d = go->transform()->position() - camPos;
             items.push_back({r, m, sh.get(), pass, queue, d.sqrMagnitude(), r->sortingOrder(), index++});
         }
