@@ -49,6 +49,7 @@
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
+#include "render/RenderFeaturesLua.h"
 #include "patch/DovAssetProxy.h"
 #include "resources/ResourceLoader.h"
 #include "shell/Launcher.h"
@@ -221,6 +222,8 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    // The render features' settings and the quality switch.
+    engine::lua::Registry::Global().Add(&angler::RegisterRenderFeaturesLua);
     // Effects, interface widgets and the video layer, with the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
     // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.

@@ -35,6 +35,7 @@
 
 namespace engine {
 
+class Material;
 class Renderer;
 class ScriptableRenderContext;
 class ScriptableRenderer;
@@ -103,6 +104,9 @@ struct FilteringSettings {
 struct DrawingSettings {
     std::vector<std::string> shaderPassNames;  // "LightMode" tags, first match wins
     int sortingCriteria = SortingCriteria::CommonOpaque;
+    // Set: every drawn object uses this material's pass instead of its own.
+    Ref<Material> overrideMaterial;
+    int overrideMaterialPassIndex = 0;
     void SetShaderPassName(size_t index, std::string tag);
 };
 

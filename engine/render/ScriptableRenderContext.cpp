@@ -54,6 +54,21 @@ std::unordered_map<Ref<Object>, RenderImage>& RenderTextureImages() {
     return images;
 }
 
+// A draw's looked-up values: a few ids, read once per pixel each; a short list beats a hash map.
+template <class V>
+class IdCache {
+public:
+    const V* Find(int id) const {
+        for (const auto& [k, v] : items_)
+            if (k == id) return &v;
+        return nullptr;
+    }
+    void Put(int id, V v) { items_.emplace_back(id, v); }
+
+private:
+    std::vector<std::pair<int, V>> items_;
+};
+
 // What a draw's fragments read: overrides (what the draw binds), the material, the globals, the
 // shader's defaults, in that order; ids looked up once per draw.
 class DrawShaderContext final : public ShaderContext {
@@ -63,7 +78,7 @@ public:
     PropertySheet overrides;
 
     float GetFloat(int id) const override {
-        if (auto it = floats_.find(id); it != floats_.end()) return it->second;
+        if (const float* cached = floats_.Find(id)) return *cached;
         float v = 0;
         if (const float* f = overrides.FindFloat(id)) {
             v = *f;
@@ -73,11 +88,11 @@ public:
         } else if (const float* d = shader_ ? shader_->defaults().FindFloat(id) : nullptr) {
             v = *d;
         }
-        floats_[id] = v;
+        floats_.Put(id, v);
         return v;
     }
     Vector4 GetVector(int id) const override {
-        if (auto it = vectors_.find(id); it != vectors_.end()) return it->second;
+        if (const Vector4* cached = vectors_.Find(id)) return *cached;
         Vector4 v{};
         if (const Vector4* o = overrides.FindVector(id)) {
             v = *o;
@@ -87,7 +102,7 @@ public:
         } else if (const Vector4* d = shader_ ? shader_->defaults().FindVector(id) : nullptr) {
             v = *d;
         }
-        vectors_[id] = v;
+        vectors_.Put(id, v);
         return v;
     }
     Matrix4x4 GetMatrix(int id) const override {
@@ -97,7 +112,7 @@ public:
         return Matrix4x4::identity();
     }
     const RenderImage* GetTexture(int id) const override {
-        if (auto it = textures_.find(id); it != textures_.end()) return it->second;
+        if (const RenderImage* const* cached = textures_.Find(id)) return *cached;
         const RenderImage* image = nullptr;
         if (const RenderTargetIdentifier* o = overrides.FindTexture(id)) {
             image = ctx_.Resolve(*o);
@@ -108,7 +123,7 @@ public:
         } else if (const RenderTargetIdentifier* d = shader_ ? shader_->defaults().FindTexture(id) : nullptr) {
             image = ctx_.Resolve(*d);
         }
-        textures_[id] = image;
+        textures_.Put(id, image);
         return image;
     }
     bool IsKeywordEnabled(const std::string& k) const override {
@@ -120,9 +135,9 @@ private:
     ScriptableRenderContext& ctx_;
     const Material* material_;
     const Shader* shader_;
-    mutable std::unordered_map<int, float> floats_;
-    mutable std::unordered_map<int, Vector4> vectors_;
-    mutable std::unordered_map<int, const RenderImage*> textures_;
+    mutable IdCache<float> floats_;
+    mutable IdCache<Vector4> vectors_;
+    mutable IdCache<const RenderImage*> textures_;
 };
 
 class DispatchContext final : public ComputeContext {
@@ -523,6 +538,14 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& cull, const Dr
                 if (pass >= 0) break;
             }
             if (pass < 0) continue;
+            // An override material draws instead, with its given pass (the object's own passed the filter).
+            if (Material* om = drawing.overrideMaterial.get()) {
+                Ref<Shader> osh = Shader::Find(om->shaderName());
+                if (!osh || !osh->GetPass(drawing.overrideMaterialPassIndex)) continue;
+                m = om;
+                sh = osh;
+                pass = drawing.overrideMaterialPassIndex;
+            }
             Vector3 d = go->transform()->position() - camPos;
             items.push_back({r, m, sh.get(), pass, queue, d.sqrMagnitude(), r->sortingOrder(), index++});
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderObjects.h"
 #include "engine/render/tests/RenderTestSupport.h"
 
 namespace engine {
@@ -277,6 +278,38 @@ TEST_F(RenderTest, UsePostIsCopiedOnlyForCamerasWithPipelineDataAndOverlaysTakeT
     asset->SetUsePost(false);
     RenderPipelineManager::RenderFrame();
     EXPECT_FALSE(renderer->m_UsePost);
+}
+
+TEST_F(RenderTest, RenderObjectsDrawsItsLayerThroughAnOverrideCameraAndMaterialAndPublishesTheLineZ) {
+    Ref<RenderObjects> feature = Object::Create<RenderObjects>();
+    feature->settings->Event = RenderPassEvent::AfterRenderingTransparents;
+    feature->settings->filterSettings.LayerMask = 1 << 7;
+    feature->settings->cameraSettings.overrideCamera = true;
+    feature->settings->cameraSettings.cameraFieldOfView = 20;
+    feature->settings->cameraSettings.offset = {0, 0, 1, 0};
+    feature->settings->overrideMaterial = ColorMaterial("override", {0, 1, 1, 1});
+    Ref<ForwardRendererData> data = Object::Create<ForwardRendererData>();
+    data->rendererFeatures = {feature};
+    data->opaqueLayerMask = ~(1 << 7);
+    MakeAsset(data);
+    Ref<Camera> cam = MakeCamera();
+    MakeQuad("Held", {0, 0, 0}, 1, ColorMaterial("own", {1, 0, 0, 1}), 7);
+    ASSERT_TRUE(RenderPipelineManager::RenderFrame());
+    const ScriptableRenderContext& ctx = *RenderPipelineManager::lastFrame();
+    auto cmds = Commands(ctx, "RenderObjectsFeature");
+    ASSERT_EQ(cmds.size(), 3u);  // override matrices, the line-z row, the restore
+    EXPECT_EQ(cmds[0].matrix2, Matrix4x4::Perspective(20, cam->aspect(), cam->nearClipPlane(), cam->farClipPlane()));
+    EXPECT_EQ(PropertyName(cmds[1].nameId), "_DovPerspectiveLineZ");
+    EXPECT_EQ(cmds[1].vector, (cam->projectionMatrix() * cam->worldToCameraMatrix()).GetRow(2));
+    EXPECT_EQ(cmds[2].matrix, cam->worldToCameraMatrix());
+    std::vector<std::string> drawnOnLayer7;
+    for (const auto* d : Draws(ctx))
+        if (d->layerMask == (1 << 7)) drawnOnLayer7 = d->drawn;
+    EXPECT_EQ(drawnOnLayer7, std::vector<std::string>{"Held"});
+    // Narrower field of view, one unit nearer: the 1-unit quad covers the middle, in the override colour.
+    Color c = RenderPipelineManager::backBuffer().GetPixel(32, 18);
+    EXPECT_NEAR(c.g, 1, 0.01);
+    EXPECT_NEAR(c.r, 0, 0.01);
 }
 
 }  // namespace
