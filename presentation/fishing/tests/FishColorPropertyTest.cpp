@@ -12,6 +12,8 @@
 #include "engine/tween/Tween.h"
 #include "presentation/PresentationReset.h"
 #include "presentation/fishing/FishColorProperty.h"
+#include "presentation/fishing/FishingRuntimeLua.h"
+#include "shell/script/LuaEnvUtil.h"
 #include "testing/LogCapture.h"
 #include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
@@ -183,6 +185,28 @@ TEST_F(FishColorPropertyTest, DestroyedRenderersAreSkipped) {
     fish->FrozenOnOff(true);
     fish->Recover();
     EXPECT_FALSE(fish->Translated());
+}
+
+TEST_F(FishColorPropertyTest, ScriptsFlashAFishAndReadItsColour) {
+    engine::lua::Registry::Global().Add(&RegisterFishingLua);
+    LuaEnvUtil::Reset("", nullptr);
+    auto fish = Fish("carp");
+    LuaEnvUtil::Global().RawSet("fish", fish->gameObject());
+    LuaEnvUtil::DoString(R"(
+        local colour = fish:GetComponent(CS.FishColorProperty)
+        colour:Translate(0, function()
+            local c = colour.Color
+            hitG = c.g
+            colour:Recover()
+            after = colour.Translated
+        end)
+        name = colour.OriginalName
+    )",
+                         "t");
+    sp.StepSeconds(0.2);
+    EXPECT_NEAR(LuaEnvUtil::Get<float>("hitG"), 0.23f, 1e-5f);
+    EXPECT_FALSE(LuaEnvUtil::Get<bool>("after"));
+    EXPECT_EQ(LuaEnvUtil::Get<std::string>("name"), "carp");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "engine/render/Camera.h"
 #include "presentation/PresentationReset.h"
 #include "presentation/fishing/FishingCG.h"
+#include "presentation/fishing/FishingRuntimeLua.h"
+#include "shell/script/LuaEnvUtil.h"
 #include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
@@ -140,6 +142,32 @@ TEST_F(FishingCGTest, ANodeAddedInTheEditorTakesTheLayersPriority) {
     auto base = Base();
     node->EditorAddCamera();
     EXPECT_EQ(Names(base), (std::vector<std::string>{"fx"}));
+}
+
+TEST_F(FishingCGTest, ScriptsSetUpNodesAndReadTheStack) {
+    engine::lua::Registry::Global().Add(&RegisterFishingLua);
+    LuaEnvUtil::Reset("", nullptr);
+    auto base = Base();
+    LuaEnvUtil::DoString(R"(
+        local function overlay(name, priority, order, value)
+            local go = CS.GameObject.New(name)
+            go:AddComponent(CS.Camera)
+            go:SetActive(false)
+            local node = go:AddComponent(CS.FishingCGNode)
+            node.Priority = priority
+            node.Order = order
+            node.OrderValue = value
+            go:SetActive(true)
+        end
+        overlay('ui', CS.CameraPriority.Fifth, CS.CameraOrder.Static, 0)
+        overlay('fish', CS.CameraPriority.Second, CS.CameraOrder.Dynamic, 0)
+        local names = {}
+        for _, cam in ipairs(CS.FishingCG.cgManager.CameraStack) do names[#names + 1] = cam.gameObject.name end
+        order = table.concat(names, ',')
+    )",
+                         "t");
+    EXPECT_EQ(LuaEnvUtil::Get<std::string>("order"), "fish,ui");
+    EXPECT_EQ(Names(base), (std::vector<std::string>{"fish", "ui"}));
 }
 
 }  // namespace

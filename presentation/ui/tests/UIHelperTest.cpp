@@ -17,6 +17,8 @@
 #include "presentation/PresentationReset.h"
 #include "presentation/ui/TweenHelper.h"
 #include "presentation/ui/UIHelper.h"
+#include "presentation/ui/UI.h"
+#include "shell/script/LuaEnvUtil.h"
 #include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
@@ -170,6 +172,39 @@ TEST_F(UIHelperTest, EachTweenHelperEndsWhereItShould) {
     auto texture = engine::Object::Create<engine::Material>("not a transform");
     EXPECT_FALSE(TweenHelper::Scale(texture, 1, 1, 1, 1).IsActive());
     EXPECT_EQ(engine::Tweens::ActiveTweeners(), 0);
+}
+
+TEST_F(UIHelperTest, ScriptsCallTheHelpersAndChainTheirTweens) {
+    InstallUiLauncherServices();
+    LuaEnvUtil::Reset("", nullptr);
+    auto go = engine::GameObject::Create("fish");
+    auto button = go->AddComponent<engine::Button>();
+    LuaEnvUtil::Global().RawSet("fish", go);
+    LuaEnvUtil::DoString(R"(
+        CS.UIHelper.SetPositionXYZ(fish, 1, 2, 3)
+        px, py, pz = CS.UIHelper.GetPositionXYZ(fish.transform)
+        gx, gy, gz = CS.UIHelper.GetPositionXYZ(nil)
+        invalid = CS.UIHelper.GetInstanceID(nil)
+        clicks = 0
+        CS.UIHelper.AddButtonListener(fish, function() clicks = clicks + 10 end)
+        CS.UIHelper.AddButtonListener(fish, function() clicks = clicks + 1 end)
+        done = false
+        local t = CS.TweenHelper.Scale(fish, 2, 2, 2, 0.5):SetEase(CS.Ease.Linear):OnComplete(function() done = true end)
+        active = t:IsActive()
+        none = CS.TweenHelper.Move(nil, 1, 1, 1, 1) == nil
+    )",
+                         "t");
+    EXPECT_EQ(LuaEnvUtil::Get<float>("px"), 1);
+    EXPECT_EQ(LuaEnvUtil::Get<float>("pz"), 3);
+    EXPECT_EQ(LuaEnvUtil::Get<float>("gy"), 0);
+    EXPECT_EQ(LuaEnvUtil::Get<int>("invalid"), -1);
+    EXPECT_TRUE(LuaEnvUtil::Get<bool>("active"));
+    EXPECT_TRUE(LuaEnvUtil::Get<bool>("none"));
+    button->Press();
+    EXPECT_EQ(LuaEnvUtil::Get<int>("clicks"), 1);
+    sp.StepSeconds(0.6);
+    EXPECT_TRUE(LuaEnvUtil::Get<bool>("done"));
+    EXPECT_TRUE(Approximately(go->transform()->localScale(), {2, 2, 2}));
 }
 
 }  // namespace
