@@ -2,11 +2,14 @@
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); a float
 -- on the water is played by a Lua component table (vmx.float); at the fourth second, the fish having
 -- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
--- preloaded; after five seconds (or the AppConfig JSON's "play" seconds) it quits.
+-- preloaded; a net (vmx.net) catches a fish with a ray cast from the script and flashes it, under
+-- overlay cameras ordered by priority; after five seconds (or the AppConfig JSON's "play" seconds)
+-- it quits.
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
 local float = require 'vmx.float'
+local net = require 'vmx.net'
 
 local seconds = 0
 local runFor = 5
@@ -34,6 +37,7 @@ function main()
     end)
     print('[game] ' .. pond.start() .. ' fish in the water')
     float.cast()
+    print('[game] net: ' .. net.start() .. ' fish in the net\'s school')
 end
 
 local function switchToTheShore()
@@ -55,6 +59,7 @@ end
 function OnLuaUpdateSecond(elapsed)
     seconds = seconds + 1
     print(string.format('[game] second %d: %s (%.2f s)', seconds, lake.weather(seconds), elapsed))
+    net.second(seconds)
     if seconds == 4 then switchToTheShore() end
     if seconds == runFor then
         print('[game] ' .. runFor .. ' seconds on the lake; quitting')
