@@ -34,6 +34,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
 #include "engine/tween/Tween.h"
+#include "presentation/effects/EffectsLua.h"
 #include "presentation/fishing/FishingRuntimeLua.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
+    engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.

@@ -4,8 +4,10 @@
 #include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
+#include "engine/media/MediaPlayer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
@@ -25,6 +27,8 @@ void ResetForTests() {
     Debug::SetConsoleEnabled(true);
     Physics::ResetSettings();
     LayerMask::ResetNames();
+    Random::InitState(Random::kDefaultSeed);
+    SetMediaBackendFactory(nullptr);
 }
 
 }  // namespace engine
