@@ -1,6 +1,7 @@
 // Fish components: one frame of 500 fish, each carrying FishColorProperty (a skinned body with its
-// own material copy), FishFollow (following a moving bait and linked to a second point) and
-// FishSignalReceiver (one receiver, one notification a frame); a tenth of the school is hit each
+// own material copy), FishFollow (following a moving bait and linked to a second point), FishShadow
+// (a screen-sized image, sized on its Start) and FishSignalReceiver (one receiver, one notification
+// a frame); a tenth of the school is hit each
 // frame, so flashes run all the time. The whole frame is timed: the hits, the bait moves, the
 // notifications and the player step (follow updates, colour tweens).
 #include <benchmark/benchmark.h>
@@ -14,8 +15,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
 #include "presentation/fishing/FishColorProperty.h"
 #include "presentation/fishing/FishFollow.h"
+#include "presentation/fishing/FishShadow.h"
 #include "presentation/fishing/FishSignalReceiver.h"
 
 namespace {
@@ -55,6 +58,9 @@ School Build(int fish) {
         follow->OnTargetOutScreen = [](Ref<angler::FishFollow>, engine::Vector3) {};
         follow->SetTarget(bait->transform());
         follow->SetTarget2(hook->transform());
+        auto shadow = engine::GameObject::Create("shadow", root->transform());
+        shadow->AddComponent<engine::Image>();
+        shadow->AddComponent<angler::FishShadow>();
         auto signal = root->AddComponent<angler::FishSignalReceiver>();
         signal->AddReceiver({[&s](const std::string& t) { s.heard += t.size(); }, {}, &s});
         s.signals.push_back(signal);

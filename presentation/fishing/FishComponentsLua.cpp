@@ -9,6 +9,7 @@
 #include "engine/lua/Lua.h"
 #include "presentation/fishing/FishColorProperty.h"
 #include "presentation/fishing/FishFollow.h"
+#include "presentation/fishing/FishShadow.h"
 #include "presentation/fishing/FishSignalReceiver.h"
 #include "presentation/fishing/FishingCG.h"
 
@@ -161,6 +162,8 @@ void RegisterFishComponentsLua(engine::lua::Registry& r) {
         .Property("Ninth", [] { return 9; })
         .Property("Tenth", [] { return 10; });
     r.Class<CameraOrderTag>("CameraOrder").Property("Static", [] { return 0; }).Property("Dynamic", [] { return 1; });
+
+    r.Class<FishShadow>("FishShadow").Base<engine::Component>().ComponentType();
 
     r.Class<FishSignalReceiver>("FishSignalReceiver")
         .Base<engine::Component>()

@@ -5,6 +5,7 @@
 //   CS.FishFollow: :SetTarget(transform or {x, y, z}), :SetTarget2(...), :Recover(); fields
 //     length, lockZ, worldMax, worldUp, z, target, target2, follow, link, linkPos, and the events
 //     OnTargetOutScreen / OnTarget2OutScreen (function(follower, point), nil to empty)
+//   CS.FishShadow (nothing to call: it sizes its image on Start)
 //   CS.FishSignalReceiver: :AddReceiver(fn), :RemoveReceiver(fn) (the same function), :RemoveAllReceiver(),
 //     :OnReceive(text)
 //   CS.FishingCG: AddNode(camera, priority, order, value), RemoveNode(camera), .cgManager,

@@ -1,6 +1,6 @@
 -- The sample's net: a school of three fish named by number ("101" to "103"), placed side by side by
 -- SceneObjectAlign on the fish layer (x -350, -250, -150), each with a box collider, a skinned body and a colour
--- component; the main camera orders three overlay cameras (fish, effects, interface) by priority
+-- component; the net's base camera orders three overlay cameras (fish, effects, hud) by priority
 -- with FishingCG. At the first second the net casts a ray from the script, the fish it hits
 -- flashes towards the hit colour and back, and a box overlap names the fish under the net.
 local net = {}
@@ -8,10 +8,14 @@ local net = {}
 local kFishLayer = 8
 local school = {}
 
+-- The net's cameras only show the ordering: the overlay ones see the fish layer alone, and their
+-- base camera stays switched off, so none of them draws over the view of the lake (vmx.view).
 local function camera(name, priority, order, value)
     local go = CS.GameObject.New(name)
     go:SetActive(false)
     local cam = go:AddComponent(CS.Camera)
+    cam.renderType = 1 -- overlay
+    cam.cullingMask = 1 << kFishLayer
     local node = go:AddComponent(CS.FishingCGNode)
     node.Priority = priority
     node.Order = order
@@ -46,11 +50,10 @@ end
 function net.start()
     -- One overlay camera arrives before the manager: it waits in the queue.
     camera('Effects Camera', CS.CameraPriority.Third, CS.CameraOrder.Dynamic, 0)
-    local main = CS.GameObject.New('Main Camera')
-    main.tag = 'MainCamera'
-    main:AddComponent(CS.Camera)
-    main:AddComponent(CS.FishingCG)
-    camera('UI Camera', CS.CameraPriority.Fifth, CS.CameraOrder.Static, 0)
+    local base = CS.GameObject.New('Net Camera')
+    base:AddComponent(CS.Camera).enabled = false
+    base:AddComponent(CS.FishingCG)
+    camera('Hud Camera', CS.CameraPriority.Fifth, CS.CameraOrder.Static, 0)
     camera('Fish Camera', CS.CameraPriority.Second, CS.CameraOrder.Dynamic, 0)
     print('[game] net: overlay cameras before the manager\'s first frame: ' .. stackNames())
 
