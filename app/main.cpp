@@ -44,6 +44,8 @@
 #include "engine/tween/Tween.h"
 #include "presentation/effects/EffectsLua.h"
 #include "presentation/fishing/FishingRuntimeLua.h"
+#include "presentation/ui/WidgetsLua.h"
+#include "presentation/video/VideoLua.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
@@ -219,10 +221,12 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
-    // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
+    // Effects, interface widgets and the video layer, with the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
     // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
     angler::InstallTimelineLua();
+    engine::lua::Registry::Global().Add(&angler::RegisterWidgetsLua);
+    engine::lua::Registry::Global().Add(&angler::RegisterVideoLua);
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.

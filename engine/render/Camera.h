@@ -1,7 +1,7 @@
 // Camera: the scene side of a camera: enabled flag, depth, culling mask (a bit per layer), clear
 // flags and background colour, render type (a base camera draws the scene and then its overlay
 // stack; an overlay camera draws over a base camera and has no stack of its own), the ordered
-// overlay stack, a target texture slot, and the projection values (orthographic or perspective)
+// overlay stack, the viewport rectangle, a target texture slot, and the projection values (orthographic or perspective)
 // with the view and projection matrices they give.
 // allCameras() lists the enabled cameras on active objects in the order they were enabled;
 // main() is the first of them tagged "MainCamera". The stack keeps whatever is put in it, in order;
@@ -61,6 +61,11 @@ public:
     int IndexInStack(const Ref<Camera>& overlay) const;  // -1 when absent
     std::vector<Ref<Camera>> activeStack() const;
 
+    // The viewport in normalised screen coordinates (x, y, width, height): (0, 0, 1, 1) is the whole
+    // screen. Kept as given (a shake may move it off the screen's edge).
+    Rect rect() const { return rect_; }
+    void SetRect(Rect r) { rect_ = r; }
+
     Ref<RenderTexture> targetTexture() const { return target_; }
     void SetTargetTexture(const Ref<RenderTexture>& t) { target_ = t; }
 
@@ -111,6 +116,7 @@ private:
     float aspect_ = 0;
     Matrix4x4 culling_;
     bool customCulling_ = false;
+    Rect rect_{0, 0, 1, 1};
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); a float
--- on the water is played by a Lua component table (vmx.float); at the fourth second, the fish having
+-- on the water is played by a Lua component table (vmx.float); a fight between two fish shows a life
+-- bar and a lightning chain (vmx.fight); at the fourth second, the fish having
 -- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
 -- preloaded; a timeline dips a bobber and signals a bite into the script (vmx.show); a net (vmx.net)
 -- catches a fish with a ray cast from the script and flashes it, under overlay cameras ordered by
@@ -12,6 +13,7 @@ local pond = require 'vmx.pond'
 local float = require 'vmx.float'
 local show = require 'vmx.show'
 local view = require 'vmx.view'
+local fight = require 'vmx.fight'
 local net = require 'vmx.net'
 
 local seconds = 0
@@ -42,6 +44,7 @@ function main()
     float.cast()
     show.play()
     view.build()
+    fight.start()
     print('[game] net: ' .. net.start() .. ' fish in the net\'s school')
 end
 
@@ -68,6 +71,7 @@ end
 function OnLuaUpdateSecond(elapsed)
     seconds = seconds + 1
     print(string.format('[game] second %d: %s (%.2f s)', seconds, lake.weather(seconds), elapsed))
+    fight.report()
     net.second(seconds)
     if seconds == 4 then switchToTheShore() end
     if seconds == runFor then
