@@ -8,8 +8,9 @@
 namespace angler {
 
 // The fish paths read so far, the physics helpers' colliders and result tables (before the shell
-// drops the Lua environment they point into), the layer rows of SceneObjectAlign; then the shell
-// and below.
+// drops the Lua environment they point into), the layer rows of SceneObjectAlign, the fish
+// templates' material record, the overlay-camera queue and manager, UIHelper::INVALIDID; then the
+// shell and below.
 void ResetPresentationForTests();
 
 }  // namespace angler

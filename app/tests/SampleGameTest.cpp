@@ -145,6 +145,23 @@ TEST(SampleGameTest, PackedSampleBootsThroughAllThreeStagesAndQuits) {
             from = found;
         }
     }
+    // The net: the overlay cameras ordered by priority once the manager has run a frame, a ray cast
+    // from the script, the fish it hits flashing and coming back, the box overlap's numbers.
+    const std::vector<std::string> net = {
+        "net: overlay cameras before the manager's first frame: Fish Camera, Hud Camera",
+        "net: overlay cameras, back to front: Fish Camera, Effects Camera, Hud Camera",
+        "net: the ray hits fish 102 at 97.0",
+        "net: under the net: 102 103 0 0",
+        "net: fish 102 flashes (1.00, 0.23, 0.04)",
+        "net: fish 102 is back to white, translated = false",
+    };
+    size_t from = 0;
+    for (const std::string& line : net) {
+        const size_t found = run.output.find("[game] " + line + "\n", from);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\n" << run.output;
+        EXPECT_LT(found, quit) << line;
+        from = found;
+    }
 }
 
 TEST(SampleGameTest, PackageRefusesToReplaceAForeignFolderAndCanWriteLooseModules) {

@@ -4,6 +4,10 @@
 //     FindSceneObjectByPath, FindComponentByType(parent, name, CS.Type), FindComponentByTypeName
 //     (parent, name, "Type"), FindComponentByPathAndType, FindComponentByPathAndTypeName; parent is a
 //     scene object or a transform (anything else, nil or a destroyed object gives nil)
+//   CS.UIHelper: every member (the XYZ getters return three numbers), .INVALIDID; CS.TweenHelper:
+//     the eight tweens, each returning a CS.Tweener (nil when nothing started) with SetEase (CS.Ease
+//     numbers), SetDelay, SetAutoKill, SetRecyclable, SetId, OnComplete, OnKill (each returning the
+//     tween again), Play, Pause, Kill([complete]), IsActive, IsPlaying, IsComplete, Duration
 //   CS.ColliderCollision: OnCollEnter/OnCollStay/OnCollExit(function(collision)),
 //     OnTrigEnter/OnTrigStay/OnTrigExit(function(otherCollider)); nil empties a slot
 //   CS.SceneObjectAlign: .Space, :Repos(), CS.SceneObjectAlign.Clear(), .Min, .Max

@@ -130,6 +130,41 @@ TEST_F(PhysicsTest, RaysAgainstTheTable) {
     }
 }
 
+TEST_F(PhysicsTest, CapsuleAxesScaledSpheresAndCastPoints) {
+    auto alongX = Capsule("x", {0, 0, 10}, 0.5f, 4, 0);  // ends at x = -2 and 2
+    auto alongZ = Capsule("z", {10, 0, 10}, 0.5f, 4, 2);
+    auto turned = Capsule("turned", {20, 0, 10}, 0.5f, 4, 1);
+    turned->transform()->SetRotation(Quaternion::Euler(0, 0, 90));  // its y axis now lies along -x
+    auto ball = Sphere("ball", {30, 0, 10}, 1);
+    ball->transform()->SetLocalScale({1, 3, 2});  // the largest axis: radius 3
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{1.9f, 0, 0}, {0, 0, 1}}, &hit));
+    EXPECT_EQ(NameOf(hit), "x");
+    EXPECT_GT(hit.distance, 9.5f);  // on the rounded cap, behind the side's 9.5
+    EXPECT_FALSE(Physics::Raycast(Ray{{2.6f, 0, 0}, {0, 0, 1}}, &hit, 30));
+    ASSERT_TRUE(Physics::Raycast(Ray{{10, 0, 0}, {0, 0, 1}}, &hit));
+    EXPECT_EQ(NameOf(hit), "z");
+    EXPECT_NEAR(hit.distance, 8, 1e-4f);  // the cap end at z = 8
+    ASSERT_TRUE(Physics::Raycast(Ray{{21.9f, 0, 0}, {0, 0, 1}}, &hit));
+    EXPECT_EQ(NameOf(hit), "turned");
+    EXPECT_FALSE(Physics::Raycast(Ray{{20, 1.9f, 0}, {0, 0, 1}}, &hit, 30));
+    ASSERT_TRUE(Physics::Raycast(Ray{{30, 2.9f, 0}, {0, 0, 1}}, &hit));
+    EXPECT_EQ(NameOf(hit), "ball");
+    // A box cast's point lies on the collider's surface, its normal against the cast.
+    ASSERT_TRUE(Physics::BoxCast({0, 0, 0}, {0.25f, 0.25f, 0.25f}, {0, 0, 1}, &hit));
+    EXPECT_EQ(NameOf(hit), "x");
+    EXPECT_NEAR(hit.distance, 9.25f, 2e-4f);
+    EXPECT_NEAR(hit.point.z, 9.5f, 2e-3f);
+    EXPECT_TRUE(Approximately(hit.normal, {0, 0, -1}, 2e-3f));
+    ASSERT_TRUE(Physics::BoxCast({10, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, &hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 2e-4f);
+    EXPECT_NEAR(hit.point.z, 8, 2e-3f);
+    // Overlaps of the rotated capsule: beside its core, not beyond its end.
+    std::vector<Ref<Collider>> buffer(4);
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({21.9f, 0, 10}, {0.1f, 0.1f, 0.1f}, buffer), 1);
+    EXPECT_EQ(Physics::OverlapBoxNonAlloc({20, 0.8f, 10}, {0.1f, 0.1f, 0.1f}, buffer), 0);
+}
+
 TEST_F(PhysicsTest, GlobalTriggerSettingAndLinecast) {
     PlaceTable();
     Physics::queriesHitTriggers = false;

@@ -3,9 +3,10 @@
 -- on the water is played by a Lua component table (vmx.float); a fight between two fish shows a life
 -- bar and a lightning chain (vmx.fight); at the fourth second, the fish having
 -- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
--- preloaded; a timeline dips a bobber and signals a bite into the script (vmx.show); after five
--- seconds (or the AppConfig JSON's "play" seconds) it quits. Its cameras look at the lake
--- (vmx.view), which `angler --capture` saves as a picture.
+-- preloaded; a timeline dips a bobber and signals a bite into the script (vmx.show); a net (vmx.net)
+-- catches a fish with a ray cast from the script and flashes it, under overlay cameras ordered by
+-- priority; after five seconds (or the AppConfig JSON's "play" seconds) it quits. Its cameras look
+-- at the lake (vmx.view), which `angler --capture` saves as a picture.
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
@@ -13,6 +14,7 @@ local float = require 'vmx.float'
 local show = require 'vmx.show'
 local view = require 'vmx.view'
 local fight = require 'vmx.fight'
+local net = require 'vmx.net'
 
 local seconds = 0
 local runFor = 5
@@ -43,6 +45,7 @@ function main()
     show.play()
     view.build()
     fight.start()
+    print('[game] net: ' .. net.start() .. ' fish in the net\'s school')
 end
 
 function OnLuaUpdate(dt)
@@ -69,6 +72,7 @@ function OnLuaUpdateSecond(elapsed)
     seconds = seconds + 1
     print(string.format('[game] second %d: %s (%.2f s)', seconds, lake.weather(seconds), elapsed))
     fight.report()
+    net.second(seconds)
     if seconds == 4 then switchToTheShore() end
     if seconds == runFor then
         print('[game] ' .. runFor .. ' seconds on the lake; quitting')
