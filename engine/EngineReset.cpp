@@ -7,7 +7,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/tween/Tween.h"
+#include "engine/core/Screen.h"
 #include "engine/win32/Shell.h"
+#include "engine/win32/Window.h"
 
 namespace engine {
 
@@ -19,6 +21,9 @@ void ResetForTests() {
     android::SetJavaRuntime(nullptr);
     android::JavaMessages::Reset();
     win32::ShellFake::Reset();
+    win32::Windows::Reset();
+    Screen::Reset();
+    Input::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     Debug::SetConsoleEnabled(true);
 }

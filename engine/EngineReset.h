@@ -12,7 +12,8 @@ namespace engine {
 
 // Built-in assets, registered scenes, the loaded preferences (read again from the file on next
 // use), tweens and their settings, the Java runtime (the null one again) and its message queue, the
-// Windows shell fake's records, shader warm-up counts, console output on.
+// Windows shell fake's records, the Win32 window stand-in (windows, records, kill handler), the
+// screen and key state, shader warm-up counts, console output on.
 void ResetForTests();
 
 }  // namespace engine
