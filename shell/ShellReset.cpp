@@ -14,6 +14,7 @@
 #include "shell/config/VersionFileFormat.h"
 #include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
+#include "shell/platform/windows/WindowsUtils.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "shell/script/LuaFileWatcher.h"
@@ -33,6 +34,7 @@ void ResetShellForTests() {
     MemoryCache::Clear();
     AndroidUtil::ResetState();
     LuaJavaInterface::ResetState();
+    WindowsUtils::ResetStatics();
     ResourceLoaderConfig::Reset();
     GameConfig::Reset();
     ResourcesIni::Reset();
