@@ -19,6 +19,7 @@
 #include "foundation/util/ZipUtilsLua.h"
 #include "shell/ApplicationHelper.h"
 #include "shell/platform/windows/WindowsLua.h"
+#include "shell/script/ScriptHelpersLua.h"
 #include "shell/config/ConfigLua.h"
 #include "shell/EnvHelper.h"
 #include "shell/Launcher.h"
@@ -311,6 +312,7 @@ void Launcher::RegisterLua() {
     registry.Add(&RegisterConfigLua);
     registry.Add(&RegisterShellLua);
     registry.Add(&RegisterWindowsLua);
+    registry.Add(&RegisterScriptHelpersLua);
 }
 
 }  // namespace angler

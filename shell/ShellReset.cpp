@@ -15,6 +15,7 @@
 #include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
 #include "shell/platform/windows/WindowsUtils.h"
+#include "shell/script/LocalizeUtil.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "shell/script/LuaFileWatcher.h"
@@ -35,6 +36,7 @@ void ResetShellForTests() {
     AndroidUtil::ResetState();
     LuaJavaInterface::ResetState();
     WindowsUtils::ResetStatics();
+    LocalizeUtil::ResetStatics();
     ResourceLoaderConfig::Reset();
     GameConfig::Reset();
     ResourcesIni::Reset();
