@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
+#include "foundation/net/DownloadManager.h"
 #include "foundation/pool/EventManager.h"
 #include "foundation/pool/EventPool.h"
 #include "foundation/pool/GameEngineLinkedList.h"
@@ -149,6 +151,40 @@ void BM_ReferencePoolAcquireRelease(benchmark::State& state) {
     Report(state, before, ops);
 }
 BENCHMARK(BM_ReferencePoolAcquireRelease)->Iterations(kOperations);
+
+// One download progress event the way the download component raises it: the manager's pooled
+// record filled from the task, copied into a second pooled record, the first released, the copy
+// fired on the game's event manager and delivered by its Update. Paths longer than a short string.
+struct ProgressSink {
+    long long sum = 0;
+    void On(const std::any&, const std::shared_ptr<angler::GameEventArgs>& e) {
+        sum += static_cast<angler::DownloadUpdateEventArgs&>(*e).currentLength;
+    }
+};
+
+void BM_DownloadEventFireToDelivery(benchmark::State& state) {
+    using angler::DownloadUpdateEventArgs;
+    angler::GameEngine::EventManager manager;
+    ProgressSink sink;
+    manager.Subscribe(DownloadUpdateEventArgs::EventId(),
+                      angler::GameEngine::IEventManager::Handler::Bind<&ProgressSink::On>(&sink));
+    const std::string path = "/data/persistent/downloads/bundles/ui_main_atlas.bundle";
+    const std::string uri = "http://127.0.0.1:8080/res/android/bundles/ui_main_atlas.bundle";
+    auto one = [&](long long n) {
+        auto e = DownloadUpdateEventArgs::Create(7, path, uri, n, {});
+        auto copy = DownloadUpdateEventArgs::Create(*e);
+        angler::ReferencePool::Release(std::move(e));
+        manager.Fire({}, std::move(copy));
+        manager.Update(0, 0);
+    };
+    for (int i = 0; i < 64; ++i) one(i);
+    const long long before = g_allocations.load();
+    long long ops = 0;
+    for (auto _ : state) one(++ops);
+    benchmark::DoNotOptimize(sink.sum);
+    Report(state, before, ops);
+}
+BENCHMARK(BM_DownloadEventFireToDelivery)->Iterations(kOperations);
 
 // Subscribing and unsubscribing one of three handlers: the handler list's node reuse.
 void BM_EventSubscribeUnsubscribe(benchmark::State& state) {

@@ -124,4 +124,82 @@ Vector3 Quaternion::eulerAngles() const {
     return {Wrap360(ex * kRad2Deg), Wrap360(ey * kRad2Deg), Wrap360(ez * kRad2Deg)};
 }
 
+Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
+    Matrix4x4 r;
+    for (int c = 0; c < 4; ++c) {
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * o.m[c * 4 + k];
+            r.m[c * 4 + row] = sum;
+        }
+    }
+    return r;
+}
+
+Vector4 Matrix4x4::operator*(Vector4 v) const {
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+}
+
+Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
+    Vector4 r = *this * Vector4(p.x, p.y, p.z, 1);
+    float w = r.w != 0 ? 1.0f / r.w : 0.0f;
+    return {r.x * w, r.y * w, r.z * w};
+}
+
+Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+Matrix4x4 Matrix4x4::Translate(Vector3 t) {
+    Matrix4x4 r;
+    r.m[12] = t.x;
+    r.m[13] = t.y;
+    r.m[14] = t.z;
+    return r;
+}
+
+Matrix4x4 Matrix4x4::Rotate(Quaternion q) {
+    Matrix4x4 r;
+    Vector3 cx = q * Vector3(1, 0, 0), cy = q * Vector3(0, 1, 0), cz = q * Vector3(0, 0, 1);
+    r.SetColumn(0, {cx.x, cx.y, cx.z, 0});
+    r.SetColumn(1, {cy.x, cy.y, cy.z, 0});
+    r.SetColumn(2, {cz.x, cz.y, cz.z, 0});
+    return r;
+}
+
+Matrix4x4 Matrix4x4::Scale(Vector3 s) {
+    Matrix4x4 r;
+    r.m[0] = s.x;
+    r.m[5] = s.y;
+    r.m[10] = s.z;
+    return r;
+}
+
+Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion q, Vector3 s) { return Translate(t) * Rotate(q) * Scale(s); }
+
+Matrix4x4 Matrix4x4::Perspective(float fovDeg, float aspect, float zNear, float zFar) {
+    Matrix4x4 r;
+    float f = 1.0f / std::tan(fovDeg * kDeg2Rad * 0.5f);
+    r.m[0] = f / aspect;
+    r.m[5] = f;
+    r.m[10] = (zFar + zNear) / (zNear - zFar);
+    r.m[11] = -1;
+    r.m[14] = 2 * zFar * zNear / (zNear - zFar);
+    r.m[15] = 0;
+    return r;
+}
+
+Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Matrix4x4 r;
+    r.m[0] = 2 / (right - left);
+    r.m[5] = 2 / (top - bottom);
+    r.m[10] = -2 / (zFar - zNear);
+    r.m[12] = -(right + left) / (right - left);
+    r.m[13] = -(top + bottom) / (top - bottom);
+    r.m[14] = -(zFar + zNear) / (zFar - zNear);
+    return r;
+}
+
 }  // namespace engine

@@ -1,5 +1,5 @@
 // Math: the small value types the engine's transforms and later layers use (vectors, quaternion,
-// colour) in single precision. Euler angles are degrees, applied Z, then X, then Y (a rotation of
+// colour, rectangle, 4x4 matrix) in single precision. Euler angles are degrees, applied Z, then X, then Y (a rotation of
 // (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360).
 // Plain values without shared state: any thread.
 // Not a general linear-algebra library: only what transforms and callers need.
@@ -64,6 +64,31 @@ inline bool Approximately(Vector3 a, Vector3 b, float eps = 1e-4f) {
     return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
 }
 
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vector4() = default;
+    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Vector4 operator+(Vector4 o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    constexpr bool operator==(const Vector4&) const = default;
+};
+
+// Axis-aligned rectangle: (x, y) is the minimum corner, width and height may be negative.
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    constexpr Rect() = default;
+    constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
+    constexpr bool operator==(const Rect&) const = default;
+    constexpr float xMin() const { return x; }
+    constexpr float yMin() const { return y; }
+    constexpr float xMax() const { return x + width; }
+    constexpr float yMax() const { return y + height; }
+    constexpr Vector2 position() const { return {x, y}; }
+    constexpr Vector2 size() const { return {width, height}; }
+    constexpr Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    // Edges count as inside.
+    constexpr bool Contains(Vector2 p) const { return p.x >= xMin() && p.x <= xMax() && p.y >= yMin() && p.y <= yMax(); }
+};
+
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr Quaternion() = default;
@@ -92,6 +117,37 @@ struct Quaternion {
                 w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
     Vector3 operator*(Vector3 v) const;
+};
+
+// 4x4 matrix, column-major storage (m[column * 4 + row]); points are columns (M * p).
+struct Matrix4x4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    constexpr bool operator==(const Matrix4x4&) const = default;
+    static constexpr Matrix4x4 identity() { return {}; }
+    float operator()(int row, int column) const { return m[column * 4 + row]; }
+    float& operator()(int row, int column) { return m[column * 4 + row]; }
+    Vector4 GetRow(int row) const { return {m[row], m[4 + row], m[8 + row], m[12 + row]}; }
+    Vector4 GetColumn(int c) const { return {m[c * 4], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }
+    void SetColumn(int c, Vector4 v) {
+        m[c * 4] = v.x;
+        m[c * 4 + 1] = v.y;
+        m[c * 4 + 2] = v.z;
+        m[c * 4 + 3] = v.w;
+    }
+    Matrix4x4 operator*(const Matrix4x4& o) const;
+    Vector4 operator*(Vector4 v) const;
+    // Full transform with the perspective divide (w != 1).
+    Vector3 MultiplyPoint(Vector3 p) const;
+    // Affine transform (the bottom row is taken as 0, 0, 0, 1).
+    Vector3 MultiplyPoint3x4(Vector3 p) const;
+
+    static Matrix4x4 Translate(Vector3 t);
+    static Matrix4x4 Rotate(Quaternion q);
+    static Matrix4x4 Scale(Vector3 s);
+    static Matrix4x4 TRS(Vector3 t, Quaternion q, Vector3 s);
+    // Projections in the usual convention: camera space looks down -z, clip depth -1..1.
+    static Matrix4x4 Perspective(float fovDeg, float aspect, float zNear, float zFar);
+    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
 };
 
 struct Color {

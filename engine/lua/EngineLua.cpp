@@ -4,6 +4,8 @@
 #include "engine/core/Events.h"
 #include "engine/core/Object.h"
 #include "engine/lua/LuaMath.h"
+#include "engine/render/RenderLua.h"
+#include "engine/ui/UILua.h"
 
 namespace engine::lua {
 
@@ -117,6 +119,9 @@ void RegisterEngineLua(Registry& r) {
         .InstanceProperty("gameObject", [](const Collision2D& c) { return c.gameObject; })
         .InstanceProperty("relativeVelocity", [](const Collision2D& c) { return c.relativeVelocity; })
         .InstanceProperty("contactCount", [](const Collision2D& c) { return c.contactCount; });
+
+    RegisterRenderLua(r);
+    RegisterUILua(r);
 }
 
 }  // namespace engine::lua

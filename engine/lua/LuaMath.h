@@ -1,7 +1,7 @@
 // LuaMath: the engine's small value types in Lua as plain tables: Vector2 {x, y}, Vector3 {x, y, z},
-// Quaternion {x, y, z, w}, Color {r, g, b, a}. Values, not references: a script changing the
+// Vector4 {x, y, z, w}, Quaternion {x, y, z, w}, Color {r, g, b, a}, Rect {x, y, width, height}. Values, not references: a script changing the
 // table changes nothing in the host until it is handed back. Reading takes the fields raw (no
-// metamethods); a missing field takes the type's default (0, and 1 for w and a).
+// metamethods); a missing field takes the type's default (0, and 1 for a quaternion's w and a colour's a).
 #pragma once
 
 #include <lua.hpp>
@@ -96,6 +96,38 @@ struct Stack<engine::Color, void> {
         idx = detail::CheckTable(L, idx, "Color");
         return {detail::RawField(L, idx, "r", 0), detail::RawField(L, idx, "g", 0), detail::RawField(L, idx, "b", 0),
                 detail::RawField(L, idx, "a", 1)};
+    }
+};
+
+template <>
+struct Stack<engine::Vector4, void> {
+    static void Push(lua_State* L, const engine::Vector4& v) {
+        lua_createtable(L, 0, 4);
+        detail::SetField(L, "x", v.x);
+        detail::SetField(L, "y", v.y);
+        detail::SetField(L, "z", v.z);
+        detail::SetField(L, "w", v.w);
+    }
+    static engine::Vector4 Get(lua_State* L, int idx) {
+        idx = detail::CheckTable(L, idx, "Vector4");
+        return {detail::RawField(L, idx, "x", 0), detail::RawField(L, idx, "y", 0), detail::RawField(L, idx, "z", 0),
+                detail::RawField(L, idx, "w", 0)};
+    }
+};
+
+template <>
+struct Stack<engine::Rect, void> {
+    static void Push(lua_State* L, const engine::Rect& r) {
+        lua_createtable(L, 0, 4);
+        detail::SetField(L, "x", r.x);
+        detail::SetField(L, "y", r.y);
+        detail::SetField(L, "width", r.width);
+        detail::SetField(L, "height", r.height);
+    }
+    static engine::Rect Get(lua_State* L, int idx) {
+        idx = detail::CheckTable(L, idx, "Rect");
+        return {detail::RawField(L, idx, "x", 0), detail::RawField(L, idx, "y", 0), detail::RawField(L, idx, "width", 0),
+                detail::RawField(L, idx, "height", 0)};
     }
 };
 

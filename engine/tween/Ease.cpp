@@ -29,6 +29,20 @@ float EaseValue(Ease ease, float t) {
             float u = 1.0f - t;
             return 1.0f - 4.0f * u * u * u;
         }
+        case Ease::OutBounce: {
+            constexpr float n = 7.5625f, d = 2.75f;
+            if (t < 1.0f / d) return n * t * t;
+            if (t < 2.0f / d) {
+                t -= 1.5f / d;
+                return n * t * t + 0.75f;
+            }
+            if (t < 2.5f / d) {
+                t -= 2.25f / d;
+                return n * t * t + 0.9375f;
+            }
+            t -= 2.625f / d;
+            return n * t * t + 0.984375f;
+        }
     }
     return t;
 }
@@ -46,6 +60,7 @@ const char* ToString(Ease ease) {
         case Ease::InCubic: return "InCubic";
         case Ease::OutCubic: return "OutCubic";
         case Ease::InOutCubic: return "InOutCubic";
+        case Ease::OutBounce: return "OutBounce";
     }
     return "Unset";
 }

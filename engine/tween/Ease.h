@@ -20,6 +20,7 @@ enum class Ease {
     InCubic,
     OutCubic,
     InOutCubic,
+    OutBounce,  // three bounces, the last one touching 1 at t = 1
 };
 
 inline constexpr Ease kDefaultEase = Ease::OutQuad;

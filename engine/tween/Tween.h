@@ -33,10 +33,22 @@
 // line, each update drops, without callbacks, a root tween whose target object has been destroyed,
 // and a nested tween whose animated transform has been destroyed is dropped from its sequence.
 //
-// Eases: see engine/tween/Ease.h (default OutQuad; path tweens Linear). Curve: see
+// Eases: see engine/tween/Ease.h (default OutQuad; path tweens and shakes Linear). Curve: see
 // engine/tween/CatmullRomPath.h (end-point rule, resolution, exact waypoints).
 //
-// Not here: loops, yoyo, shake and punch, speed-based durations, unscaled-time updates.
+// Snapping (moves): every written component is rounded to the nearest whole number.
+// Blendable tweens (BlendableLocalMoveBy, BlendableLocalRotateBy) write only the change of their own
+// progress since their last step, on top of whatever the transform holds, so several of them (and
+// anything else moving the transform) add up.
+// Shakes: ShakeScale and ShakeRotation move the local scale or rotation through
+// max(2, round(vibrato * duration)) equal steps of random offsets and end exactly where they began.
+// Each offset is a direction times `strength` (per axis), shrinking linearly to nothing when
+// fadeOut is on; each new direction turns the last one by 180 degrees plus a random angle within
+// +-randomness, about a random axis (Full) or about the z axis (Harmonic). Directions come from the
+// library's own random stream (SetRandomSeed; a fresh process and ResetSettings start at seed 1), so
+// a seeded run repeats exactly. The offsets are drawn when the shake starts.
+//
+// Not here: loops, yoyo, punch, speed-based durations, unscaled-time updates.
 #pragma once
 
 #include <cstdint>
@@ -54,17 +66,36 @@ class Object;
 class Transform;
 class Player;
 
-enum class TweenKind : uint8_t { Sequence, LocalPath, LocalRotate, Move, LocalMove, Scale, Float, Vector };
+enum class TweenKind : uint8_t {
+    Sequence,
+    LocalPath,
+    LocalRotate,
+    Move,
+    LocalMove,
+    Scale,
+    Float,
+    Vector,
+    Rotate,
+    ShakeScale,
+    ShakeRotation,
+    BlendableLocalMove,
+    BlendableLocalRotate,
+};
 
 // How a path tween turns its target when look-at is on. Full3D points the target's z axis at the
 // look-ahead point with the parent's y axis as up. TopDown2D turns the target about its z axis
 // only (Euler (0, 0, a)), so that its x axis points along the path's direction in the x-y plane.
 enum class PathMode : uint8_t { Full3D, TopDown2D };
 
-// WorldAxisAdd: the Euler angles are added about the parent's axes, relative to the rotation at
-// the tween's start, growing with progress e: local = Euler(angles * e) * start. Fast: from the
-// start rotation to Euler(angles) by the shortest arc.
-enum class RotateMode : uint8_t { Fast, WorldAxisAdd };
+// The values are the rotate modes scripts pass (0..3).
+// Fast: from the start rotation to Euler(angles) by the shortest arc. FastBeyond360: the Euler
+// angles themselves run from the start's to the given ones, so (0, 720, 0) turns twice.
+// WorldAxisAdd: the angles are added about the outer axes (the parent's for a local rotation, the
+// world's for a world rotation), growing with progress e: rotation = Euler(angles * e) * start.
+// LocalAxisAdd: added about the object's own axes: rotation = start * Euler(angles * e).
+enum class RotateMode : uint8_t { Fast = 0, FastBeyond360 = 1, WorldAxisAdd = 2, LocalAxisAdd = 3 };
+
+enum class ShakeRandomness : uint8_t { Full, Harmonic };
 
 enum class TweenLogBehaviour : uint8_t { ErrorsOnly, Default, Verbose };
 
@@ -178,9 +209,22 @@ public:
                            PathMode mode = PathMode::Full3D, int resolution = 10);
     static Tween LocalRotate(Ref<Transform> transform, Vector3 euler, float duration,
                              RotateMode mode = RotateMode::Fast);
-    static Tween Move(Ref<Transform> transform, Vector3 to, float duration);
-    static Tween LocalMove(Ref<Transform> transform, Vector3 to, float duration);
+    // The world rotation (the modes as for LocalRotate, with world axes for WorldAxisAdd).
+    static Tween Rotate(Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode = RotateMode::Fast);
+    static Tween Move(Ref<Transform> transform, Vector3 to, float duration, bool snapping = false);
+    static Tween LocalMove(Ref<Transform> transform, Vector3 to, float duration, bool snapping = false);
     static Tween Scale(Ref<Transform> transform, Vector3 to, float duration);
+    static Tween ShakeScale(Ref<Transform> transform, float duration, Vector3 strength, int vibrato = 10,
+                            float randomness = 90, bool fadeOut = true,
+                            ShakeRandomness randomnessMode = ShakeRandomness::Full);
+    static Tween ShakeRotation(Ref<Transform> transform, float duration, Vector3 strength, int vibrato = 10,
+                               float randomness = 90, bool fadeOut = true,
+                               ShakeRandomness randomnessMode = ShakeRandomness::Full);
+    static Tween BlendableLocalMoveBy(Ref<Transform> transform, Vector3 by, float duration, bool snapping = false);
+    static Tween BlendableLocalRotateBy(Ref<Transform> transform, Vector3 euler, float duration,
+                                        RotateMode mode = RotateMode::Fast);
+    // The library's random stream (shakes).
+    static void SetRandomSeed(uint32_t seed);
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
     static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 to,
                     float duration);

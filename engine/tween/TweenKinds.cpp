@@ -129,16 +129,22 @@ public:
     }
 };
 
+// Local or world rotation in one of the four modes.
 class RotateCore final : public Core {
 public:
-    RotateCore() : Core(TweenKind::LocalRotate) {}
+    explicit RotateCore(TweenKind k) : Core(k) {}
     Ref<Transform> transform;
     Vector3 euler;
     RotateMode mode = RotateMode::Fast;
     Quaternion start;
+    Vector3 startEuler;
 
+    bool World() const { return kind == TweenKind::Rotate; }
     void Startup() override {
-        if (Transform* t = transform.get()) start = GetLocalRotation(*t);
+        if (Transform* t = transform.get()) {
+            start = World() ? t->rotation() : GetLocalRotation(*t);
+            startEuler = start.eulerAngles();
+        }
     }
     void Apply(float, float to, bool) override {
         Transform* t = transform.get();
@@ -147,10 +153,17 @@ public:
             return;
         }
         float e = Progress(*this, to);
-        if (mode == RotateMode::WorldAxisAdd)
-            SetLocalRotation(*t, Quaternion::Euler(euler * e) * start);
+        Quaternion q;
+        switch (mode) {
+            case RotateMode::Fast: q = Quaternion::SlerpUnclamped(start, Quaternion::Euler(euler), e); break;
+            case RotateMode::FastBeyond360: q = Quaternion::Euler(startEuler + (euler - startEuler) * e); break;
+            case RotateMode::WorldAxisAdd: q = Quaternion::Euler(euler * e) * start; break;
+            case RotateMode::LocalAxisAdd: q = start * Quaternion::Euler(euler * e); break;
+        }
+        if (World())
+            t->SetRotation(q);
         else
-            SetLocalRotation(*t, Quaternion::SlerpUnclamped(start, Quaternion::Euler(euler), e));
+            SetLocalRotation(*t, q);
     }
     Ref<Object> Animated() const override { return transform; }
     bool AnimatedDestroyed() const override { return Destroyed(transform); }
@@ -165,8 +178,11 @@ public:
         euler = {};
         mode = RotateMode::Fast;
         start = {};
+        startEuler = {};
     }
 };
+
+Vector3 Rounded(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
 
 // Move, local move and scale of a transform.
 class TransformVectorCore final : public Core {
@@ -174,6 +190,7 @@ public:
     explicit TransformVectorCore(TweenKind k) : Core(k) {}
     Ref<Transform> transform;
     Vector3 from, to;
+    bool snapping = false;
 
     Vector3 Read(Transform& t) const {
         return kind == TweenKind::Move ? GetPosition(t) : kind == TweenKind::LocalMove ? GetLocalPosition(t) : GetLocalScale(t);
@@ -196,7 +213,8 @@ public:
             return;
         }
         float e = Progress(*this, at);
-        Write(*t, e >= 1.0f ? to : from + (to - from) * e);
+        Vector3 v = e >= 1.0f ? to : from + (to - from) * e;
+        Write(*t, snapping ? Rounded(v) : v);
     }
     Ref<Object> Animated() const override { return transform; }
     bool AnimatedDestroyed() const override { return Destroyed(transform); }
@@ -208,6 +226,171 @@ public:
         Core::Reset();
         transform = {};
         from = to = {};
+        snapping = false;
+    }
+};
+
+// Shake of the local scale or rotation: offsets drawn at the start, walked in equal steps.
+class ShakeCore final : public Core {
+public:
+    explicit ShakeCore(TweenKind k) : Core(k) {}
+    Ref<Transform> transform;
+    Vector3 strength;
+    int vibrato = 10;
+    float randomness = 90;
+    bool fadeOut = true;
+    ShakeRandomness randomnessMode = ShakeRandomness::Full;
+    Vector3 startScale;
+    Quaternion startRotation;
+    std::vector<Vector3> offsets;  // the last one is zero: the shake ends where it began
+
+    static Vector3 RandomUnit(Manager& m, bool flat) {
+        constexpr float kTwoPi = 6.28318530717958647692f;
+        float z = flat ? 0.0f : m.NextRandom() * 2.0f - 1.0f;
+        float phi = m.NextRandom() * kTwoPi;
+        float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        return {r * std::cos(phi), r * std::sin(phi), z};
+    }
+
+    void Startup() override {
+        if (Transform* t = transform.get()) {
+            startScale = GetLocalScale(*t);
+            startRotation = GetLocalRotation(*t);
+        }
+        Manager& m = M();
+        int n = std::max(2, int(std::lround(float(vibrato) * duration)));
+        bool harmonic = randomnessMode == ShakeRandomness::Harmonic;
+        offsets.assign(size_t(n), Vector3{});
+        Vector3 dir = RandomUnit(m, harmonic);
+        for (int i = 0; i < n - 1; ++i) {
+            if (i > 0) {
+                float angle = 180.0f + (m.NextRandom() * 2.0f - 1.0f) * randomness;
+                Vector3 axis{0, 0, 1};
+                if (!harmonic) {
+                    axis = Vector3::Cross(dir, RandomUnit(m, false)).normalized();
+                    if (axis.sqrMagnitude() < 0.5f) axis = Vector3::Cross(dir, {0, 1, 0}).normalized();
+                    if (axis.sqrMagnitude() < 0.5f) axis = {1, 0, 0};
+                }
+                dir = Quaternion::AngleAxis(angle, axis) * dir;
+            }
+            float fade = fadeOut ? 1.0f - float(i) / float(n - 1) : 1.0f;
+            offsets[size_t(i)] = Vector3::Scale(dir, strength) * fade;
+        }
+    }
+    void Apply(float, float at, bool) override {
+        Transform* t = transform.get();
+        if (!t) {
+            animatedGone = transform.generation() != 0;
+            return;
+        }
+        float e = Progress(*this, at);
+        Vector3 off;
+        if (e < 1.0f && !offsets.empty()) {
+            float pos = std::max(e, 0.0f) * float(offsets.size());
+            size_t k = std::min(size_t(pos), offsets.size() - 1);
+            float f = pos - float(k);
+            Vector3 prev = k == 0 ? Vector3{} : offsets[k - 1];
+            off = prev + (offsets[k] - prev) * f;
+        }
+        if (kind == TweenKind::ShakeScale)
+            SetLocalScale(*t, startScale + off);
+        else
+            SetLocalRotation(*t, e >= 1.0f ? startRotation : startRotation * Quaternion::Euler(off));
+    }
+    Ref<Object> Animated() const override { return transform; }
+    bool AnimatedDestroyed() const override { return Destroyed(transform); }
+    void Info(TweenInfo& info) const override {
+        info.value = strength;
+        info.target = transform;
+    }
+    void Reset() override {
+        Core::Reset();
+        transform = {};
+        strength = {};
+        vibrato = 10;
+        randomness = 90;
+        fadeOut = true;
+        randomnessMode = ShakeRandomness::Full;
+        startScale = {};
+        startRotation = {};
+        offsets.clear();
+    }
+};
+
+// Additive local move: writes only the change of its own offset since its last step.
+class BlendableMoveCore final : public Core {
+public:
+    BlendableMoveCore() : Core(TweenKind::BlendableLocalMove) {}
+    Ref<Transform> transform;
+    Vector3 by;
+    bool snapping = false;
+    Vector3 applied;
+
+    void Startup() override { applied = {}; }
+    void Apply(float, float at, bool) override {
+        Transform* t = transform.get();
+        if (!t) {
+            animatedGone = transform.generation() != 0;
+            return;
+        }
+        float e = Progress(*this, at);
+        Vector3 o = e >= 1.0f ? by : by * e;
+        if (snapping) o = Rounded(o);
+        SetLocalPosition(*t, GetLocalPosition(*t) + (o - applied));
+        applied = o;
+    }
+    Ref<Object> Animated() const override { return transform; }
+    bool AnimatedDestroyed() const override { return Destroyed(transform); }
+    void Info(TweenInfo& info) const override {
+        info.value = by;
+        info.target = transform;
+    }
+    void Reset() override {
+        Core::Reset();
+        transform = {};
+        by = applied = {};
+        snapping = false;
+    }
+};
+
+// Additive local rotation: turns by the change of its own angle since its last step.
+class BlendableRotateCore final : public Core {
+public:
+    BlendableRotateCore() : Core(TweenKind::BlendableLocalRotate) {}
+    Ref<Transform> transform;
+    Vector3 euler;
+    RotateMode mode = RotateMode::Fast;
+    float appliedE = 0.0f;
+
+    void Startup() override { appliedE = 0.0f; }
+    void Apply(float, float at, bool) override {
+        Transform* t = transform.get();
+        if (!t) {
+            animatedGone = transform.generation() != 0;
+            return;
+        }
+        float e = Progress(*this, at);
+        Quaternion before = Quaternion::Euler(euler * appliedE), now = Quaternion::Euler(euler * e);
+        Quaternion local = GetLocalRotation(*t);
+        if (mode == RotateMode::LocalAxisAdd)
+            SetLocalRotation(*t, local * (Quaternion::Inverse(before) * now));
+        else
+            SetLocalRotation(*t, (now * Quaternion::Inverse(before)) * local);
+        appliedE = e;
+    }
+    Ref<Object> Animated() const override { return transform; }
+    bool AnimatedDestroyed() const override { return Destroyed(transform); }
+    void Info(TweenInfo& info) const override {
+        info.value = euler;
+        info.rotateMode = mode;
+        info.target = transform;
+    }
+    void Reset() override {
+        Core::Reset();
+        transform = {};
+        euler = {};
+        mode = RotateMode::Fast;
+        appliedE = 0.0f;
     }
 };
 
@@ -329,8 +512,9 @@ Tween Tweens::LocalPath(Ref<Transform> transform, std::span<const Vector3> point
     return HandleOf(p);
 }
 
-Tween Tweens::LocalRotate(Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
-    auto* r = M().Create<tween_detail::RotateCore>(TweenKind::LocalRotate);
+namespace {
+Tween RotateTween(TweenKind kind, Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
+    auto* r = M().Create<tween_detail::RotateCore>(kind, kind);
     r->transform = transform;
     r->euler = euler;
     r->mode = mode;
@@ -339,20 +523,76 @@ Tween Tweens::LocalRotate(Ref<Transform> transform, Vector3 euler, float duratio
     return HandleOf(r);
 }
 
-namespace {
-Tween TransformVector(TweenKind kind, Ref<Transform> transform, Vector3 to, float duration) {
+Tween TransformVector(TweenKind kind, Ref<Transform> transform, Vector3 to, float duration, bool snapping) {
     auto* v = M().Create<tween_detail::TransformVectorCore>(kind, kind);
     v->transform = transform;
     v->to = to;
+    v->snapping = snapping;
     v->duration = CleanDuration(duration);
     TargetTransform(v, transform);
     return HandleOf(v);
 }
+
+Tween Shake(TweenKind kind, Ref<Transform> transform, float duration, Vector3 strength, int vibrato, float randomness,
+            bool fadeOut, ShakeRandomness mode) {
+    auto* c = M().Create<tween_detail::ShakeCore>(kind, kind);
+    c->transform = transform;
+    c->strength = strength;
+    c->vibrato = vibrato;
+    c->randomness = randomness;
+    c->fadeOut = fadeOut;
+    c->randomnessMode = mode;
+    c->duration = CleanDuration(duration);
+    TargetTransform(c, transform);
+    return HandleOf(c);
+}
 }  // namespace
 
-Tween Tweens::Move(Ref<Transform> t, Vector3 to, float d) { return TransformVector(TweenKind::Move, t, to, d); }
-Tween Tweens::LocalMove(Ref<Transform> t, Vector3 to, float d) { return TransformVector(TweenKind::LocalMove, t, to, d); }
-Tween Tweens::Scale(Ref<Transform> t, Vector3 to, float d) { return TransformVector(TweenKind::Scale, t, to, d); }
+Tween Tweens::LocalRotate(Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
+    return RotateTween(TweenKind::LocalRotate, transform, euler, duration, mode);
+}
+Tween Tweens::Rotate(Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
+    return RotateTween(TweenKind::Rotate, transform, euler, duration, mode);
+}
+
+Tween Tweens::Move(Ref<Transform> t, Vector3 to, float d, bool snapping) {
+    return TransformVector(TweenKind::Move, t, to, d, snapping);
+}
+Tween Tweens::LocalMove(Ref<Transform> t, Vector3 to, float d, bool snapping) {
+    return TransformVector(TweenKind::LocalMove, t, to, d, snapping);
+}
+Tween Tweens::Scale(Ref<Transform> t, Vector3 to, float d) { return TransformVector(TweenKind::Scale, t, to, d, false); }
+
+Tween Tweens::ShakeScale(Ref<Transform> t, float d, Vector3 strength, int vibrato, float randomness, bool fadeOut,
+                         ShakeRandomness mode) {
+    return Shake(TweenKind::ShakeScale, t, d, strength, vibrato, randomness, fadeOut, mode);
+}
+Tween Tweens::ShakeRotation(Ref<Transform> t, float d, Vector3 strength, int vibrato, float randomness, bool fadeOut,
+                            ShakeRandomness mode) {
+    return Shake(TweenKind::ShakeRotation, t, d, strength, vibrato, randomness, fadeOut, mode);
+}
+
+Tween Tweens::BlendableLocalMoveBy(Ref<Transform> transform, Vector3 by, float duration, bool snapping) {
+    auto* c = M().Create<tween_detail::BlendableMoveCore>(TweenKind::BlendableLocalMove);
+    c->transform = transform;
+    c->by = by;
+    c->snapping = snapping;
+    c->duration = CleanDuration(duration);
+    TargetTransform(c, transform);
+    return HandleOf(c);
+}
+
+Tween Tweens::BlendableLocalRotateBy(Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
+    auto* c = M().Create<tween_detail::BlendableRotateCore>(TweenKind::BlendableLocalRotate);
+    c->transform = transform;
+    c->euler = euler;
+    c->mode = mode;
+    c->duration = CleanDuration(duration);
+    TargetTransform(c, transform);
+    return HandleOf(c);
+}
+
+void Tweens::SetRandomSeed(uint32_t seed) { M().random = seed == 0 ? 1u : seed; }
 
 Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
     auto* f = M().Create<tween_detail::FloatCore>(TweenKind::Float);

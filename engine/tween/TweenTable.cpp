@@ -23,6 +23,11 @@ const char* ToString(TweenKind kind) {
         case TweenKind::Scale: return "Scale";
         case TweenKind::Float: return "Float";
         case TweenKind::Vector: return "Vector";
+        case TweenKind::Rotate: return "Rotate";
+        case TweenKind::ShakeScale: return "ShakeScale";
+        case TweenKind::ShakeRotation: return "ShakeRotation";
+        case TweenKind::BlendableLocalMove: return "BlendableLocalMove";
+        case TweenKind::BlendableLocalRotate: return "BlendableLocalRotate";
     }
     return "?";
 }
@@ -284,6 +289,7 @@ void Tweens::ResetSettings() {
     m.defaultAutoPlay = true;
     m.defaultRecyclable = false;
     m.defaultEase = kDefaultEase;
+    m.random = 1;
     timeScale = 1.0f;
 }
 

@@ -1,17 +1,17 @@
 // DownloadComponent: the scripts' download component, a scene component over one DownloadManager.
-// On creation it hands the manager its time-out and flush size, takes the event carrier of the
+// On creation it hands the manager its time-out and flush size, takes the EventComponent of the
 // scene object "DownloadMgr" (creating that object, with an error logged, when the scene has none;
-// adding the carrier when the object lacks it), puts the helper objects ("0", "1", ...) under
-// "Download_Agent_Instances" below its own object, and adds one agent per helper (ten unless told
-// otherwise), the agent wrapping the helper's transform. A removed helper's object goes at once when
-// its agent is free, else once the agent's download has ended and it has left. Each frame it steps the manager on the frame time and the unscaled frame time. Every
-// manager event is copied and queued on the carrier, which hands it to the subscribed script
-// handlers (sender = the component) in its next Update. Going to the background pauses the
-// downloads and coming back restores the pause state the component found.
-//
-// DownloadEventCarrier holds the queued events until the event pool arrives in the foundation; it
-// is that pool's scene component in the least form: Subscribe/Unsubscribe by event id, Fire queues,
-// Update delivers in order.
+// adding the event component when the object lacks it), and adds helpers 0 to count - 1 (ten unless
+// told otherwise): each made by Helper::CreateHelper from m_DownloadAgentHelperTypeName (default
+// "GameEngine.WebRequestDownloadAgentHelper") or, with an empty name, from the template
+// m_CustomDownloadAgentHelper (that very helper for index 0 when it lives in a scene, else a
+// clone), named "0", "1", ... under "Download_Agent_Instances" below its own object, each driven by
+// one agent of the manager. A removed helper's object goes at once when its agent is free, else
+// once the agent's download has ended and it has left. Each frame it steps the manager on the frame
+// time and the unscaled frame time. Every manager event is copied into a pooled record of the same
+// type and fired (queued) on the event component, which delivers it to the handlers subscribed
+// under the record type's EventId (sender = this component) in its next Update. Going to the
+// background pauses the downloads and coming back restores the pause state the component found.
 //
 // Thread rule: main thread only (the manager's own rule).
 // Does not start downloads by itself, and keeps no download across its own destruction (partial
@@ -20,52 +20,17 @@
 
 #include <any>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "foundation/net/DownloadAgentHelper.h"
 #include "foundation/net/DownloadManager.h"
+#include "foundation/pool/EventManager.h"
 
 namespace angler {
-
-class DownloadComponent;
-
-// A queued download event: one of the four record types, told apart by its event id.
-struct DownloadEventRecord : DownloadEventArgs {
-    int id = 0;
-    engine::Ref<DownloadComponent> sender;
-};
-
-// Event ids of the four record types, one per type, the same for the whole process.
-int DownloadStartEventId();
-int DownloadUpdateEventId();
-int DownloadSuccessEventId();
-int DownloadFailureEventId();
-
-class DownloadEventCarrier : public engine::Component {
-public:
-    using Handler = std::function<void(const std::shared_ptr<DownloadEventRecord>&)>;
-    // Answers a token for Unsubscribe.
-    int Subscribe(int eventId, Handler handler);
-    bool Unsubscribe(int token);
-    void Fire(std::shared_ptr<DownloadEventRecord> record);
-    size_t queued() const { return queue_.size(); }
-    void Update() override;
-
-private:
-    struct Entry {
-        int token;
-        int eventId;
-        Handler handler;
-    };
-    std::vector<Entry> handlers_;
-    std::deque<std::shared_ptr<DownloadEventRecord>> queue_;
-    int nextToken_ = 1;
-};
 
 class DownloadComponent : public engine::Component {
 public:
@@ -77,12 +42,14 @@ public:
     float m_Timeout = DownloadManager::kDefaultTimeout;
     int m_FlushSize = DownloadManager::kDefaultFlushSize;
     engine::Ref<engine::Transform> m_InstanceRoot;
+    std::string m_DownloadAgentHelperTypeName = WebRequestDownloadAgentHelper::kTypeName;
+    engine::Ref<DownloadAgentHelperBase> m_CustomDownloadAgentHelper;
 
     explicit DownloadComponent(int helperCount = 10) : m_DownloadAgentHelperCount(helperCount) {}
     ~DownloadComponent() override;
 
     DownloadManager& manager() { return *manager_; }
-    engine::Ref<DownloadEventCarrier> eventCarrier() const { return carrier_; }
+    engine::Ref<EventComponent> eventComponent() const { return m_EventComponent; }
 
     bool paused() const { return manager_->paused(); }
     void SetPaused(bool paused) { manager_->SetPaused(paused); }
@@ -94,6 +61,7 @@ public:
     void AddDownloadAgentHelper(int index);
     bool RemoveDownloadAgentHelper(int index);
     engine::Ref<engine::GameObject> helperObject(int index) const;
+    engine::Ref<DownloadAgentHelperBase> helper(int index) const;
 
     void Awake() override;
     void Update() override;
@@ -101,14 +69,15 @@ public:
     void OnDestroy() override;
 
 private:
-    void Queue(int id, const DownloadEventArgs& e);
+    template <class E>
+    void Fire(const E& e);
 
     std::unique_ptr<DownloadManager> manager_;
-    engine::Ref<DownloadEventCarrier> carrier_;
-    std::map<int, engine::Ref<engine::GameObject>> m_AgentDic;
+    engine::Ref<EventComponent> m_EventComponent;
+    std::map<int, engine::Ref<DownloadAgentHelperBase>> m_AgentDic;
     // Removed helpers whose agent still works: the pool names a leaving agent by its helper, so the
     // object stays until the agent has left.
-    std::vector<engine::Ref<engine::GameObject>> m_LeavingHelpers;
+    std::vector<engine::Ref<DownloadAgentHelperBase>> m_LeavingHelpers;
     bool m_NoticePauseNoice = false;
     bool m_NoticePause = false;
 };

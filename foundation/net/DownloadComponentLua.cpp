@@ -1,4 +1,5 @@
-// DownloadComponentLua: the component, its event carrier and its records for scripts.
+// DownloadComponentLua: the component and its four event records for scripts (the event component
+// they travel through is PoolLua's).
 #include "foundation/net/DownloadComponentLua.h"
 
 #include <memory>
@@ -12,14 +13,8 @@
 namespace angler {
 namespace {
 
-using engine::lua::LuaFunction;
 using engine::lua::LuaRef;
 using C = DownloadComponent;
-
-struct StartTag {};
-struct UpdateTag {};
-struct SuccessTag {};
-struct FailureTag {};
 
 LuaRef UserData(const std::any& value) {
     if (const auto* ref = std::any_cast<LuaRef>(&value)) return *ref;
@@ -89,7 +84,7 @@ void RegisterDownloadComponentLua(engine::lua::Registry& r) {
         .InstanceProperty("WorkingAgentCount", [](C& c) { return c.manager().workingAgentCount(); })
         .InstanceProperty("WaitingTaskCount", [](C& c) { return c.manager().waitingTaskCount(); })
         .InstanceProperty("CurrentSpeed", [](C& c) { return c.manager().currentSpeed(); })
-        .InstanceProperty("EventComponent", [](const C& c) { return c.eventCarrier(); })
+        .InstanceProperty("EventComponent", [](const C& c) { return c.eventComponent(); })
         .Method("AddDownloadAgentHelper", [](C& c, int i) { c.AddDownloadAgentHelper(i); })
         .Method("RemoveDownloadAgentHelper", [](C& c, int i) { return c.RemoveDownloadAgentHelper(i); })
         .Method("AddDownload", &AddDownload)
@@ -100,29 +95,27 @@ void RegisterDownloadComponentLua(engine::lua::Registry& r) {
         .Method("GetDownloadInfos", [](C& c, std::string tag) { return Infos(c.manager().GetDownloadInfos(tag)); })
         .Method("GetAllDownloadInfos", [](C& c) { return Infos(c.manager().GetAllDownloadInfos()); });
 
-    r.Class<DownloadEventCarrier>("DownloadEventCarrier")
-        .ComponentType()
-        .Method("Subscribe",
-                [](DownloadEventCarrier& e, int id, LuaFunction fn) {
-                    return e.Subscribe(id, [fn](const std::shared_ptr<DownloadEventRecord>& rec) {
-                        fn.Invoke(rec->sender, rec);
-                    });
-                })
-        .Method("Unsubscribe", [](DownloadEventCarrier& e, int token) { return e.Unsubscribe(token); });
-
-    using R = DownloadEventRecord;
+    using R = DownloadEventArgs;
     r.Class<R>("DownloadEventArgs")
-        .InstanceProperty("Id", [](const R& e) { return e.id; })
+        .Base<GameEventArgs>()
         .InstanceProperty("SerialId", [](const R& e) { return e.serialId; })
         .InstanceProperty("DownloadPath", [](const R& e) { return e.downloadPath; })
         .InstanceProperty("DownloadUri", [](const R& e) { return e.downloadUri; })
         .InstanceProperty("CurrentLength", [](const R& e) { return e.currentLength; })
         .InstanceProperty("ErrorMessage", [](const R& e) { return e.errorMessage; })
         .InstanceProperty("UserData", [](const R& e) { return UserData(e.userData); });
-    r.Class<StartTag>("DownloadStartEventArgs").Property("EventId", [] { return DownloadStartEventId(); });
-    r.Class<UpdateTag>("DownloadUpdateEventArgs").Property("EventId", [] { return DownloadUpdateEventId(); });
-    r.Class<SuccessTag>("DownloadSuccessEventArgs").Property("EventId", [] { return DownloadSuccessEventId(); });
-    r.Class<FailureTag>("DownloadFailureEventArgs").Property("EventId", [] { return DownloadFailureEventId(); });
+    r.Class<DownloadStartEventArgs>("DownloadStartEventArgs")
+        .Base<R>()
+        .Property("EventId", [] { return DownloadStartEventArgs::EventId(); });
+    r.Class<DownloadUpdateEventArgs>("DownloadUpdateEventArgs")
+        .Base<R>()
+        .Property("EventId", [] { return DownloadUpdateEventArgs::EventId(); });
+    r.Class<DownloadSuccessEventArgs>("DownloadSuccessEventArgs")
+        .Base<R>()
+        .Property("EventId", [] { return DownloadSuccessEventArgs::EventId(); });
+    r.Class<DownloadFailureEventArgs>("DownloadFailureEventArgs")
+        .Base<R>()
+        .Property("EventId", [] { return DownloadFailureEventArgs::EventId(); });
 }
 
 }  // namespace angler

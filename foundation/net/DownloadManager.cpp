@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "engine/net/WebRequest.h"
+#include "foundation/net/DownloadAgentHelper.h"
 #include "foundation/log/Log.h"
 #include "foundation/pool/ReferencePool.h"
 #include "foundation/util/AtomicFile.h"
@@ -199,6 +200,24 @@ std::optional<ContentRange> ParseContentRange(std::string_view text) {
     return r;
 }
 
+void DownloadEventArgs::Clear() {
+    serialId = 0;
+    downloadPath.clear();
+    downloadUri.clear();
+    currentLength = 0;
+    errorMessage.clear();
+    userData.reset();
+}
+
+void DownloadEventArgs::CopyFrom(const DownloadEventArgs& other) {
+    serialId = other.serialId;
+    downloadPath = other.downloadPath;
+    downloadUri = other.downloadUri;
+    currentLength = other.currentLength;
+    errorMessage = other.errorMessage;
+    userData = other.userData;
+}
+
 void DownloadTask::Clear() {
     TaskBase::Clear();
     downloadPath.clear();
@@ -226,7 +245,8 @@ void DownloadCounter::SetRecordInterval(float seconds) {
 }
 
 void DownloadCounter::Reset() {
-    nodes_.clear();
+    for (auto& node : nodes_) ReferencePool::Release(std::move(node));
+    nodes_.Clear();
     currentSpeed_ = 0;
     accumulator_ = 0;
     timeLeft_ = 0;
@@ -234,26 +254,31 @@ void DownloadCounter::Reset() {
 
 void DownloadCounter::RecordDeltaLength(int64_t delta) {
     if (delta <= 0) return;
-    if (!nodes_.empty() && nodes_.back().elapseSeconds < updateInterval_) {
-        nodes_.back().deltaLength += delta;
+    if (nodes_.Last() != nullptr && nodes_.Last()->Value()->elapseSeconds < updateInterval_) {
+        nodes_.Last()->Value()->deltaLength += delta;
         return;
     }
-    nodes_.push_back(Node{delta, 0});
+    auto node = ReferencePool::Acquire<DownloadCounterNode>();
+    node->deltaLength = delta;
+    nodes_.AddLast(std::move(node));
 }
 
 void DownloadCounter::Update(float realElapseSeconds) {
-    if (nodes_.empty()) return;
+    if (nodes_.Count() == 0) return;
     accumulator_ = std::min(accumulator_ + realElapseSeconds, recordInterval_);
     timeLeft_ -= realElapseSeconds;
-    for (auto& n : nodes_) n.elapseSeconds += realElapseSeconds;
-    while (!nodes_.empty() && nodes_.front().elapseSeconds >= recordInterval_) nodes_.pop_front();
-    if (nodes_.empty()) {
+    for (auto& n : nodes_) n->elapseSeconds += realElapseSeconds;
+    while (nodes_.First() != nullptr && nodes_.First()->Value()->elapseSeconds >= recordInterval_) {
+        ReferencePool::Release(std::move(nodes_.First()->Value()));
+        nodes_.RemoveFirst();
+    }
+    if (nodes_.Count() == 0) {
         Reset();
         return;
     }
     if (timeLeft_ > 0) return;
     int64_t sum = 0;
-    for (const auto& n : nodes_) sum += n.deltaLength;
+    for (const auto& n : nodes_) sum += n->deltaLength;
     currentSpeed_ = accumulator_ > 0 ? static_cast<float>(static_cast<double>(sum) / accumulator_) : 0.0f;
     timeLeft_ += updateInterval_;
 }
@@ -265,7 +290,7 @@ void DownloadCounter::Update(float realElapseSeconds) {
 class DownloadAgent final : public ITaskAgent<DownloadTask> {
 public:
     DownloadAgent(DownloadManager& manager, engine::Ref<engine::Component> helper)
-        : manager_(manager), helper_(std::move(helper)) {}
+        : manager_(manager), helper_(std::move(helper)), named_(static_cast<bool>(helper_)) {}
     ~DownloadAgent() override { Shutdown(); }
 
     std::shared_ptr<DownloadTask> Task() const override { return task_; }
@@ -304,14 +329,14 @@ public:
             startLength_ = ec ? 0 : static_cast<int64_t>(size);
             manager_.OnAgentStart(*this);
             writer_ = std::make_shared<PartialWriter>(partial_, startLength_, task_->flushSize);
-            request_ = engine::WebRequest::Get(task_->downloadUri);
-            request_->SetTimeout(0);  // the stall time-out below is ours, on unscaled time
-            if (startLength_ > 0) {
+            // An agent made for a helper needs that helper alive; one made without sends itself.
+            engine::Ref<DownloadAgentHelperBase> helper = helper_.As<DownloadAgentHelperBase>();
+            if (named_ && !helper) throw std::runtime_error("Download agent helper is invalid.");
+            if (startLength_ > 0)
                 Log::Warn("断点续传下载文件接口url  {0} ...startLength ==>{1}", task_->downloadUri, startLength_);
-                request_->SetRequestHeader("Range", "bytes=" + std::to_string(startLength_) + "-");
-            }
-            request_->SetDownloadHandler(std::make_unique<WriterLink>(writer_));
-            request_->SendWebRequest();
+            auto link = std::make_unique<WriterLink>(writer_);
+            request_ = helper ? helper->Download(task_->downloadUri, startLength_, std::move(link))
+                              : WebRequestDownloadAgentHelper::Send(task_->downloadUri, startLength_, std::move(link));
         } catch (const std::exception& e) {
             Close(Outcome{false, e.what()}, false);
         }
@@ -351,6 +376,7 @@ public:
     std::future<void> Cancel() {
         std::future<void> done;
         if (request_) request_->Abort();
+        if (auto helper = helper_.As<DownloadAgentHelperBase>()) helper->Reset();
         if (closing_.valid()) {
             done = std::async(std::launch::async, [f = std::move(closing_)]() mutable { f.wait(); });
         } else if (writer_) {
@@ -451,6 +477,7 @@ private:
 
     DownloadManager& manager_;
     engine::Ref<engine::Component> helper_;
+    const bool named_;  // made for a helper object (DownloadComponent), which must stay alive
     std::shared_ptr<DownloadTask> task_;
     std::shared_ptr<engine::WebRequest> request_;
     std::shared_ptr<PartialWriter> writer_;
@@ -565,42 +592,33 @@ void DownloadManager::Shutdown() {
     counter_.Reset();
 }
 
-void DownloadManager::OnAgentStart(DownloadAgent& agent) {
-    if (!DownloadStart) return;
-    DownloadStartEventArgs e;
-    Fill(e, *agent.Task(), agent.startLength());
-    DownloadStart(e);
+// Each event's record comes from the reference pool and goes back once the handler has returned
+// (also when it throws).
+template <class E>
+void DownloadManager::Raise(const std::function<void(const E&)>& handler, const DownloadTask& task, int64_t length,
+                            const std::string& message) {
+    if (!handler) return;
+    std::shared_ptr<E> e = E::Create(task.SerialId(), task.downloadPath, task.downloadUri, length, task.UserData(), message);
+    struct Back {
+        std::shared_ptr<E>& e;
+        ~Back() { ReferencePool::Release(std::move(e)); }
+    } back{e};
+    handler(*e);
 }
+
+void DownloadManager::OnAgentStart(DownloadAgent& agent) { Raise(DownloadStart, *agent.Task(), agent.startLength()); }
 
 void DownloadManager::OnAgentUpdate(DownloadAgent& agent, int64_t delta) {
     counter_.RecordDeltaLength(delta);
-    if (!DownloadUpdate) return;
-    DownloadUpdateEventArgs e;
-    Fill(e, *agent.Task(), agent.currentLength());
-    DownloadUpdate(e);
+    Raise(DownloadUpdate, *agent.Task(), agent.currentLength());
 }
 
 void DownloadManager::OnAgentSuccess(DownloadAgent& agent, int64_t length) {
-    if (!DownloadSuccess) return;
-    DownloadSuccessEventArgs e;
-    Fill(e, *agent.Task(), length);
-    DownloadSuccess(e);
+    Raise(DownloadSuccess, *agent.Task(), length);
 }
 
 void DownloadManager::OnAgentFailure(DownloadAgent& agent, const std::string& message) {
-    if (!DownloadFailure) return;
-    DownloadFailureEventArgs e;
-    Fill(e, *agent.Task(), 0);
-    e.errorMessage = message;
-    DownloadFailure(e);
-}
-
-void DownloadManager::Fill(DownloadEventArgs& e, const DownloadTask& task, int64_t length) {
-    e.serialId = task.SerialId();
-    e.downloadPath = task.downloadPath;
-    e.downloadUri = task.downloadUri;
-    e.currentLength = length;
-    e.userData = task.UserData();
+    Raise(DownloadFailure, *agent.Task(), 0, message);
 }
 
 }  // namespace angler

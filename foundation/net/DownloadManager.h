@@ -1,11 +1,11 @@
 // DownloadManager: downloads files over HTTP into the file system with a fixed set of agents. Each
 // download is a task (serial id, tag, priority, user data) that waits until an agent is free; the
-// agent writes the reply into a partial file beside its target ("<target>.dlpart", a name neither
-// update path uses nor sweeps), resumes an existing partial file with "Range: bytes=<its length>-",
+// agent writes the reply into a partial file beside its target ("<target>.download", which the
+// update paths' sweeps leave alone), resumes an existing partial file with "Range: bytes=<its length>-",
 // fails a transfer that received nothing for the time-out (unscaled time), and puts the finished
 // file in place of the target in one rename. Speed comes from one-second samples over ten seconds.
 // Events, in order per download: DownloadStart, DownloadUpdate (each frame with new bytes), then
-// DownloadSuccess or DownloadFailure.
+// DownloadSuccess or DownloadFailure, each a record taken from the reference pool for its handler.
 //
 // What a reply may write: a 206 only when its Content-Range starts at the partial file's length
 // (appended), a 200 restarts the file from zero, an error reply writes nothing, a 416 deletes the
@@ -33,7 +33,12 @@
 #include <string_view>
 #include <vector>
 
+#include <typeindex>
+
 #include "engine/core/Object.h"
+#include "foundation/pool/EventManager.h"
+#include "foundation/pool/GameEngineLinkedList.h"
+#include "foundation/pool/ReferencePool.h"
 #include "foundation/pool/TaskPool.h"
 
 namespace engine {
@@ -59,8 +64,16 @@ public:
     int64_t expectedLength = -1;  // the entry's size when the caller knows it; -1: unknown
 };
 
-// Event records, one type per event; the manager keeps each only while its handlers run.
-struct DownloadEventArgs {
+// The download event records: pooled game events (reference pool), one type per event, whose id
+// is the hash of the type's identity, the same for the whole process. The manager takes one from
+// the pool for each event, hands it to its handler and releases it when the handler returns;
+// DownloadComponent copies it into a record of its own and fires that on its event component.
+// A record is only valid while its handlers run: the pool clears and reuses it afterwards.
+class DownloadEventArgs : public GameEventArgs {
+public:
+    void Clear() override;
+    void CopyFrom(const DownloadEventArgs& other);
+
     int serialId = 0;
     std::string downloadPath;
     std::string downloadUri;
@@ -68,10 +81,51 @@ struct DownloadEventArgs {
     std::string errorMessage;    // failure
     std::any userData;
 };
-struct DownloadStartEventArgs : DownloadEventArgs {};
-struct DownloadUpdateEventArgs : DownloadEventArgs {};
-struct DownloadSuccessEventArgs : DownloadEventArgs {};
-struct DownloadFailureEventArgs : DownloadEventArgs {};
+
+template <class Self>
+class DownloadEventArgsOf : public DownloadEventArgs {
+public:
+    static int EventId() {
+        static const int id = static_cast<int>(std::hash<std::type_index>{}(typeid(Self)) & 0x7fffffff);
+        return id;
+    }
+    int Id() const override { return EventId(); }
+
+    // The texts are copied into the record's own strings, which keep their room across reuse: a
+    // warm record takes them without allocating.
+    static std::shared_ptr<Self> Create(int serialId, const std::string& downloadPath, const std::string& downloadUri,
+                                        int64_t currentLength, const std::any& userData,
+                                        const std::string& errorMessage = {}) {
+        std::shared_ptr<Self> e = ReferencePool::Acquire<Self>();
+        e->serialId = serialId;
+        e->downloadPath = downloadPath;
+        e->downloadUri = downloadUri;
+        e->currentLength = currentLength;
+        e->errorMessage = errorMessage;
+        e->userData = userData;
+        return e;
+    }
+    static std::shared_ptr<Self> Create(const Self& other) {
+        std::shared_ptr<Self> e = ReferencePool::Acquire<Self>();
+        e->CopyFrom(other);
+        return e;
+    }
+};
+class DownloadStartEventArgs final : public DownloadEventArgsOf<DownloadStartEventArgs> {};
+class DownloadUpdateEventArgs final : public DownloadEventArgsOf<DownloadUpdateEventArgs> {};
+class DownloadSuccessEventArgs final : public DownloadEventArgsOf<DownloadSuccessEventArgs> {};
+class DownloadFailureEventArgs final : public DownloadEventArgsOf<DownloadFailureEventArgs> {};
+
+// One sample of the speed counter: bytes received within one update interval, and its age.
+class DownloadCounterNode : public IReference {
+public:
+    void Clear() override {
+        deltaLength = 0;
+        elapseSeconds = 0;
+    }
+    int64_t deltaLength = 0;
+    float elapseSeconds = 0;
+};
 
 // Download speed: deltas summed per update interval into nodes, nodes dropped once older than the
 // record interval; the speed is their sum over the time they cover, refreshed once an interval.
@@ -89,11 +143,8 @@ public:
     float currentSpeed() const { return currentSpeed_; }
 
 private:
-    struct Node {
-        int64_t deltaLength = 0;
-        float elapseSeconds = 0;
-    };
-    std::deque<Node> nodes_;
+    // Nodes come from the reference pool and go back when they age out or the counter resets.
+    GameEngineLinkedList<std::shared_ptr<DownloadCounterNode>> nodes_;
     float updateInterval_;
     float recordInterval_;
     float currentSpeed_ = 0;
@@ -116,7 +167,7 @@ class DownloadManager {
 public:
     static constexpr int kDefaultFlushSize = 1 << 20;
     static constexpr float kDefaultTimeout = 30.0f;
-    static constexpr const char* kPartialSuffix = ".dlpart";
+    static constexpr const char* kPartialSuffix = ".download";
 
     DownloadManager();
     ~DownloadManager();
@@ -144,8 +195,10 @@ public:
     int workingAgentCount() const;
     int waitingTaskCount() const;
 
-    // Adds one agent (the engine's web request is its transfer) wrapping the helper, by which a
-    // removal names it (none: the agent stays until shut down).
+    // Adds one agent wrapping the helper, by which a removal names it. A DownloadAgentHelperBase
+    // sends the agent's requests; once such a helper is gone, the agent's next download fails with
+    // "Download agent helper is invalid.". Without a helper the agent sends the engine's web request
+    // itself and stays until shut down.
     void AddDownloadAgent(engine::Ref<engine::Component> helper = {});
     // Removes the helper's agent: at once when free, else once its download ends. False when no
     // agent wraps that helper or it is already leaving; no helper named: the first free agent with
@@ -189,7 +242,9 @@ private:
     void OnAgentFailure(DownloadAgent& agent, const std::string& message);
 
     bool Closing(const std::string& partial) const;
-    static void Fill(DownloadEventArgs& e, const DownloadTask& task, int64_t length);
+    template <class E>
+    static void Raise(const std::function<void(const E&)>& handler, const DownloadTask& task, int64_t length,
+                      const std::string& message = {});
 
     TaskPool<DownloadTask> pool_;
     // Every agent in the pool, to name one for a removal (the pool schedules them).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace angler {
@@ -13,6 +14,9 @@ struct Registry {
     // Shared: an operation that found a collection keeps it alive even if ClearAll runs meanwhile.
     std::vector<std::shared_ptr<ReferencePool::ReferenceCollection>> collections;
     std::unordered_map<const Type*, std::shared_ptr<ReferencePool::ReferenceCollection>> byType;
+    // Release's road from an object's dynamic type to its collection without the type registry's
+    // lock and name hash: keyed by the type_info object itself (one per type in this program).
+    std::unordered_map<const std::type_info*, std::shared_ptr<ReferencePool::ReferenceCollection>> byTypeInfo;
     std::atomic<int> count{0};
 };
 
@@ -76,6 +80,7 @@ void ReferencePool::ClearAll() {
         for (auto& c : r.collections) c->RemoveAll();
         dropped.swap(r.collections);
         r.byType.clear();
+        r.byTypeInfo.clear();
         r.count.store(0);
     }
     // Collections are freed outside the registry lock; idle objects were already dropped.
@@ -89,8 +94,23 @@ std::shared_ptr<IReference> ReferencePool::Acquire(const Type* referenceType) {
 
 void ReferencePool::Release(std::shared_ptr<IReference> reference) {
     if (!reference) throw std::invalid_argument("Value cannot be null. (Parameter 'reference')");
-    const Type* type = &Type::Of(*reference);
-    Find(type)->Release(std::move(reference));
+    const std::type_info& info = typeid(*reference);
+    std::shared_ptr<ReferenceCollection> collection;
+    {
+        auto& r = R();
+        std::lock_guard lock(r.mutex);
+        auto it = r.byTypeInfo.find(&info);
+        if (it != r.byTypeInfo.end()) collection = it->second;
+    }
+    if (!collection) {
+        collection = Find(&Type::Of(*reference));
+        auto& r = R();
+        std::lock_guard lock(r.mutex);
+        // Only while that collection is still the registered one (a ClearAll may have run between).
+        auto it = r.byType.find(collection->ReferenceType());
+        if (it != r.byType.end() && it->second == collection) r.byTypeInfo.emplace(&info, collection);
+    }
+    collection->Release(std::move(reference));
 }
 
 void ReferencePool::Add(const Type* type, int count, bool) {
@@ -117,8 +137,7 @@ std::shared_ptr<IReference> ReferencePool::ReferenceCollection::Acquire() {
     {
         std::lock_guard lock(mutex_);
         if (!m_References.empty()) {
-            std::shared_ptr<IReference> r = std::move(m_References.front());
-            m_References.pop_front();
+            std::shared_ptr<IReference> r = m_References.PopFront();
             unused_.store(static_cast<int32_t>(m_References.size()));
             return r;
         }
@@ -133,7 +152,7 @@ void ReferencePool::ReferenceCollection::Release(std::shared_ptr<IReference> ref
         // The check and the claim are one critical section: of two threads releasing one object,
         // the later one finds it queued or still being cleared, and is refused.
         std::lock_guard lock(mutex_);
-        if (std::find(m_References.begin(), m_References.end(), reference) != m_References.end() ||
+        if (m_References.Holds(reference) ||
             std::find(releasing_.begin(), releasing_.end(), reference.get()) != releasing_.end())
             throw std::logic_error("The reference has been released.");
         releasing_.push_back(reference.get());
@@ -151,7 +170,7 @@ void ReferencePool::ReferenceCollection::Release(std::shared_ptr<IReference> ref
     {
         std::lock_guard lock(mutex_);
         unclaim();
-        m_References.push_back(std::move(reference));
+        m_References.PushBack(std::move(reference));
         unused_.store(static_cast<int32_t>(m_References.size()));
     }
     m_ReleaseReferenceCount.fetch_add(1);
@@ -162,7 +181,7 @@ void ReferencePool::ReferenceCollection::Add(int count) {
     std::lock_guard lock(mutex_);
     m_AddReferenceCount.fetch_add(count);
     for (int i = 0; i < count; ++i) {
-        m_References.push_back(m_ReferenceType->CreateReference());
+        m_References.PushBack(m_ReferenceType->CreateReference());
         unused_.store(static_cast<int32_t>(m_References.size()));
     }
 }
@@ -171,15 +190,47 @@ void ReferencePool::ReferenceCollection::Remove(int count) {
     std::lock_guard lock(mutex_);
     int n = std::min<int>(count, static_cast<int>(m_References.size()));
     m_RemoveReferenceCount.fetch_add(n);
-    for (int i = 0; i < n; ++i) m_References.pop_front();
+    for (int i = 0; i < n; ++i) m_References.PopFront();
     unused_.store(static_cast<int32_t>(m_References.size()));
 }
 
 void ReferencePool::ReferenceCollection::RemoveAll() {
     std::lock_guard lock(mutex_);
     m_RemoveReferenceCount.fetch_add(static_cast<int32_t>(m_References.size()));
-    m_References.clear();
+    m_References.Clear();
     unused_.store(0);
+}
+
+std::shared_ptr<IReference> ReferencePool::ReferenceCollection::Queue::PopFront() {
+    std::shared_ptr<IReference> r = std::move(slots_[head_]);
+    head_ = (head_ + 1) % slots_.size();
+    --size_;
+    return r;
+}
+
+void ReferencePool::ReferenceCollection::Queue::PushBack(std::shared_ptr<IReference> reference) {
+    if (size_ == slots_.size()) {
+        // Full: lay the ring out again from its head into twice the slots.
+        std::vector<std::shared_ptr<IReference>> grown(std::max<size_t>(8, slots_.size() * 2));
+        for (size_t i = 0; i < size_; ++i) grown[i] = std::move(slots_[(head_ + i) % slots_.size()]);
+        slots_.swap(grown);
+        head_ = 0;
+    }
+    slots_[(head_ + size_) % slots_.size()] = std::move(reference);
+    ++size_;
+}
+
+bool ReferencePool::ReferenceCollection::Queue::Holds(const std::shared_ptr<IReference>& reference) const {
+    for (size_t i = 0; i < size_; ++i)
+        if (slots_[(head_ + i) % slots_.size()] == reference) return true;
+    return false;
+}
+
+void ReferencePool::ReferenceCollection::Queue::Clear() {
+    // Idle objects go now; the slots stay for the next warm-up.
+    for (size_t i = 0; i < size_; ++i) slots_[(head_ + i) % slots_.size()].reset();
+    head_ = 0;
+    size_ = 0;
 }
 
 }  // namespace angler

@@ -4,7 +4,8 @@
 // Objects are shared_ptr<IReference>: an object that is out when ClearAll runs simply stays with its
 // user. Every by-type operation has a typed form (template) and a run-time form (const Type*, the
 // one scripts use). Any thread; one registry lock and one lock per type, creation and Clear() run
-// outside both. No logging.
+// outside both. Once a type's queue has held its most idle objects, an acquire/release round trip
+// allocates nothing. No logging.
 //
 // EnableStrictCheck (off by default): by-type operations refuse a type that is not a concrete
 // IReference class (std::invalid_argument), typed forms refuse a mismatching type, and Release
@@ -13,8 +14,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -84,8 +85,26 @@ public:
         void RemoveAll();
 
     private:
+        // First in, first out over one ring of slots that only grows: once it has held the most
+        // idle objects the type ever had, an acquire/release round trip allocates nothing (a
+        // deque frees and refetches a block each time its front crosses one).
+        class Queue {
+        public:
+            bool empty() const { return size_ == 0; }
+            size_t size() const { return size_; }
+            std::shared_ptr<IReference> PopFront();
+            void PushBack(std::shared_ptr<IReference> reference);
+            bool Holds(const std::shared_ptr<IReference>& reference) const;
+            void Clear();
+
+        private:
+            std::vector<std::shared_ptr<IReference>> slots_;
+            size_t head_ = 0;
+            size_t size_ = 0;
+        };
+
         std::mutex mutex_;
-        std::deque<std::shared_ptr<IReference>> m_References;
+        Queue m_References;
         std::vector<const IReference*> releasing_;  // strict check: released, Clear() still running
         const Type* m_ReferenceType;
         std::atomic<int32_t> m_UsingReferenceCount{0};

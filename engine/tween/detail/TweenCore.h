@@ -19,7 +19,7 @@
 
 namespace engine::tween_detail {
 
-constexpr int kKinds = 8;
+constexpr int kKinds = 13;
 
 class SequenceCore;
 
@@ -182,6 +182,17 @@ struct Manager {
     bool defaultAutoPlay = true;
     bool defaultRecyclable = false;
     Ease defaultEase = kDefaultEase;
+    uint32_t random = 1;  // the shakes' random stream (xorshift32; never 0)
+
+    // Uniform in [0, 1), 24 bits, the same on every platform.
+    float NextRandom() {
+        uint32_t x = random;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        random = x;
+        return float(x >> 8) * (1.0f / 16777216.0f);
+    }
 
     void Error(const std::string& m) const { Debug::LogError("[Tween] " + m); }
     void Warn(const std::string& m) const {
@@ -216,7 +227,8 @@ struct Manager {
         T* t = static_cast<T*>(core.get());
         t->slot = slot;
         t->generation = slots[slot].generation;
-        t->ease = kind == TweenKind::LocalPath ? Ease::Linear : defaultEase;
+        bool linear = kind == TweenKind::LocalPath || kind == TweenKind::ShakeScale || kind == TweenKind::ShakeRotation;
+        t->ease = linear ? Ease::Linear : defaultEase;
         t->recyclable = defaultRecyclable;
         t->playing = defaultAutoPlay;
         t->playPending = defaultAutoPlay;

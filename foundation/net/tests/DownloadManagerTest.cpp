@@ -100,7 +100,7 @@ TEST_F(DownloadManagerTest, ResumesAfterACutWithRangeFromThePartialLength) {
     rec.ExpectOrder("failure");
     EXPECT_FALSE(fs::exists(Target()));
     EXPECT_EQ(PartialSize(), 100000);  // what arrived stays for the resume
-    EXPECT_EQ(Partial(), Target() + ".dlpart");
+    EXPECT_EQ(Partial(), Target() + ".download");
 
     rec = Recorder{};
     rec.Hook(manager);

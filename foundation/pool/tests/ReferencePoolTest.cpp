@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -87,6 +88,39 @@ TEST_F(ReferencePoolTest, ReleasedObjectsComeBackClearedOldestFirst) {
     EXPECT_EQ(c.AddReferenceCount(), 2);
     EXPECT_EQ(c.AcquireReferenceCount(), 4);
     EXPECT_EQ(c.UsingReferenceCount(), 2);
+}
+
+// The idle queue against a std::deque model while it wraps round its slots and grows mid-wrap:
+// every acquire hands out the oldest idle object.
+TEST_F(ReferencePoolTest, OldestFirstWhileTheQueueWrapsAndGrows) {
+    std::deque<Task*> model;
+    std::vector<std::shared_ptr<Task>> out;
+    auto acquire = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            auto t = ReferencePool::Acquire<Task>();
+            if (!model.empty()) {
+                ASSERT_EQ(t.get(), model.front());
+                model.pop_front();
+            }
+            out.push_back(std::move(t));
+        }
+    };
+    auto release = [&](int n) {
+        for (int i = 0; i < n && !out.empty(); ++i) {
+            model.push_back(out.front().get());
+            ReferencePool::Release(out.front());
+            out.erase(out.begin());
+        }
+    };
+    // (acquire, release) rounds: fill, wrap a few times, grow while wrapped, drain, refill.
+    const std::pair<int, int> rounds[] = {{6, 6}, {3, 3}, {5, 5}, {4, 4}, {7, 2}, {0, 12}, {9, 0}, {0, 9}, {20, 20}};
+    for (const auto& [a, r] : rounds) {
+        acquire(a);
+        release(r);
+        ASSERT_EQ(C(Type::Get<Task>()).UnusedReferenceCount(), static_cast<int32_t>(model.size()));
+    }
+    acquire(static_cast<int>(model.size()));
+    EXPECT_TRUE(model.empty());
 }
 
 TEST_F(ReferencePoolTest, DerivedTypesKeepTheirOwnQueue) {
