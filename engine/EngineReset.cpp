@@ -8,6 +8,7 @@
 #include "engine/core/TextAsset.h"
 #include "engine/tween/Tween.h"
 #include "engine/core/Screen.h"
+#include "engine/gallery/Gallery.h"
 #include "engine/win32/Shell.h"
 #include "engine/win32/Window.h"
 
@@ -24,6 +25,8 @@ void ResetForTests() {
     win32::Windows::Reset();
     Screen::Reset();
     Input::Reset();
+    ScreenCapture::Reset();
+    GallerySaver::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     Debug::SetConsoleEnabled(true);
 }

@@ -18,6 +18,7 @@
 #include "foundation/util/UtilLua.h"
 #include "foundation/util/ZipUtilsLua.h"
 #include "shell/ApplicationHelper.h"
+#include "shell/platform/adapters/AdaptersLua.h"
 #include "shell/platform/windows/WindowsLua.h"
 #include "shell/script/ScriptHelpersLua.h"
 #include "shell/config/ConfigLua.h"
@@ -313,6 +314,7 @@ void Launcher::RegisterLua() {
     registry.Add(&RegisterShellLua);
     registry.Add(&RegisterWindowsLua);
     registry.Add(&RegisterScriptHelpersLua);
+    registry.Add(&RegisterPlatformAdaptersLua);
 }
 
 }  // namespace angler

@@ -14,6 +14,8 @@
 #include "shell/config/VersionFileFormat.h"
 #include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
+#include "shell/platform/adapters/TestcaseRuntime.h"
+#include "shell/platform/wechat/WXUtility.h"
 #include "shell/platform/windows/WindowsUtils.h"
 #include "shell/script/LocalizeUtil.h"
 #include "shell/script/LuaCache.h"
@@ -37,6 +39,8 @@ void ResetShellForTests() {
     LuaJavaInterface::ResetState();
     WindowsUtils::ResetStatics();
     LocalizeUtil::ResetStatics();
+    WXUtility::ResetStatics();
+    TestcaseRuntime::ResetStatics();
     ResourceLoaderConfig::Reset();
     GameConfig::Reset();
     ResourcesIni::Reset();

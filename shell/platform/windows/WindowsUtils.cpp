@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/Application.h"
+#include "engine/core/AsciiText.h"
 #include "engine/core/Process.h"
 #include "foundation/util/QString.h"
 #include "shell/ApplicationHelper.h"
@@ -31,15 +32,6 @@ std::string Joined(const std::string& program, const std::vector<std::string>& a
     std::string out = program;
     for (const auto& a : arguments) out += " " + a;
     return out;
-}
-
-// Trims the blanks .NET's Trim takes off (ASCII white space and the common Unicode spaces are not
-// expected in this file; ASCII is enough).
-std::string Trim(const std::string& s) {
-    const char* ws = " \t\r\n\v\f";
-    const size_t a = s.find_first_not_of(ws);
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(ws) - a + 1);
 }
 
 engine::ProcessStartInfo StartInfo(const std::string& program, const std::vector<std::string>& arguments) {
@@ -137,7 +129,7 @@ std::string WindowsUtils::ReadChannelFile() {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             if (first && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
             first = false;
-            if (!line.empty()) return Trim(line);
+            if (!line.empty()) return std::string(engine::TrimAscii(line));
         }
         if (in.bad()) throw std::runtime_error("read failed: " + path);
         return {};
