@@ -18,6 +18,7 @@
 #include "shell/platform/wechat/WXUtility.h"
 #include "shell/platform/windows/WindowsUtils.h"
 #include "shell/script/LocalizeUtil.h"
+#include "shell/script/Util.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "shell/script/LuaFileWatcher.h"
@@ -39,6 +40,7 @@ void ResetShellForTests() {
     LuaJavaInterface::ResetState();
     WindowsUtils::ResetStatics();
     LocalizeUtil::ResetStatics();
+    Util::ResetStatics();
     WXUtility::ResetStatics();
     TestcaseRuntime::ResetStatics();
     ResourceLoaderConfig::Reset();

@@ -4,7 +4,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/ui/Image.h"
+#include "shell/script/ComponentExtension.h"
 #include "shell/script/LocalizeUtil.h"
+#include "shell/script/Util.h"
 #include "shell/script/LuaUtil.h"
 #include "shell/script/SceneObjectExtend.h"
 
@@ -142,6 +145,102 @@ void RegisterSceneHelpersLua(engine::lua::Registry& r) {
 #undef ANGLER_EXT
 }
 
+void RegisterUtilHelpersLua(engine::lua::Registry& r) {
+    r.Class<AnalyticsToken>("Util.AnalyticsToken")
+        .Field("appId", &AnalyticsToken::appId)
+        .Field("serverUrl", &AnalyticsToken::serverUrl)
+        .Field("mode", &AnalyticsToken::mode)
+        .Field("timeZone", &AnalyticsToken::timeZone);
+    struct UtilTag {};
+    r.Class<UtilTag>("Util")
+        .Function("is_legal", [](engine::lua::LuaRef v) {
+            auto core = v.LockState();
+            if (!core) return false;
+            lua_State* L = v.State();
+            v.PushRef(L);
+            engine::lua::InstanceHolder* h = engine::lua::ToHolder(L, -1);
+            const bool legal = h != nullptr && h->Get() != nullptr;
+            lua_pop(L, 1);
+            return legal;
+        })
+        .Function("TriggerClickEvent", [](engine::GameObject* g) { Util::TriggerClickEvent(G(g)); })
+        .Function("SetImgMaterialNull",
+                  [](engine::Image* i) { Util::SetImgMaterialNull(i ? engine::Ref<engine::Image>(i) : engine::Ref<engine::Image>{}); })
+        .Function("FileExists", [](std::string p) { return Util::FileExists(p); })
+        .Function("File_WriteAllText", [](std::string p, std::string_view t) { Util::File_WriteAllText(p, t); })
+        .Function("File_ReadAllText", [](std::string p) { return Util::File_ReadAllText(p); })
+        .Function("UpdatePipelineAsset", [](std::string p) { Util::UpdatePipelineAsset(p); })
+        .RawFunction("CreateStringObjDict",
+                     [](lua_State* L) -> int {
+                         lua_newtable(L);
+                         return 1;
+                     })
+        .Function("MakeAnalyticsTokens",
+                  [](std::string appId, std::string server, int32_t mode, std::string zone) {
+                      std::vector<std::shared_ptr<AnalyticsToken>> out;
+                      for (auto& t : Util::MakeAnalyticsTokens(appId, server, mode, zone))
+                          out.push_back(std::make_shared<AnalyticsToken>(std::move(t)));
+                      return out;
+                  })
+        .Function("GetKeyboardHeight", [] { return Util::GetKeyboardHeight(); });
+
+    using C = ComponentExtension;
+    using TF = engine::Transform;
+    struct UtilityTag {};
+    r.Class<UtilityTag>("GameEngine.Utility")
+        .Function("SetParent", [](TF* t, TF* p) { C::UtilitySetParent(t, p); })
+        .Function("FileExists", [](std::string p) { return Util::FileExists(p); });
+
+    struct ExtTag {};
+    auto ext = r.Class<ExtTag>("ComponentExtension");
+    auto tf = r.Class<TF>("Transform");
+    auto go = r.Class<engine::GameObject>("GameObject");
+    ext.Function("GetOrAddComponent", [](engine::GameObject& g, engine::lua::HostClass cls) -> engine::Ref<engine::Component> {
+        if (!cls.info->getComponent) throw engine::lua::LuaArgError(cls.info->name + " is not a component type");
+        if (auto found = cls.info->getComponent(g)) return found;
+        if (!cls.info->addComponent) throw engine::lua::LuaArgError(cls.info->name + " is not a component type scripts can add");
+        return cls.info->addComponent(g);
+    });
+    go.Method("GetOrAddComponent", [](engine::GameObject& g, engine::lua::HostClass cls) -> engine::Ref<engine::Component> {
+        if (!cls.info->getComponent) throw engine::lua::LuaArgError(cls.info->name + " is not a component type");
+        if (auto found = cls.info->getComponent(g)) return found;
+        if (!cls.info->addComponent) throw engine::lua::LuaArgError(cls.info->name + " is not a component type scripts can add");
+        return cls.info->addComponent(g);
+    });
+    ext.Function("InScene", [](engine::GameObject& g) { return C::InScene(g); });
+    go.Method("InScene", [](engine::GameObject& g) { return C::InScene(g); });
+    ext.Function("SetLayerRecursively", [](engine::GameObject& g, int l) { C::SetLayerRecursively(g, l); });
+    go.Method("SetLayerRecursively", [](engine::GameObject& g, int l) { C::SetLayerRecursively(g, l); });
+    ext.Function("ToVector2", [](engine::Vector3 v) { return C::ToVector2(v); });
+    ext.Function("ToVector3", [](engine::Vector2 v, std::optional<float> h) { return C::ToVector3(v, h.value_or(0)); });
+#define ANGLER_TF(name)                                          \
+    ext.Function(#name, [](TF& t, float v) { C::name(t, v); }); \
+    tf.Method(#name, [](TF& t, float v) { C::name(t, v); })
+    ANGLER_TF(SetPositionX);
+    ANGLER_TF(SetPositionY);
+    ANGLER_TF(SetPositionZ);
+    ANGLER_TF(AddPositionX);
+    ANGLER_TF(AddPositionY);
+    ANGLER_TF(AddPositionZ);
+    ANGLER_TF(SetLocalPositionX);
+    ANGLER_TF(SetLocalPositionY);
+    ANGLER_TF(SetLocalPositionZ);
+    ANGLER_TF(AddLocalPositionX);
+    ANGLER_TF(AddLocalPositionY);
+    ANGLER_TF(AddLocalPositionZ);
+    ANGLER_TF(SetLocalScaleX);
+    ANGLER_TF(SetLocalScaleY);
+    ANGLER_TF(SetLocalScaleZ);
+    ANGLER_TF(AddLocalScaleX);
+    ANGLER_TF(AddLocalScaleY);
+    ANGLER_TF(AddLocalScaleZ);
+#undef ANGLER_TF
+    ext.Function("SetLocalScale", [](TF& t, float x, float y, float z) { C::SetLocalScale(t, x, y, z); });
+    tf.Method("SetLocalScale", [](TF& t, float x, float y, float z) { C::SetLocalScale(t, x, y, z); });
+    ext.Function("LookAt2D", [](TF& t, engine::Vector2 p) { C::LookAt2D(t, p); });
+    tf.Method("LookAt2D", [](TF& t, engine::Vector2 p) { C::LookAt2D(t, p); });
+}
+
 }  // namespace
 
 void RegisterScriptHelpersLua(engine::lua::Registry& r) {
@@ -163,6 +262,7 @@ void RegisterScriptHelpersLua(engine::lua::Registry& r) {
         .Property("ChineseTraditional", [] { return 2; });
 
     RegisterSceneHelpersLua(r);
+    RegisterUtilHelpersLua(r);
 }
 
 }  // namespace angler

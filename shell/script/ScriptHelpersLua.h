@@ -1,7 +1,9 @@
 // ScriptHelpersLua: the scripts' small helpers under CS: LocalizeUtil (language as a number,
-// IsManualControl, the conversions) and, with them, the platform adapters' script surfaces that
-// need nothing but the shell. Registration is start-up work on the main thread (Launcher::RegisterLua
-// adds it).
+// IsManualControl, the conversions), LanguageType, LuaUtil and SceneObjectExtend (also as methods
+// of GameObject), Util (with Util.AnalyticsToken), GameEngine.Utility's scene shortcuts and
+// ComponentExtension (also as methods of GameObject and Transform). Object arguments may be nil
+// where the helper treats a missing object. Registration is start-up work on the main thread
+// (Launcher::RegisterLua adds it).
 #pragma once
 
 #include "engine/lua/Lua.h"

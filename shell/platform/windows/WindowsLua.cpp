@@ -226,8 +226,8 @@ void RegisterWindowsLua(engine::lua::Registry& r) {
         .Function("ReadChannelFile", [] { return U::ReadChannelFile(); })
         .Function("RunCommand", [](ArgList args) { U::RunCommand(args.items); })
         .Function("RunProcessCommand", [](std::string program, ArgList args) { U::RunProcessCommand(program, args.items); })
-        .Function("RunUpdateExe", [](std::string p) { U::RunUpdateExe(p); })
-        .Function("RunOtherExe", [](std::string path, std::string p) { U::RunOtherExe(path, p); })
+        .Function("RunUpdateExe", [](ArgList args) { U::RunUpdateExe(args.items); })
+        .Function("RunOtherExe", [](std::string path, ArgList args) { U::RunOtherExe(path, args.items); })
         .Method("OnDispose", [](U& u) { u.OnDispose(); })
         .Method("ResetData", [](U& u) { u.ResetData(); })
         .InstanceProperty("aspectRationController", [](const U& u) { return u.aspectRationController; });

@@ -165,12 +165,39 @@ void WindowsUtils::RunProcessCommand(const std::string& program, const std::vect
     if (r.exitCode == 0) shell_log::Info("[Win] " + Joined(program, arguments) + " 执行成功");
 }
 
-void WindowsUtils::RunUpdateExe(const std::string& parameters) { RunOtherExe(UpdateFileExePath(), parameters); }
+void WindowsUtils::RunUpdateExe(const std::vector<std::string>& arguments) {
+    RunOtherExe(UpdateFileExePath(), arguments);
+}
 
-void WindowsUtils::RunOtherExe(const std::string& path, const std::string& parameters) {
-    // The shell hands the parameters to the program as they are; nothing is run through a
-    // command interpreter, so they cannot name another program.
-    WinNativeAPI::ShellExecute(nullptr, "open", path, parameters, "", 1);
+void WindowsUtils::RunOtherExe(const std::string& path, const std::vector<std::string>& arguments) {
+    // The program is the path alone; the quoted parameters reach it as the vector they came from.
+    WinNativeAPI::ShellExecute(nullptr, "open", path, QuoteArguments(arguments), "", 1);
+}
+
+std::string WindowsUtils::QuoteArguments(const std::vector<std::string>& arguments) {
+    std::string out;
+    for (const auto& a : arguments) {
+        if (!out.empty()) out.push_back(' ');
+        if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) {
+            out += a;
+            continue;
+        }
+        out.push_back('"');
+        size_t slashes = 0;
+        for (char c : a) {
+            if (c == '\\') {
+                ++slashes;
+                continue;
+            }
+            if (c == '"') out.append(slashes * 2 + 1, '\\');
+            else out.append(slashes, '\\');
+            slashes = 0;
+            out.push_back(c);
+        }
+        out.append(slashes * 2, '\\');
+        out.push_back('"');
+    }
+    return out;
 }
 
 void WindowsUtils::Awake() {

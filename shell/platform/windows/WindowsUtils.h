@@ -52,8 +52,13 @@ public:
     static void RunCommand(const std::vector<std::string>& arguments);
     // A failure to start reaches the caller (std::runtime_error); the rest is logged.
     static void RunProcessCommand(const std::string& program, const std::vector<std::string>& arguments);
-    static void RunUpdateExe(const std::string& parameters);
-    static void RunOtherExe(const std::string& path, const std::string& parameters);
+    // The shell takes one parameter text: each argument is quoted by the Windows command-line rules
+    // (QuoteArguments), so the program reads back exactly the vector given.
+    static void RunUpdateExe(const std::vector<std::string>& arguments);
+    static void RunOtherExe(const std::string& path, const std::vector<std::string>& arguments);
+    // Arguments joined by blanks, each quoted when it is empty or holds a blank, a tab or a quote
+    // (backslashes before a quote, and at the end of a quoted argument, doubled; quotes escaped).
+    static std::string QuoteArguments(const std::vector<std::string>& arguments);
 
     void OnInit();
     void OnDispose();

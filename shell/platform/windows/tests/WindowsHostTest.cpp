@@ -271,8 +271,8 @@ TEST_F(WindowsHostTest, ChildProgramsRunWithTheirArgumentsAndBothStreamsDrained)
 }
 
 TEST_F(WindowsHostTest, ShellLaunchesAreOpenVerbWithoutWaiting) {
-    WindowsUtils::RunUpdateExe("--channel a;b");
-    WindowsUtils::RunOtherExe("C:/Tools/other.exe", "-x \"y\"");
+    WindowsUtils::RunUpdateExe({"--channel", "a;b"});
+    WindowsUtils::RunOtherExe("C:/Tools/other.exe", {"-x", "say \"hi\"", "", "C:\\dir\\", "a\\\"b"});
     const auto& calls = w32::Windows::ShellExecuteCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].verb, "open");
@@ -281,7 +281,8 @@ TEST_F(WindowsHostTest, ShellLaunchesAreOpenVerbWithoutWaiting) {
     EXPECT_EQ(calls[0].directory, "");
     EXPECT_EQ(calls[0].showCommand, 1);
     EXPECT_EQ(calls[1].file, "C:/Tools/other.exe");
-    EXPECT_EQ(calls[1].parameters, "-x \"y\"");
+    // Quoted so that the program's own command-line parsing gives back the five arguments.
+    EXPECT_EQ(calls[1].parameters, R"(-x "say \"hi\"" "" C:\dir\ "a\\\"b")");
 }
 
 TEST_F(WindowsHostTest, SetWindowLongGoesByPointerSizeAndTaskBarHidesAndShows) {
