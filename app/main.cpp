@@ -36,6 +36,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
 #include "engine/tween/Tween.h"
+#include "presentation/effects/EffectsLua.h"
 #include "presentation/fishing/FishingRuntimeLua.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
+    // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
+    engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
     angler::ResourceFishPathSource::Install();
     // The Windows player: the engine's game window, and the desktop host the application helper
     // makes on it (title, 2:1 sizing, full-screen mode, close interception, channel file).

@@ -4,8 +4,12 @@
 #include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
+#include "engine/media/MediaPlayer.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
 #include "engine/tween/Tween.h"
 #include "engine/core/Screen.h"
 #include "engine/gallery/Gallery.h"
@@ -29,6 +33,10 @@ void ResetForTests() {
     GallerySaver::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     Debug::SetConsoleEnabled(true);
+    Physics::ResetSettings();
+    LayerMask::ResetNames();
+    Random::InitState(Random::kDefaultSeed);
+    SetMediaBackendFactory(nullptr);
 }
 
 }  // namespace engine

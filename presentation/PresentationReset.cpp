@@ -2,6 +2,7 @@
 
 #include "presentation/fishing/FishingRuntime.h"
 #include "presentation/ui/PhysicUtil.h"
+#include "presentation/ui/SceneObjectAlign.h"
 #include "shell/ShellReset.h"
 
 namespace angler {
@@ -9,6 +10,7 @@ namespace angler {
 void ResetPresentationForTests() {
     FishingRuntime::Clear();
     PhysicUtil::Clear();
+    SceneObjectAlign::Clear();
     ResetShellForTests();
 }
 

@@ -8,7 +8,8 @@
 namespace angler {
 
 // The fish paths read so far, the physics helpers' colliders and result tables (before the shell
-// drops the Lua environment they point into); then the shell and below.
+// drops the Lua environment they point into), the layer rows of SceneObjectAlign; then the shell
+// and below.
 void ResetPresentationForTests();
 
 }  // namespace angler

@@ -22,8 +22,13 @@
 
 namespace engine {
 
-// A 3D collider on an object. Marks a shape for the records below; it has no geometry yet.
-class Collider : public Component {};
+// A 3D collider on an object. The base marks a collider for the records below and carries the
+// trigger flag; the shapes the physics queries see (box, sphere, capsule) derive from it in
+// engine/physics/Colliders.h. A plain Collider has no geometry and is never hit by a query.
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+};
 // A 2D collider on an object (same role as Collider).
 class Collider2D : public Component {};
 // A 2D joint; breakForce is the force above which it breaks (what the raiser compares against).

@@ -2,6 +2,7 @@
 #include "engine/lua/LuaState.h"
 
 #include "engine/lua/EngineLua.h"
+#include "engine/physics/PhysicsLua.h"
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaStack.h"
@@ -91,6 +92,7 @@ LuaState::LuaState() {
     luaL_openlibs(L);
     OpenRuntimeModules(L);
     Registry::Global().Add(&RegisterEngineLua);  // the engine's own classes; others register theirs
+    Registry::Global().Add(&RegisterPhysicsLua);
     Registry::Global().InstallAll(L);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/lua/Lua.h"
+#include "presentation/fishing/FishComponentsLua.h"
 #include "presentation/fishing/FishingRuntime.h"
 
 namespace angler {
@@ -39,6 +40,7 @@ void RegisterFishingLua(engine::lua::Registry& r) {
                 })
         .Method("UnRegisterEvent", [](FishingRuntime& f, std::string tag) { f.UnRegisterEvent(tag); })
         .Field("IsNoRecycle", &FishingRuntime::IsNoRecycle);
+    RegisterFishComponentsLua(r);
 }
 
 }  // namespace angler

@@ -3,6 +3,7 @@
 //   CS.FishingRuntime.Warmup(), CS.FishingRuntime.Clear()
 //   player:SetDuration(t), :Pause(), :Resume(), :SetSpeed(v), :Kill(),
 //   player:RegisterEvent(tag, function(arg) ... end), :UnRegisterEvent(tag), player.IsNoRecycle
+// It registers the fish components too (FishComponentsLua.h).
 // The layer that starts the presentation adds RegisterFishingLua once
 // (engine::lua::Registry::Global().Add) before the Lua states that need it are made.
 #pragma once
