@@ -6,6 +6,7 @@
 
 #include "foundation/timer/ScriptRoutine.h"
 #include "shell/platform/adapters/GalleryWrapper.h"
+#include "shell/platform/adapters/MediaHandler.h"
 #include "shell/platform/adapters/TestcaseRuntime.h"
 #include "shell/platform/ios/SDKNativeAPI.h"
 #include "shell/platform/wechat/WXUtility.h"
@@ -50,6 +51,25 @@ void RegisterPlatformAdaptersLua(engine::lua::Registry& r) {
         .Function("RunLua", [](std::string name) { TestcaseRuntime::RunLua(name); })
         .Function("StartAutoLogin", [] { TestcaseRuntime::StartAutoLogin(); })
         .InstanceProperty("currentStep", [](const TestcaseRuntime& t) { return static_cast<int32_t>(t._currentStep); });
+
+    r.Class<engine::EventVideoPlayer>("EventVideoPlayer")
+        .Base<engine::Component>()
+        .ComponentType()
+        .Method("Raise", [](engine::EventVideoPlayer& p, int32_t code, std::optional<int32_t> error) {
+            p.Raise(code, error.value_or(0));
+        });
+    using M = MediaHandler;
+    auto action = [](const LuaFunction& f) { return f.IsValid() ? M::Action([f] { f.Invoke(); }) : M::Action(); };
+    r.Class<M>("MediaHandler")
+        .Base<engine::Component>()
+        .ComponentType()
+        .Method("OnReadyToPlay", [action](M& m, LuaFunction f) { m.OnReadyToPlay(action(f)); })
+        .Method("OnFirstFrameReady", [action](M& m, LuaFunction f) { m.OnFirstFrameReady(action(f)); })
+        .Method("OnStarted", [action](M& m, LuaFunction f) { m.OnStarted(action(f)); })
+        .Method("OnClosing", [action](M& m, LuaFunction f) { m.OnClosing(action(f)); })
+        .Method("OnError", [action](M& m, LuaFunction f) { m.OnError(action(f)); })
+        .Method("OnFinished", [action](M& m, LuaFunction f) { m.OnFinished(action(f)); })
+        .Method("ReleaseHandler", [](M& m) { m.ReleaseHandler(); });
 
     RegisterSDKNativeAPILua(r);
 }

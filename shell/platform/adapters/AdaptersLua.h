@@ -1,5 +1,6 @@
 // AdaptersLua: the platform adapters for scripts: CS.WXUtility (GetTexture, UrlEncode, the three
-// addresses), CS.GalleryWrapper, CS.TestcaseRuntime (a component) and CS.SDKNativeAPI.
+// addresses), CS.GalleryWrapper, CS.TestcaseRuntime and CS.MediaHandler (components), CS.EventVideoPlayer
+// (the player it listens to) and CS.SDKNativeAPI.
 // Textures reach scripts as CS.Texture2D, which the resource layer registers.
 // Registration is start-up work on the main thread (Launcher::RegisterLua adds it).
 #pragma once

@@ -15,6 +15,7 @@
 #include "shell/config/ResourceLoaderConfig.h"
 #include "shell/platform/adapters/AdaptersLua.h"
 #include "shell/platform/adapters/GalleryWrapper.h"
+#include "shell/platform/adapters/MediaHandler.h"
 #include "shell/platform/adapters/TestcaseRuntime.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "testing/LogCapture.h"
@@ -175,6 +176,47 @@ TEST_F(SDKNativeAPITest, MembersAnswerTheirFixedValues) {
         {"return select('#', CS.SDKNativeAPI.initWeChatSDK('a', 'b', 'c', 'd', 'e'))", "0"},
         {"return CS.WXUtility.UrlEncode('a b+')", "a%20b%2B"},
     });
+}
+
+}  // namespace
+}  // namespace angler
+
+namespace angler {
+namespace {
+
+class MediaHandlerTest : public ::testing::Test {
+protected:
+    test::SteppedPlayer sp;
+    test::ResetScope reset{&ResetShellForTests};
+};
+
+TEST_F(MediaHandlerTest, EventCodesSelectTheCallbacksUntilReleased) {
+    auto go = engine::GameObject::Create("video");
+    auto player = go->AddComponent<engine::EventVideoPlayer>();
+    auto handler = go->AddComponent<MediaHandler>();
+    std::string seen;
+    handler->OnReadyToPlay([&] { seen += "ready,"; });
+    handler->OnStarted([&] { seen += "started,"; });
+    handler->OnFirstFrameReady([&] { seen += "first,"; });
+    handler->OnFinished([&] { seen += "finished,"; });
+    handler->OnClosing([&] { seen += "closing,"; });
+    handler->OnError([&] { seen += "error,"; });
+    for (int code : {1, 2, 3, 4, 5, 6, 0, 7, -1}) player->Raise(code, 99);
+    EXPECT_EQ(seen, "ready,started,first,finished,closing,error,");
+    handler->ReleaseHandler();
+    EXPECT_EQ(player->events().Count(), 0);
+    player->Raise(1);
+    EXPECT_EQ(seen, "ready,started,first,finished,closing,error,");
+
+    // No player on the object: the setters keep nothing.
+    auto bare = engine::GameObject::Create("bare")->AddComponent<MediaHandler>();
+    bare->OnStarted([&] { seen += "x"; });
+    EXPECT_FALSE(bare->_OnStarted);
+    // Destroying the handler stops its listening.
+    auto other = go->AddComponent<MediaHandler>();
+    EXPECT_EQ(player->events().Count(), 1);
+    engine::Object::DestroyImmediate(other.As<engine::Object>());
+    EXPECT_EQ(player->events().Count(), 0);
 }
 
 }  // namespace
