@@ -3,6 +3,7 @@
 // (the player it listens to) and CS.SDKNativeAPI.
 // Textures reach scripts as CS.Texture2D, which the resource layer registers.
 // Registration is start-up work on the main thread (Launcher::RegisterLua adds it).
+// Does not: register CS.Texture2D itself.
 #pragma once
 
 #include "engine/lua/Lua.h"
