@@ -50,6 +50,7 @@
 #include "engine/core/Screen.h"
 #include "engine/win32/Window.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "timeline/TimelineLua.h"
 
 namespace {
 
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
     // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
+    // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
+    angler::InstallTimelineLua();
     angler::ResourceFishPathSource::Install();
     // The Windows player: the engine's game window, and the desktop host the application helper
     // makes on it (title, 2:1 sizing, full-screen mode, close interception, channel file).

@@ -1,6 +1,7 @@
-// Screen and Input state of the headless player.
+// Screen and Input: the stored screen size and state, and the key state.
 #include "engine/core/Screen.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/Player.h"
@@ -9,8 +10,8 @@
 namespace engine {
 namespace {
 struct ScreenState {
-    int width = 1280;
-    int height = 720;
+    int width = 1920;
+    int height = 1080;
     bool fullScreen = false;
     Resolution monitor{1920, 1080};
     std::vector<Screen::Request> requests;
@@ -36,11 +37,16 @@ void Screen::SetFullScreen(bool fullScreen) { S().fullScreen = fullScreen; }
 Resolution Screen::currentResolution() { return S().monitor; }
 void Screen::SetCurrentResolution(Resolution monitor) { S().monitor = monitor; }
 
+void Screen::SetResolution(int width, int height) {
+    SetResolution(width, height, S().fullScreen ? FullScreenMode::FullScreenWindow : FullScreenMode::Windowed);
+}
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     SetResolution(width, height, fullScreen ? FullScreenMode::FullScreenWindow : FullScreenMode::Windowed);
 }
 void Screen::SetResolution(int width, int height, FullScreenMode mode) {
     auto& s = S();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
     s.requests.push_back({width, height, mode});
     s.width = width;
     s.height = height;

@@ -1,9 +1,12 @@
-// Screen and Input: the player window's size, full-screen flag and monitor resolution, and the
-// keyboard's key state, as the host (the player program or a test) sets them. A resolution request
-// (SetResolution) takes effect at once and is recorded, so callers and tests can read both what was
-// asked and what the screen now is. A key goes down through Input::SetKey; GetKeyDown is true only
-// in the frame in which it went down (the next frame when set between frames).
-// Main thread only. Does not: open a window, read a real keyboard, or scale anything to the size.
+// Screen and Input: the size in pixels of the headless player's screen (1920 x 1080 windowed until
+// set), read by the parts that lay things out against it, with its full-screen flag and the
+// monitor's resolution (1920 x 1080), and the keyboard's key state, as the host (the player program
+// or a test) sets them. A resolution request (SetResolution) takes effect at once (sizes below 1
+// are taken as 1) and is recorded, so callers and tests can read both what was asked and what the
+// screen now is. A key goes down through Input::SetKey; GetKeyDown is true only in the frame in
+// which it went down (the next frame when set between frames).
+// Main thread only. Does not: open a window, report a DPI or orientation changes, read a real
+// keyboard, or scale anything to the size.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +38,13 @@ public:
         FullScreenMode mode;
         bool operator==(const Request&) const = default;
     };
+    // Keeps the current full-screen flag.
+    static void SetResolution(int width, int height);
     static void SetResolution(int width, int height, bool fullScreen);
     static void SetResolution(int width, int height, FullScreenMode mode);
     static const std::vector<Request>& requests();
 
-    // Back to 1280 x 720 windowed on a 1920 x 1080 monitor, no requests (tests, player reset).
+    // Back to 1920 x 1080 windowed on a 1920 x 1080 monitor, no requests (tests).
     static void Reset();
 };
 

@@ -2,11 +2,13 @@
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); a float
 -- on the water is played by a Lua component table (vmx.float); at the fourth second, the fish having
 -- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
--- preloaded; after five seconds (or the AppConfig JSON's "play" seconds) it quits.
+-- preloaded; a timeline dips a bobber and signals a bite into the script (vmx.show); after five
+-- seconds (or the AppConfig JSON's "play" seconds) it quits.
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
 local float = require 'vmx.float'
+local show = require 'vmx.show'
 
 local seconds = 0
 local runFor = 5
@@ -35,6 +37,7 @@ function main()
     end)
     print('[game] ' .. pond.start() .. ' fish in the water')
     float.cast()
+    show.play()
 end
 
 local function switchToTheShore()
