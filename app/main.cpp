@@ -4,14 +4,19 @@
 // fixed number of frames of a fixed dt) until the game quits.
 //
 //   angler --package DIR [--frames N --dt S] [--platform android|windows]
-//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats] [ARG...]
+//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]
+//          [--capture FILE.png [--screen WxH]] [ARG...]
 //
 // --package-load-types answers every resource file's load type from the package itself (0 when the
 // file is in the package, else -1) until an update path answers them; without it they answer -1.
 // Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
 // the Windows player). --frame-stats prints one line on standard output once the frames are over:
 // "frame-stats: frames=N wall_median_ms=X wall_p95_ms=X wall_worst_ms=X cpu_median_ms=X cpu_p95_ms=X
-// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep. Exit codes:
+// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep.
+// --capture draws the last frame (after the last of N frames, or the frame in which the game asked
+// to quit) with the current render pipeline into a screen of --screen pixels (default 1920x1080)
+// and writes it as a PNG when the program ends; a run whose cameras drew nothing, or a file that
+// cannot be written, is one line on stderr and exit 1. Exit codes:
 // 0 normal end, 1 the package cannot boot (missing or broken package, no startup script,
 // undecipherable or failing startup script), 2 bad usage. Option values are read whole and in range
 // (a bad one is one line on stderr); the package is checked before its persistent and data folders
@@ -35,9 +40,14 @@
 #include "engine/core/Player.h"
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
+#include "engine/render/RenderPipelineManager.h"
+#include "engine/render/RenderSettings.h"
+#include "foundation/util/AtomicFile.h"
 #include "engine/tween/Tween.h"
 #include "presentation/effects/EffectsLua.h"
 #include "presentation/fishing/FishingRuntimeLua.h"
+#include "presentation/ui/WidgetsLua.h"
+#include "presentation/video/VideoLua.h"
 #include "presentation/ui/PhysicUtil.h"
 #include "presentation/ui/UI.h"
 #include "render/PipelineAssetManager.h"
@@ -57,7 +67,7 @@ namespace {
 const char* kUsage =
     "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
     "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]\n"
-    "              [ARG...]\n";
+    "              [--capture FILE.png [--screen WxH]] [ARG...]\n";
 
 struct Options {
     std::string package;
@@ -68,6 +78,9 @@ struct Options {
     std::string persistent, data;
     bool packageLoadTypes = false;
     bool frameStats = false;
+    std::string capture;
+    int screenW = 1920, screenH = 1080;
+    bool screenSet = false;
     std::vector<std::string> extra;
 };
 
@@ -125,6 +138,15 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.packageLoadTypes = true;
         } else if (a == "--frame-stats") {
             o.frameStats = true;
+        } else if (a == "--capture") {
+            if (!value(o.capture) || o.capture.size() <= 4 || o.capture.compare(o.capture.size() - 4, 4, ".png") != 0)
+                return "--capture needs a file name ending in .png";
+        } else if (a == "--screen") {
+            const auto x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !ParseCount(v.substr(0, x), o.screenW) || !ParseCount(v.substr(x + 1), o.screenH) ||
+                o.screenW < 1 || o.screenH < 1 || o.screenW > 8192 || o.screenH > 8192)
+                return "--screen needs WIDTHxHEIGHT, each from 1 to 8192";
+            o.screenSet = true;
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else if (a.rfind("--", 0) == 0) {
@@ -134,6 +156,7 @@ std::string Parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.package.empty()) return "--package DIR is required";
+    if (o.screenSet && o.capture.empty()) return "--screen is for --capture";
     return {};
 }
 
@@ -203,10 +226,12 @@ int main(int argc, char** argv) {
     angler::InstallBundleDownloadServices();
     // Fish paths: CS.FishingRuntime for the scripts, its path bundle read through the resource loader.
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
-    // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
+    // Effects, interface widgets and the video layer, with the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
     // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
     angler::InstallTimelineLua();
+    engine::lua::Registry::Global().Add(&angler::RegisterWidgetsLua);
+    engine::lua::Registry::Global().Add(&angler::RegisterVideoLua);
     angler::ResourceFishPathSource::Install();
     // The Windows player: the engine's game window, and the desktop host the application helper
     // makes on it (title, 2:1 sizing, full-screen mode, close interception, channel file).
@@ -249,6 +274,12 @@ int main(int argc, char** argv) {
         return true;
     };
 
+    // The capture draws once, the last frame: the pixels cost far more than a headless frame.
+    const bool capture = !o.capture.empty();
+    if (capture) {
+        engine::Screen::SetResolution(o.screenW, o.screenH);
+        engine::RenderPipelineManager::SetRecording(false);
+    }
     engine::FrameStats stats;
     if (o.frames >= 0) {
         for (int i = 0; i < o.frames && !engine::Application::quitRequested(); ++i) {
@@ -257,6 +288,7 @@ int main(int argc, char** argv) {
             stats.EndFrame();
             if (!afterFrame()) break;
         }
+        if (capture) engine::RenderPipelineManager::RenderFrame();
         player.Shutdown();
         if (exitCode == 0) exitCode = engine::Application::exitCode();
     } else {
@@ -269,8 +301,28 @@ int main(int argc, char** argv) {
                 if (ok) stats.BeginFrame();
                 return ok;
             },
-            [&] { stats.EndFrame(); });
+            [&] {
+                stats.EndFrame();
+                if (capture && engine::Application::quitRequested()) engine::RenderPipelineManager::RenderFrame();
+            });
         exitCode = ok ? code : 1;
+    }
+    if (capture) {
+        std::string error;
+        std::vector<uint8_t> png;
+        if (engine::RenderPipelineManager::framesRendered() == 0) {
+            error = "no frame was drawn (no pipeline asset selected, or the run ended before the game quit)";
+        } else if (std::string why = engine::RenderPipelineManager::backBuffer().EncodePng(&png); !why.empty()) {
+            error = why;
+        } else if (auto failed = angler::AtomicFile::Write(o.capture, std::span<const uint8_t>(png))) {
+            error = *failed;
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "angler: --capture %s: %s\n", o.capture.c_str(), error.c_str());
+            if (exitCode == 0) exitCode = 1;
+        } else {
+            std::printf("angler: captured a %dx%d frame to %s\n", o.screenW, o.screenH, o.capture.c_str());
+        }
     }
     std::printf("angler: stopped after %lld frames, exit %d\n", static_cast<long long>(frame), exitCode);
     if (o.frameStats) std::printf("%s\n", stats.Line().c_str());

@@ -11,6 +11,9 @@
 #include "engine/media/MediaPlayer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/RenderPipelineManager.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/gallery/Gallery.h"
 #include "engine/win32/Shell.h"
@@ -32,6 +35,11 @@ void ResetForTests() {
     ScreenCapture::Reset();
     GallerySaver::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
+    RenderPipelineManager::Reset();  // back buffer, last frame, temporary targets, texture images
+    RenderSettings::Reset();
+    GraphicsSettings::Reset();
+    CommandBufferPool::ResetForTests();
+    GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
     Physics::ResetSettings();
     LayerMask::ResetNames();

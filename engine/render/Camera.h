@@ -1,7 +1,7 @@
 // Camera: the scene side of a camera: enabled flag, depth, culling mask (a bit per layer), clear
 // flags and background colour, render type (a base camera draws the scene and then its overlay
 // stack; an overlay camera draws over a base camera and has no stack of its own), the ordered
-// overlay stack, a target texture slot, and the projection values (orthographic or perspective)
+// overlay stack, the viewport rectangle, a target texture slot, and the projection values (orthographic or perspective)
 // with the view and projection matrices they give.
 // allCameras() lists the enabled cameras on active objects in the order they were enabled;
 // main() is the first of them tagged "MainCamera". The stack keeps whatever is put in it, in order;
@@ -61,6 +61,11 @@ public:
     int IndexInStack(const Ref<Camera>& overlay) const;  // -1 when absent
     std::vector<Ref<Camera>> activeStack() const;
 
+    // The viewport in normalised screen coordinates (x, y, width, height): (0, 0, 1, 1) is the whole
+    // screen. Kept as given (a shake may move it off the screen's edge).
+    Rect rect() const { return rect_; }
+    void SetRect(Rect r) { rect_ = r; }
+
     Ref<RenderTexture> targetTexture() const { return target_; }
     void SetTargetTexture(const Ref<RenderTexture>& t) { target_ = t; }
 
@@ -82,6 +87,15 @@ public:
     // World to camera space (camera space looks down -z) and the projection of the values above.
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 projectionMatrix() const;
+    // What the render pipeline culls with: projection x world-to-camera unless set; a set one stays
+    // until ResetCullingMatrix.
+    Matrix4x4 cullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4& m) {
+        culling_ = m;
+        customCulling_ = true;
+    }
+    void ResetCullingMatrix() { customCulling_ = false; }
+    bool hasCustomCullingMatrix() const { return customCulling_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -100,6 +114,9 @@ private:
     float near_ = 0.3f;
     float far_ = 1000;
     float aspect_ = 0;
+    Matrix4x4 culling_;
+    bool customCulling_ = false;
+    Rect rect_{0, 0, 1, 1};
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // LineRenderer: a polyline through a list of points with a width at each end, the scene side of the
 // engine's line renderer (lasers, lightning). The points are kept as given, in world space unless
 // useWorldSpace is off (then in the object's local space); the widths and colours are plain values
-// the drawing side reads. Enabling is the component's own flag.
+// the drawing side reads. A Renderer: materials and sorting as every renderer has them; enabling is
+// the component's own flag.
 // Main thread only. Headless: nothing is drawn here; does not simplify, smooth or bake a mesh.
 #pragma once
 
@@ -10,10 +11,11 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
-class LineRenderer : public Component {
+class LineRenderer : public Renderer {
 public:
     bool useWorldSpace = true;
     bool loop = false;

@@ -3,19 +3,21 @@
 // enabled and interactable. The event is shared (std::shared_ptr) so a script's handle on it stays
 // safe when the button goes.
 // Main thread only, like every component.
-// Does not: track pointer state, transitions or navigation; the event system calls Press on a click.
+// Does not: track pointer state, transitions or navigation; the event system's click and submit
+// reach Press through the handler interfaces.
 #pragma once
 
 #include <memory>
 
 #include "engine/core/Object.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UIEvent.h"
 
 namespace engine {
 
 class RectTransform;
 
-class Button final : public Component {
+class Button final : public Component, public IPointerClickHandler, public ISubmitHandler {
 public:
     using ButtonClickedEvent = UIEvent<>;
 
@@ -30,6 +32,9 @@ public:
 
     // Answers whether the click was taken.
     bool Press();
+    // The event system's click and submit (engine/ui/EventSystem.h) both press.
+    void OnPointerClick(PointerEventData&) override { Press(); }
+    void OnSubmit(BaseEventData&) override { Press(); }
 
     void Awake() override;
 

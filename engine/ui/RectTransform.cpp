@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Guard.h"
+
 namespace engine {
 
 namespace {
@@ -68,13 +70,24 @@ void RectTransform::KeepAnchoredPositions(F change) {
     std::vector<Ref<RectTransform>> below;
     if (Transform* t = transform().get()) CollectBelow(t, below);
     std::vector<Vector2> kept;
+    std::vector<Vector2> sizes;
     kept.reserve(below.size());
-    for (auto& rt : below) kept.push_back(rt->anchoredPosition());
+    sizes.reserve(below.size());
+    for (auto& rt : below) {
+        kept.push_back(rt->anchoredPosition());
+        sizes.push_back(rt->rect().size());
+    }
     Vector2 own = anchoredPosition();
+    Vector2 ownSize = rect().size();
     change();
     SetAnchoredPosition(own);
     for (size_t i = 0; i < below.size(); ++i) {
         if (RectTransform* rt = below[i].get()) rt->SetAnchoredPosition(kept[i]);
+    }
+    if (!(rect().size() == ownSize)) NotifyDimensionsChanged();
+    for (size_t i = 0; i < below.size(); ++i) {
+        RectTransform* rt = below[i].get();
+        if (rt && !(rt->rect().size() == sizes[i])) rt->NotifyDimensionsChanged();
     }
 }
 
@@ -98,6 +111,19 @@ void RectTransform::SetOffsetMax(Vector2 v) {
     Vector2 pos = anchoredPosition() + Mul(offset, pivot_);
     SetSizeDelta(sizeDelta_ + offset);
     SetAnchoredPosition(pos);
+}
+
+void RectTransform::NotifyDimensionsChanged() {
+    GameObject* go = gameObject().get();
+    if (!go) return;
+    std::vector<Ref<Component>> components = go->components();
+    for (const auto& ref : components) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (auto* receiver = dynamic_cast<RectTransformDimensionsReceiver*>(c)) {
+            Guarded("[UI] OnRectTransformDimensionsChange", [receiver] { receiver->OnRectTransformDimensionsChange(); });
+        }
+    }
 }
 
 std::array<Vector3, 4> RectTransform::GetLocalCorners() const {

@@ -10,7 +10,8 @@
 // so moving the Transform moves the layout and the other way round. A parent without a
 // RectTransform counts as a zero-size rectangle at its origin. Changing a rectangle (size, anchors,
 // pivot, offsets) keeps the anchored position of this object and of every RectTransform below it,
-// as a layout would, by moving their Transforms.
+// as a layout would, by moving their Transforms, and tells each rectangle whose size changed
+// (RectTransformDimensionsReceiver).
 // Main thread only, like every component.
 // Does not: run layout groups, fit content, size a canvas to the screen, or replace the object's
 // Transform (GetComponent<Transform> still answers the Transform).
@@ -22,6 +23,13 @@
 #include "engine/core/Object.h"
 
 namespace engine {
+
+// A component that also derives from this hears when its object's rectangle changes size.
+class RectTransformDimensionsReceiver {
+public:
+    virtual ~RectTransformDimensionsReceiver() = default;
+    virtual void OnRectTransformDimensionsChange() = 0;
+};
 
 class RectTransform final : public Component {
 public:
@@ -53,6 +61,11 @@ public:
     // object's own space (z 0); world: through its Transform.
     std::array<Vector3, 4> GetLocalCorners() const;
     std::array<Vector3, 4> GetWorldCorners() const;
+
+    // Tells the active, enabled RectTransformDimensionsReceivers of this object (each guarded) that
+    // the rectangle's size changed; the setters above call it for every rectangle whose size they
+    // change (this one and any below it).
+    void NotifyDimensionsChanged();
 
 private:
     // The parent's rectangle (zero without a parent RectTransform).

@@ -2,6 +2,7 @@
 #include "presentation/effects/EffectsLua.h"
 
 #include <functional>
+#include <memory>
 
 #include "engine/lua/EffectKindsLua.h"
 #include "engine/lua/Lua.h"
@@ -9,6 +10,8 @@
 #include "presentation/effects/Laser2D.h"
 #include "presentation/effects/LightningChain.h"
 #include "presentation/effects/ParticleTimeControl.h"
+#include "presentation/effects/ShakeEvent.h"
+#include "presentation/effects/ShakeScreen.h"
 
 namespace angler {
 
@@ -46,6 +49,30 @@ void RegisterEffectsLua(engine::lua::Registry& r) {
         .Field("duration", &ParticleTimeControl::duration)
         .Field("startOnBegin", &ParticleTimeControl::startOnBegin)
         .Field("time", &ParticleTimeControl::time);
+
+    r.Class<ShakeEvent>("ShakeEvent")
+        .Base<engine::Component>()
+        .ComponentType()
+        .Method("Shake", &ShakeEvent::Shake)
+        .Field("isShakeCamera", &ShakeEvent::isShakeCamera)
+        .Field("_shakeTime", &ShakeEvent::_shakeTime)
+        .Field("_fps", &ShakeEvent::_fps)
+        .Field("_frameTime", &ShakeEvent::_frameTime)
+        .Field("_shakeDelta", &ShakeEvent::_shakeDelta);
+
+    r.Class<ShakeParam>("ShakeParam")
+        .Function("New", [] { return std::make_shared<ShakeParam>(); })
+        .Field("delay", &ShakeParam::delay)
+        .Field("duration", &ShakeParam::duration)
+        .Field("times", &ShakeParam::times)
+        .Field("range", &ShakeParam::range);
+
+    r.Class<ShakeScreen>("ShakeScreen")
+        .Base<engine::Component>()
+        .ComponentType()
+        .Method("Shake", &ShakeScreen::Shake)
+        .Field("shakes", &ShakeScreen::shakes)
+        .Field("shakeObj", &ShakeScreen::shakeObj);
 }
 
 }  // namespace angler

@@ -4,6 +4,9 @@
 //   CS.LightningChain: detail, displacement, StartPosition, EndPostion, yOffset, interval, num
 //   CS.ParticleTimeControl: PlayParticle(), Restart(), OnComplete(function() end); duration,
 //     startOnBegin, time
+//   CS.ShakeEvent: Shake(); _shakeTime, _fps, _frameTime, _shakeDelta, isShakeCamera
+//   CS.ShakeParam.New() (delay, duration, times, range) and CS.ShakeScreen: Shake(); shakes (a
+//     list of ShakeParam), shakeObj
 // with the engine kinds they stand on (engine/lua/EffectKindsLua.h). The layer that starts the
 // presentation adds RegisterEffectsLua once (engine::lua::Registry::Global().Add) before the Lua
 // states that need it are made.

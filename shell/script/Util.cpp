@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/Application.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "foundation/util/AtomicFile.h"
 #include "foundation/util/PathUtility.h"
 #include "foundation/util/WholeFile.h"
@@ -26,11 +26,12 @@ State& S() {
 bool Util::is_legal(const engine::Object* obj) { return obj != nullptr && obj->alive(); }
 
 void Util::TriggerClickEvent(const engine::Ref<engine::GameObject>& obj) {
-    engine::GameObject* g = obj.get();
-    if (!g) return;
-    for (auto& button : g->GetComponents<engine::Button>()) {
-        if (engine::Button* b = button.get()) b->Press();
-    }
+    if (!obj) return;
+    // A fresh pointer event, as the current event system would make for a click; the object's own
+    // click handlers only (Execute, not ExecuteHierarchy: its parents' are not called).
+    engine::PointerEventData data;
+    engine::ExecuteEvents::Execute<engine::IPointerClickHandler, engine::PointerEventData>(
+        obj, data, &engine::ExecuteEvents::pointerClickHandler);
 }
 
 void Util::SetImgMaterialNull(const engine::Ref<engine::Image>& image) {

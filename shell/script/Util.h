@@ -2,8 +2,8 @@
 // image's material reset, whole-file text reads and writes, the render-pipeline switch by asset
 // path, the analytics component's token records, and the height of Android's soft keyboard.
 //
-// TriggerClickEvent runs the click handlers of the object's own components (its Buttons' Press:
-// the stand-in engine's only pointer-click handlers), never those of its parents. The pipeline
+// TriggerClickEvent runs the pointer-click handlers of the object's own components with a new
+// pointer event (engine/ui/EventSystem.h), never those of its parents. The pipeline
 // switch is a slot the render layer fills; until then it does nothing. The keyboard height is 0
 // wherever the Android player or its soft-input dialog is unknown, which on this build is
 // everywhere: the Java stand-in hands out no engine player object.

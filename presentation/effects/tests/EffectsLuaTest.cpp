@@ -8,6 +8,7 @@
 
 #include "engine/lua/Lua.h"
 #include "engine/render/Light2D.h"
+#include "engine/tween/Tween.h"
 #include "presentation/PresentationReset.h"
 #include "presentation/effects/Laser2D.h"
 #include "presentation/effects/LightningChain.h"
@@ -21,6 +22,7 @@ namespace {
 class EffectsLuaTest : public test::LuaTest {
 protected:
     void SetUp() override {
+        engine::Tweens::AttachTo(sp.player());
         engine::lua::Registry::Global().Add(&RegisterEffectsLua);
         lua_ = std::make_unique<engine::lua::LuaState>();
     }
@@ -54,6 +56,17 @@ TEST_F(EffectsLuaTest, ScriptsBuildAndDriveTheEffects) {
         timed.duration = 0.5
         calls = 0
         timed:OnComplete(function() calls = calls + 1 end)
+        local bg = CS.GameObject.New('bg_root')
+        bg.transform.localScale = {x = 2, y = 2, z = 2}
+        local step = CS.ShakeParam.New()
+        step.duration = 0.5
+        step.range = 10
+        shaker = CS.GameObject.New('shaker'):AddComponent(CS.ShakeScreen)
+        shaker.shakes = {step}
+        shaker:Shake()
+        cameraShake = CS.GameObject.New('camshake'):AddComponent(CS.ShakeEvent)
+        cameraShake._shakeTime = 0.5
+        cameraShake:Shake()
     )lua");
     sp.Step(4);
     ExpectEach({
@@ -62,6 +75,9 @@ TEST_F(EffectsLuaTest, ScriptsBuildAndDriveTheEffects) {
         {"return calls", "2"},
         {"return laser.circleVertices", "6"},
         {"return CS.GameObject.Find('fx'):GetComponent(CS.ParticleSystem).isPlaying", "true"},
+        {"return shaker.shakeObj.name", "bg_root"},
+        {"return shaker.shakes[1].range", "10.0"},
+        {"return cameraShake.isShakeCamera", "false"},  // half a second: over
     });
     auto beam = engine::GameObject::Find("beam");
     ASSERT_TRUE(beam);

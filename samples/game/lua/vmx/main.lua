@@ -1,14 +1,18 @@
 -- The sample game: loads its assets from the game folder's bundles through CS.ResourceLoader and
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); a float
--- on the water is played by a Lua component table (vmx.float); at the fourth second, the fish having
+-- on the water is played by a Lua component table (vmx.float); a fight between two fish shows a life
+-- bar and a lightning chain (vmx.fight); at the fourth second, the fish having
 -- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
 -- preloaded; a timeline dips a bobber and signals a bite into the script (vmx.show); after five
--- seconds (or the AppConfig JSON's "play" seconds) it quits.
+-- seconds (or the AppConfig JSON's "play" seconds) it quits. Its cameras look at the lake
+-- (vmx.view), which `angler --capture` saves as a picture.
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
 local float = require 'vmx.float'
 local show = require 'vmx.show'
+local view = require 'vmx.view'
+local fight = require 'vmx.fight'
 
 local seconds = 0
 local runFor = 5
@@ -38,6 +42,12 @@ function main()
     print('[game] ' .. pond.start() .. ' fish in the water')
     float.cast()
     show.play()
+    view.build()
+    fight.start()
+end
+
+function OnLuaUpdate(dt)
+    view.update(dt)
 end
 
 local function switchToTheShore()
@@ -60,6 +70,7 @@ end
 function OnLuaUpdateSecond(elapsed)
     seconds = seconds + 1
     print(string.format('[game] second %d: %s (%.2f s)', seconds, lake.weather(seconds), elapsed))
+    fight.report()
     if seconds == 4 then switchToTheShore() end
     if seconds == runFor then
         print('[game] ' .. runFor .. ' seconds on the lake; quitting')
