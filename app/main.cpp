@@ -21,6 +21,8 @@
 // undecipherable or failing startup script), 2 bad usage. Option values are read whole and in range
 // (a bad one is one line on stderr); the package is checked before its persistent and data folders
 // are made, so a folder that cannot boot is left as it was.
+// With --platform windows the program also creates the engine's game window in the Win32 stand-in
+// and installs the Windows desktop host (shell/platform/windows/WindowsUtils.h).
 // Does not: lay out packages (tools/respack does), serve resources.
 #include <charconv>
 #include <climits>
@@ -55,6 +57,9 @@
 #include "shell/Launcher.h"
 #include "version/BundleResourceDownloadMan.h"
 #include "shell/LauncherPackage.h"
+#include "shell/platform/windows/WindowsUtils.h"
+#include "engine/core/Screen.h"
+#include "engine/win32/Window.h"
 #include "shell/config/ResourceLoaderConfig.h"
 #include "timeline/TimelineLua.h"
 
@@ -231,6 +236,17 @@ int main(int argc, char** argv) {
     engine::lua::Registry::Global().Add(&angler::RegisterWidgetsLua);
     engine::lua::Registry::Global().Add(&angler::RegisterVideoLua);
     angler::ResourceFishPathSource::Install();
+    // The Windows player: the engine's game window, and the desktop host the application helper
+    // makes on it (title, 2:1 sizing, full-screen mode, close interception, channel file).
+    if (o.platform == engine::RuntimePlatform::WindowsPlayer) {
+        engine::win32::WindowDesc window;
+        window.className = "AnglerPlayerWindow";
+        window.title = "angler";
+        window.rect = {0, 0, engine::Screen::width() + window.borderLeft + window.borderRight,
+                       engine::Screen::height() + window.borderTop + window.borderBottom};
+        engine::win32::Windows::CreateEngineWindow(window);
+        angler::InstallWindowsHost();
+    }
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.
     if (o.packageLoadTypes) angler::InstallPackageLoadTypes();

@@ -15,7 +15,9 @@
 #include "engine/render/RenderPipelineManager.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
+#include "engine/gallery/Gallery.h"
 #include "engine/win32/Shell.h"
+#include "engine/win32/Window.h"
 
 namespace engine {
 
@@ -27,11 +29,15 @@ void ResetForTests() {
     android::SetJavaRuntime(nullptr);
     android::JavaMessages::Reset();
     win32::ShellFake::Reset();
+    win32::Windows::Reset();
+    Screen::Reset();
+    Input::Reset();
+    ScreenCapture::Reset();
+    GallerySaver::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
     RenderPipelineManager::Reset();  // back buffer, last frame, temporary targets, texture images
     RenderSettings::Reset();
     GraphicsSettings::Reset();
-    Screen::Reset();
     CommandBufferPool::ResetForTests();
     GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);

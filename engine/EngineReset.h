@@ -12,10 +12,12 @@ namespace engine {
 
 // Built-in assets, registered scenes, the loaded preferences (read again from the file on next
 // use), tweens and their settings, the Java runtime (the null one again) and its message queue, the
-// Windows shell fake's records, shader warm-up counts, the render pipeline's state (back buffer,
-// temporary targets, command lists, global shader properties, render and graphics settings, screen
-// size), console output on, the physics query settings and the layer names, the shared random
-// stream at its default seed, the media player seam back to the null backend.
+// Windows shell fake's records, the Win32 window stand-in (windows, records, kill handler), the
+// screen (size, full-screen flag, monitor, requests) and key state, the screen capture source and
+// the gallery plug-in's records, shader warm-up counts, the render pipeline's state (back buffer,
+// temporary targets, command lists, global shader properties, render and graphics settings),
+// console output on, the physics query settings and the layer names, the shared random stream at
+// its default seed, the media player seam back to the null backend.
 void ResetForTests();
 
 }  // namespace engine

@@ -161,6 +161,11 @@ void ApplicationHelper::Awake() {
         androidUtil_ = go->GetComponent<AndroidUtil>();
         if (!androidUtil_) androidUtil_ = go->AddComponent<AndroidUtil>();
     }
+    const auto platform = engine::Application::platform();
+    if ((platform == engine::RuntimePlatform::WindowsPlayer || platform == engine::RuntimePlatform::WindowsEditor) &&
+        !windowsUtils && S().windows.create) {
+        windowsUtils = S().windows.create(gameObject());
+    }
     engine::Tweens::SetLogBehaviour(engine::TweenLogBehaviour::ErrorsOnly);
     engine::Tweens::SetTweensCapacity(2000, 500);
     lowMemoryId_ = engine::Application::AddLowMemory([self = engine::Ref<ApplicationHelper>(this)] {

@@ -94,10 +94,12 @@ public:
     static bool DisableReporter();
     static void SetDisableReporter(bool disable);
 
-    // The Windows host component (Part of the Windows desktop host), set by scripts. Its own
-    // disposal and its channel-file reader are handlers the Windows host fills.
+    // The Windows host component, made on the helper's object when the helper wakes on the Windows
+    // player or editor (by the create handler), or set by scripts. Its creation, its own disposal
+    // and its channel-file reader are handlers the Windows host fills (InstallWindowsHost).
     engine::Ref<engine::Component> windowsUtils;
     struct WindowsHostHandlers {
+        std::function<engine::Ref<engine::Component>(const engine::Ref<engine::GameObject>&)> create;
         std::function<void(const engine::Ref<engine::Component>&)> dispose;
         std::function<std::string()> readChannelFile;
     };

@@ -16,7 +16,11 @@
 #include "foundation/timer/ScriptRoutine.h"
 #include "foundation/timer/TimerLua.h"
 #include "foundation/util/UtilLua.h"
+#include "foundation/util/ZipUtilsLua.h"
 #include "shell/ApplicationHelper.h"
+#include "shell/platform/adapters/AdaptersLua.h"
+#include "shell/platform/windows/WindowsLua.h"
+#include "shell/script/ScriptHelpersLua.h"
 #include "shell/config/ConfigLua.h"
 #include "shell/EnvHelper.h"
 #include "shell/Launcher.h"
@@ -298,6 +302,7 @@ void Launcher::RegisterLua() {
     auto& registry = engine::lua::Registry::Global();
     registry.Add(&RegisterLogLua);
     registry.Add(&RegisterUtilLua);
+    registry.Add(&RegisterZipUtilsLua);
     registry.Add(&RegisterTimerLua);
     registry.Add(&RegisterYieldersLua);
     registry.Add(&RegisterWebRequestUtilityLua);
@@ -307,6 +312,9 @@ void Launcher::RegisterLua() {
     registry.Add(&RegisterPoolLua);
     registry.Add(&RegisterConfigLua);
     registry.Add(&RegisterShellLua);
+    registry.Add(&RegisterWindowsLua);
+    registry.Add(&RegisterScriptHelpersLua);
+    registry.Add(&RegisterPlatformAdaptersLua);
 }
 
 }  // namespace angler

@@ -14,6 +14,11 @@
 #include "shell/config/VersionFileFormat.h"
 #include "shell/platform/android/AndroidUtil.h"
 #include "shell/platform/android/LuaJavaInterface.h"
+#include "shell/platform/adapters/TestcaseRuntime.h"
+#include "shell/platform/wechat/WXUtility.h"
+#include "shell/platform/windows/WindowsUtils.h"
+#include "shell/script/LocalizeUtil.h"
+#include "shell/script/Util.h"
 #include "shell/script/LuaCache.h"
 #include "shell/script/LuaEnvUtil.h"
 #include "shell/script/LuaFileWatcher.h"
@@ -33,6 +38,11 @@ void ResetShellForTests() {
     MemoryCache::Clear();
     AndroidUtil::ResetState();
     LuaJavaInterface::ResetState();
+    WindowsUtils::ResetStatics();
+    LocalizeUtil::ResetStatics();
+    Util::ResetStatics();
+    WXUtility::ResetStatics();
+    TestcaseRuntime::ResetStatics();
     ResourceLoaderConfig::Reset();
     GameConfig::Reset();
     ResourcesIni::Reset();

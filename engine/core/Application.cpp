@@ -20,6 +20,8 @@ struct State {
     int nextId = 1;
     std::map<int, Application::LogCallback> logCallbacks;
     std::map<int, Application::LowMemoryCallback> lowMemory;
+    std::map<int, Application::WantsToQuitCallback> wantsToQuit;
+    int cancelledQuits = 0;
     bool dispatching = false;
 };
 State& S() {
@@ -53,9 +55,25 @@ const std::vector<std::string>& Application::GetCommandLineArgs() { return S().a
 void Application::SetCommandLineArgs(std::vector<std::string> args) { S().args = std::move(args); }
 
 void Application::Quit(int code) {
+    auto handlers = S().wantsToQuit;  // a handler may remove itself
+    bool allowed = true;
+    for (auto& [id, cb] : handlers) {
+        if (cb && !cb()) allowed = false;
+    }
+    if (!allowed) {
+        ++S().cancelledQuits;
+        return;
+    }
     S().quit = true;
     S().exitCode = code;
 }
+int Application::AddWantsToQuit(WantsToQuitCallback callback) {
+    int id = S().nextId++;
+    S().wantsToQuit.emplace(id, std::move(callback));
+    return id;
+}
+void Application::RemoveWantsToQuit(int id) { S().wantsToQuit.erase(id); }
+int Application::cancelledQuitCount() { return S().cancelledQuits; }
 bool Application::quitRequested() { return S().quit; }
 int Application::exitCode() { return S().exitCode; }
 void Application::ResetQuit() {

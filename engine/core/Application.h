@@ -1,5 +1,6 @@
 // Application: what the host knows of the running program: platform kind, folders, version,
-// command line, quit, the low-memory event and the main-thread log-message callbacks.
+// command line, quit (with the quit-request hook whose handlers may cancel it), the low-memory event
+// and the main-thread log-message callbacks.
 // All values are settable by the host (the player program or a test); nothing here touches a real
 // device. The main thread is the thread that first called SetMainThread (or first used this class).
 #pragma once
@@ -41,8 +42,16 @@ public:
     static const std::vector<std::string>& GetCommandLineArgs();
     static void SetCommandLineArgs(std::vector<std::string> args);
 
-    // Quit asks the player loop to stop after the current frame.
+    // Quit asks the player loop to stop after the current frame, unless a quit-request handler
+    // answers false: then the request is cancelled (nothing changes). Handlers are asked in the
+    // order they were added, each once per request; all are asked even after a refusal, as the
+    // engine's own quit event does. A handler that quits again from inside is asked afresh.
     static void Quit(int exitCode = 0);
+    using WantsToQuitCallback = std::function<bool()>;
+    static int AddWantsToQuit(WantsToQuitCallback callback);
+    static void RemoveWantsToQuit(int id);
+    // Quit requests refused by a handler since the last Reset (tests).
+    static int cancelledQuitCount();
     static bool quitRequested();
     static int exitCode();
     static void ResetQuit();

@@ -31,6 +31,22 @@ Color Texture2D::GetPixel(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+void Texture2D::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4];
+    const float ch[4] = {c.r, c.g, c.b, c.a};
+    for (int i = 0; i < 4; ++i) {
+        const float v = ch[i] < 0 ? 0 : (ch[i] > 1 ? 1 : ch[i]);
+        p[i] = static_cast<uint8_t>(v * 255.0f + 0.5f);
+    }
+}
+
+bool Texture2D::SetPixels32(std::vector<uint8_t> rgba) {
+    if (rgba.size() != pixels_.size()) return false;
+    pixels_ = std::move(rgba);
+    return true;
+}
+
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     auto fail = [&](std::string text) {
         if (error) *error = std::move(text);

@@ -28,6 +28,10 @@ public:
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }  // width * height * 4 bytes
     Color GetPixel(int x, int y) const;  // (0, 0) is the top-left pixel; outside: clear
+    // Sets one pixel (channels clamped to 0..1 and rounded to 8 bits); outside: nothing.
+    void SetPixel(int x, int y, Color c);
+    // Replaces every pixel (RGBA rows from the top); false when the size is not width * height * 4.
+    bool SetPixels32(std::vector<uint8_t> rgba);
 
     // Decodes PNG bytes, replacing size and pixels. On failure the texture keeps its old contents,
     // false is returned and *error (when given) says why.

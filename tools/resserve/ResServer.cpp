@@ -196,6 +196,7 @@ struct ResServer::Impl {
         out->method = req.method;
         out->path = req.path;
         for (const auto& [k, v] : req.headers) out->headers[k] = v;
+        for (const auto& [k, v] : req.params) out->query[k] = v;
         out->body = req.body;
         std::lock_guard lock(mutex);
         int number = static_cast<int>(++perPath[req.path]);

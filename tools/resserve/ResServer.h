@@ -57,6 +57,7 @@ struct ResRequest {
     std::string method;
     std::string path;
     std::map<std::string, std::string> headers;  // names as sent
+    std::map<std::string, std::string> query;    // decoded query parameters (the last of a repeated name)
     std::string body;
     std::string Header(const std::string& name) const;  // case-insensitive
 };

@@ -18,6 +18,7 @@ local net = require 'vmx.net'
 
 local seconds = 0
 local runFor = 5
+local onShore = false
 
 local function playSeconds()
     local text = CS.Launcher.CommandLine
@@ -60,6 +61,7 @@ local function switchToTheShore()
     CS.ResourceLoader.LoadingSceneScript = 'vmx.loading'
     print('[game] switching to the shore')
     CS.ResourceLoader.LoadSceneAsync('lake/res/scenes/shore.unity', function()
+        onShore = true
         local preloaded = Loader.PreloadedAssets
         local carp = preloaded and preloaded[2] and preloaded[2].obj
         print('[game] on the shore: ' .. #preloaded .. ' assets preloaded, carp from ' .. preloaded[2].path ..
@@ -76,6 +78,9 @@ function OnLuaUpdateSecond(elapsed)
     if seconds == 4 then switchToTheShore() end
     if seconds == runFor then
         print('[game] ' .. runFor .. ' seconds on the lake; quitting')
+        -- The Windows player holds a quit outside the scene it lets quits through, for the game to
+        -- confirm; the sample confirms at once by letting it through in the scene it is in.
+        CS.AspectRatioController.InterceptCloseScene = onShore and 'Shore' or 'Launcher'
         CS.ApplicationHelper.Quit()
     end
 end
