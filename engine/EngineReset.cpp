@@ -10,6 +10,8 @@
 #include "engine/media/MediaPlayer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/profiling/ObjectMemory.h"
+#include "engine/profiling/Profiler.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -29,6 +31,11 @@ void ResetForTests() {
     LayerMask::ResetNames();
     Random::InitState(Random::kDefaultSeed);
     SetMediaBackendFactory(nullptr);
+    Stopwatch::SetClockForTests(nullptr);
+    GC::SetHeapProbeForTests(nullptr);
+    GC::SetCollectionProbeForTests(nullptr);
+    ProfilerCounters::Reset();
+    ObjectMemory::Reset();
 }
 
 }  // namespace engine

@@ -14,7 +14,8 @@ namespace engine {
 // use), tweens and their settings, the Java runtime (the null one again) and its message queue, the
 // Windows shell fake's records, shader warm-up counts, console output on, the physics query
 // settings and the layer names, the shared random stream at its default seed, the media player
-// seam back to the null backend.
+// seam back to the null backend, the profiling clock and heap probes, profiler counter values,
+// hide flags and pinned memory sizes.
 void ResetForTests();
 
 }  // namespace engine
