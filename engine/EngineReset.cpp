@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/profiling/ObjectMemory.h"
 #include "engine/profiling/Profiler.h"
+#include "engine/render/RenderTexturePool.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -36,6 +37,7 @@ void ResetForTests() {
     GC::SetCollectionProbeForTests(nullptr);
     ProfilerCounters::Reset();
     ObjectMemory::Reset();
+    RenderTexturePool::Reset();
 }
 
 }  // namespace engine

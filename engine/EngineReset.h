@@ -15,7 +15,7 @@ namespace engine {
 // Windows shell fake's records, shader warm-up counts, console output on, the physics query
 // settings and the layer names, the shared random stream at its default seed, the media player
 // seam back to the null backend, the profiling clock and heap probes, profiler counter values,
-// hide flags and pinned memory sizes.
+// hide flags and pinned memory sizes, the temporary render-texture pool.
 void ResetForTests();
 
 }  // namespace engine

@@ -1,0 +1,9 @@
+#include "components/ComponentsReset.h"
+
+#include "shell/ShellReset.h"
+
+namespace angler {
+
+void ResetComponentsForTests() { ResetShellForTests(); }
+
+}  // namespace angler
