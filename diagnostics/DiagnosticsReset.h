@@ -7,7 +7,8 @@
 
 namespace angler {
 
-// The stopwatches and time records, the monitors' shared ping host; then the shell and below.
+// The stopwatches and time records, the monitors' shared ping host and time-out, the overlay's
+// slots and frame-time queue; then the shell and below.
 void ResetDiagnosticsForTests();
 
 }  // namespace angler

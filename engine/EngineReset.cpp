@@ -3,17 +3,20 @@
 #include "engine/android/Java.h"
 #include "engine/asset/Prefab.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Device.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/media/MediaPlayer.h"
+#include "engine/net/Ping.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/profiling/ObjectMemory.h"
 #include "engine/profiling/Profiler.h"
 #include "engine/render/RenderTexturePool.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/GUI.h"
 #include "engine/win32/Shell.h"
 
 namespace engine {
@@ -38,6 +41,10 @@ void ResetForTests() {
     ProfilerCounters::Reset();
     ObjectMemory::Reset();
     RenderTexturePool::Reset();
+    Device::Reset();
+    Ping::SetFactory(nullptr);
+    Dns::Reset();
+    GUI::Reset();
 }
 
 }  // namespace engine

@@ -15,7 +15,8 @@ namespace engine {
 // Windows shell fake's records, shader warm-up counts, console output on, the physics query
 // settings and the layer names, the shared random stream at its default seed, the media player
 // seam back to the null backend, the profiling clock and heap probes, profiler counter values,
-// hide flags and pinned memory sizes, the temporary render-texture pool.
+// hide flags and pinned memory sizes, the temporary render-texture pool, the device values, the
+// ping and name-resolution seams, the immediate-mode interface's skin, colour and records.
 void ResetForTests();
 
 }  // namespace engine
