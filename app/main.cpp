@@ -4,14 +4,17 @@
 // fixed number of frames of a fixed dt) until the game quits.
 //
 //   angler --package DIR [--frames N --dt S] [--platform android|windows]
-//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats] [ARG...]
+//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats] [--stats]
+//          [ARG...]
 //
 // --package-load-types answers every resource file's load type from the package itself (0 when the
 // file is in the package, else -1) until an update path answers them; without it they answer -1.
 // Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
 // the Windows player). --frame-stats prints one line on standard output once the frames are over:
 // "frame-stats: frames=N wall_median_ms=X wall_p95_ms=X wall_worst_ms=X cpu_median_ms=X cpu_p95_ms=X
-// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep. Exit codes:
+// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep. --stats
+// keeps a statistics overlay (Fps) alive across scenes and prints its block once a second of
+// unscaled time as plain lines, each "stats: <line>". Exit codes:
 // 0 normal end, 1 the package cannot boot (missing or broken package, no startup script,
 // undecipherable or failing startup script), 2 bad usage. Option values are read whole and in range
 // (a bad one is one line on stderr); the package is checked before its persistent and data folders
@@ -27,10 +30,15 @@
 #include <vector>
 
 #include "app/ResourceFishPathSource.h"
+#include "components/ComponentsLua.h"
+#include "diagnostics/DiagnosticsLua.h"
+#include "diagnostics/Fps.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Player.h"
+#include "engine/core/RuntimeInitialize.h"
+#include "engine/core/Time.h"
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
 #include "engine/tween/Tween.h"
@@ -51,7 +59,7 @@ namespace {
 const char* kUsage =
     "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
     "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]\n"
-    "              [ARG...]\n";
+    "              [--stats] [ARG...]\n";
 
 struct Options {
     std::string package;
@@ -62,6 +70,7 @@ struct Options {
     std::string persistent, data;
     bool packageLoadTypes = false;
     bool frameStats = false;
+    bool stats = false;
     std::vector<std::string> extra;
 };
 
@@ -119,6 +128,8 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.packageLoadTypes = true;
         } else if (a == "--frame-stats") {
             o.frameStats = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else if (a.rfind("--", 0) == 0) {
@@ -199,11 +210,21 @@ int main(int argc, char** argv) {
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
     // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
+    // Diagnostics (stopwatches, monitors, the overlay) and the scene components.
+    engine::lua::Registry::Global().Add(&angler::RegisterDiagnosticsLua);
+    engine::lua::Registry::Global().Add(&angler::RegisterComponentsLua);
+    // The run-at-load hooks (fresh process-wide registries), before the first scene.
+    engine::RuntimeInitialize::RunAll();
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.
     if (o.packageLoadTypes) angler::InstallPackageLoadTypes();
     engine::Application::SetPlaying(true);
+    if (o.stats) {
+        engine::Ref<engine::GameObject> overlay = engine::GameObject::Create("StatsOverlay");
+        engine::Object::DontDestroyOnLoad(overlay);
+        overlay->AddComponent<angler::Fps>();
+    }
     if (!engine::SceneManager::LoadScene("Launcher")) {
         std::fprintf(stderr, "angler: the first scene could not be loaded\n");
         return 1;
@@ -213,8 +234,18 @@ int main(int argc, char** argv) {
     int64_t frame = 0;
     int exitCode = 0;
     // After each frame: report stage changes; a launch stage that failed ends the run.
+    double statsClock = 0;
     auto afterFrame = [&]() -> bool {
         ++frame;
+        if (o.stats && (statsClock += double(engine::Time::unscaledDeltaTime())) >= 1.0) {
+            statsClock -= 1.0;
+            if (auto overlay = engine::Object::FindObjectOfType<angler::Fps>()) {
+                for (const std::string& line : angler::Fps::ConsoleLines(overlay->showInfo)) {
+                    std::printf("stats: %s\n", line.c_str());
+                }
+                std::fflush(stdout);
+            }
+        }
         angler::Launcher* l = angler::Launcher::Instance().get();
         if (!l) return true;
         if (l->stage() != shown) {

@@ -85,6 +85,29 @@ std::string Fps::ColorOf(double fps) {
     return "#F6221B";
 }
 
+std::vector<std::string> Fps::ConsoleLines(const std::string& block) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool inTag = false;
+    auto flush = [&] {
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+        line.clear();
+    };
+    for (char c : block) {
+        if (inTag) {
+            inTag = c != '>';
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c == '\n') {
+            flush();
+        } else {
+            line += c;
+        }
+    }
+    flush();
+    return lines;
+}
+
 void Fps::Awake() {
     const engine::DeviceState& d = engine::Device::state();
     deviceModel = d.deviceModel;

@@ -58,6 +58,8 @@ public:
     // "{0} B", "{0:f2} KB", "{0:f2} MB", "{0:f2} GB".
     static std::string FormatSize(int64_t bytes);
     static std::string ColorOf(double fps);
+    // The block as plain console lines: rich-text tags removed, empty lines dropped.
+    static std::vector<std::string> ConsoleLines(const std::string& block);
 
     static std::deque<float>& fps2();
 

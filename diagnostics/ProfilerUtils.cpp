@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/Texture2D.h"
 #include "engine/profiling/ObjectMemory.h"
+#include "engine/asset/Resources.h"
 #include "engine/profiling/Profiler.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/StringUtility.h"

@@ -13,6 +13,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/profiling/ObjectMemory.h"
+#include "engine/asset/Resources.h"
 #include "engine/profiling/Profiler.h"
 #include "engine/render/RenderTexturePool.h"
 #include "engine/tween/Tween.h"

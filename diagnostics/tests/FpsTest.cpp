@@ -97,6 +97,10 @@ TEST_F(FpsTest, BlockCarriesEveryLineInOrder) {
                              "</size>";
     EXPECT_NE(got.find(tail), std::string::npos) << got;
     EXPECT_EQ(fps->customInfo, particles);
+    std::vector<std::string> lines = Fps::ConsoleLines(got);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], " 55.56FPS (18.00ms)");
+    EXPECT_EQ(lines[13], " 渠道号:ch42 ");
     EXPECT_EQ(fps->mParticleSystemCount, 1);
 }
 

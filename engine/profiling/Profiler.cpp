@@ -1,7 +1,5 @@
 #include "engine/profiling/Profiler.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,15 +19,6 @@ std::function<int64_t()>& ClockFn() {
     static std::function<int64_t()> f;
     return f;
 }
-std::function<int64_t()>& HeapFn() {
-    static std::function<int64_t()> f;
-    return f;
-}
-std::function<int()>& GenFn() {
-    static std::function<int()> f;
-    return f;
-}
-std::atomic<int> gCollections{0};
 
 }  // namespace
 
@@ -69,35 +58,6 @@ void Stopwatch::Restart() {
 }
 int64_t Stopwatch::ElapsedNanoseconds() const {
     return accumulated_ + (running_ ? NowNanoseconds() - startedAt_ : 0);
-}
-
-int64_t GC::GetTotalMemory() {
-    {
-        std::lock_guard<std::mutex> lock(ClockLock());
-        if (HeapFn()) return HeapFn()();
-    }
-    struct mallinfo2 info = ::mallinfo2();
-    return static_cast<int64_t>(info.uordblks + info.hblkhd);
-}
-
-int GC::CollectionCount(int generation) {
-    if (generation != 0) return 0;
-    {
-        std::lock_guard<std::mutex> lock(ClockLock());
-        if (GenFn()) return GenFn()();
-    }
-    return gCollections.load();
-}
-
-void GC::Collect() { gCollections.fetch_add(1); }
-
-void GC::SetHeapProbeForTests(std::function<int64_t()> bytesInUse) {
-    std::lock_guard<std::mutex> lock(ClockLock());
-    HeapFn() = std::move(bytesInUse);
-}
-void GC::SetCollectionProbeForTests(std::function<int()> youngCollections) {
-    std::lock_guard<std::mutex> lock(ClockLock());
-    GenFn() = std::move(youngCollections);
 }
 
 // ---- recorders ---------------------------------------------------------------------------------

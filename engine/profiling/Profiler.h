@@ -2,16 +2,13 @@
 //  - Stopwatch: an elapsed-time counter on a monotonic clock (nanoseconds inside). The clock is the
 //    system's steady clock unless a test installs its own (SetClockForTests), so stopwatch tests step
 //    time instead of sleeping.
-//  - GC: the heap's bytes in use and the count of collections of the youngest generation. This
-//    program has no collector; both are probes a test (or a host) may replace. The default heap
-//    probe asks the C allocator (bytes in use); the default collection count is the number of
-//    GC::Collect calls.
+//  - The heap's bytes in use and the young collection count are GC's (engine/asset/Resources.h).
 //  - ProfilerRecorder / ProfilerCounters: named counters by category ("Draw Calls Count", "Total
 //    Used Memory"). Whoever produces a value (the render pipeline, a test) calls
 //    ProfilerCounters::Set once a frame; every running recorder of that category and name keeps it
 //    as its newest sample, in a ring of its capacity.
 //  - ProfilerMarker: a named sample bracket; counts its samples for tests to read.
-// Main thread only, except Stopwatch and the GC probes, which any thread may read.
+// Main thread only, except Stopwatch, which any thread may read.
 // Does not: measure anything by itself (no frame timing, no draw counting), or write profiles.
 #pragma once
 
@@ -43,16 +40,6 @@ private:
     bool running_ = false;
     int64_t startedAt_ = 0;
     int64_t accumulated_ = 0;
-};
-
-class GC {
-public:
-    static int64_t GetTotalMemory();
-    static int CollectionCount(int generation = 0);
-    static void Collect();
-    // Null restores the defaults.
-    static void SetHeapProbeForTests(std::function<int64_t()> bytesInUse);
-    static void SetCollectionProbeForTests(std::function<int()> youngCollections);
 };
 
 enum class ProfilerCategory { Render = 0, Scripts = 1, Memory = 2, Physics = 3, Animation = 4, Particles = 5 };
