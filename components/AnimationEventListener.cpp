@@ -52,7 +52,8 @@ bool AnimationEventListener::AddEvent(std::string_view animName, const AnimEvent
     return AddEvent(clip, clip->length(), callback);
 }
 
-bool AnimationEventListener::AddEvent(std::string_view animName, float time, const AnimEventDelegate& callback) {
+bool AnimationEventListener::AddEvent(std::string_view animName, float time,
+                                      const AnimEventDelegate& callback) {
     return AddEvent(getAnimationClip(animName), time, callback);
 }
 
@@ -81,14 +82,15 @@ bool AnimationEventListener::AddListener(std::string_view animName, const std::s
     return AddListener(getAnimationClip(animName), eventName, callback);
 }
 
-bool AnimationEventListener::AddListener(const engine::Ref<engine::AnimationClip>& clip, const std::string& eventName,
-                                         const AnimEventDelegate& callback) {
+bool AnimationEventListener::AddListener(const engine::Ref<engine::AnimationClip>& clip,
+                                         const std::string& eventName, const AnimEventDelegate& callback) {
     if (!clip) return false;
     animEventMap_[eventName].AddListener(callback);
     return true;
 }
 
-bool AnimationEventListener::RemoveEvent(std::string_view animName, float time, const AnimEventDelegate& callback) {
+bool AnimationEventListener::RemoveEvent(std::string_view animName, float time,
+                                         const AnimEventDelegate& callback) {
     if (!getAnimationClip(animName)) return false;
     auto it = animEventMap_.find(EventName(animName, time));
     if (it == animEventMap_.end()) return false;
@@ -118,7 +120,8 @@ bool AnimationEventListener::isAnimationEventExist(const engine::Ref<engine::Ani
     return false;
 }
 
-bool AnimationEventListener::ReceiveAnimationEvent(std::string_view functionName, const engine::AnimationEvent& event) {
+bool AnimationEventListener::ReceiveAnimationEvent(std::string_view functionName,
+                                                   const engine::AnimationEvent& event) {
     if (functionName != "OnAnimEvent") return false;
     OnAnimEvent(event);
     return true;

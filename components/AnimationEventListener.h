@@ -61,14 +61,17 @@ public:
     engine::Ref<engine::AnimationClip> getAnimationClip(std::string_view animName) const;
     bool AddEvent(std::string_view animName, const AnimEventDelegate& callback);
     bool AddEvent(std::string_view animName, float time, const AnimEventDelegate& callback);
-    bool AddEvent(const engine::Ref<engine::AnimationClip>& clip, float time, const AnimEventDelegate& callback);
-    bool AddListener(std::string_view animName, const std::string& eventName, const AnimEventDelegate& callback);
+    bool AddEvent(const engine::Ref<engine::AnimationClip>& clip, float time,
+                  const AnimEventDelegate& callback);
+    bool AddListener(std::string_view animName, const std::string& eventName,
+                     const AnimEventDelegate& callback);
     bool AddListener(const engine::Ref<engine::AnimationClip>& clip, const std::string& eventName,
                      const AnimEventDelegate& callback);
     bool RemoveEvent(std::string_view animName, float time, const AnimEventDelegate& callback);
     bool RemoveAllListeners();
     void OnAnimEvent(const engine::AnimationEvent& animationEvent);
-    static bool isAnimationEventExist(const engine::Ref<engine::AnimationClip>& clip, std::string_view eventName);
+    static bool isAnimationEventExist(const engine::Ref<engine::AnimationClip>& clip,
+                                      std::string_view eventName);
 
     // "<clip>_<time>".
     static std::string EventName(std::string_view clipName, float time);

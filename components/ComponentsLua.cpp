@@ -30,8 +30,7 @@ AnimEventDelegate Delegate(const LuaFunction& f) {
         lua_pop(L, 1);
     }
     return AnimEventDelegate(
-        [f](const engine::AnimationEvent& e) { f.Invoke(e.stringParameter, e.time, e.functionName); },
-        key);
+        [f](const engine::AnimationEvent& e) { f.Invoke(e.stringParameter, e.time, e.functionName); }, key);
 }
 
 }  // namespace
@@ -40,8 +39,10 @@ void RegisterComponentsLua(engine::lua::Registry& r) {
     r.Class<ParticleLODController>("ParticleLODController")
         .Base<engine::Component>()
         .ComponentType()
-        .Function("SetLodLevel", [](int level) { ParticleLODController::SetLodLevel(static_cast<ParticleLODLevel>(level)); })
-        .Function("SyncLOD", [](int level) { ParticleLODController::SyncLOD(static_cast<ParticleLODLevel>(level)); })
+        .Function("SetLodLevel",
+                  [](int level) { ParticleLODController::SetLodLevel(static_cast<ParticleLODLevel>(level)); })
+        .Function("SyncLOD",
+                  [](int level) { ParticleLODController::SyncLOD(static_cast<ParticleLODLevel>(level)); })
         .Method("SetLODByPerformance", &ParticleLODController::SetLODByPerformance);
 
     r.Class<ParticleSystemMask>("ParticleSystemMask")
@@ -65,14 +66,10 @@ void RegisterComponentsLua(engine::lua::Registry& r) {
                     }
                     return l.AddEvent(anim, Delegate(LuaFunction(second)));
                 })
-        .Method("AddListener",
-                [](AnimationEventListener& l, std::string anim, std::string eventName, LuaFunction f) {
-                    return l.AddListener(anim, eventName, Delegate(f));
-                })
-        .Method("RemoveEvent",
-                [](AnimationEventListener& l, std::string anim, float time, LuaFunction f) {
-                    return l.RemoveEvent(anim, time, Delegate(f));
-                })
+        .Method("AddListener", [](AnimationEventListener& l, std::string anim, std::string eventName,
+                                  LuaFunction f) { return l.AddListener(anim, eventName, Delegate(f)); })
+        .Method("RemoveEvent", [](AnimationEventListener& l, std::string anim, float time,
+                                  LuaFunction f) { return l.RemoveEvent(anim, time, Delegate(f)); })
         .Method("RemoveAllListeners", &AnimationEventListener::RemoveAllListeners);
 
     r.Class<AnimationAdapter>("AnimationAdapter")

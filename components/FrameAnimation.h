@@ -31,7 +31,8 @@ struct FrameSetting {
 
 class FrameAnimationAsset final : public engine::Object {
 public:
-    explicit FrameAnimationAsset(std::string name = "FrameAnimationAsset") : engine::Object(std::move(name)) {}
+    explicit FrameAnimationAsset(std::string name = "FrameAnimationAsset")
+        : engine::Object(std::move(name)) {}
     std::vector<FrameSetting> Settings;
 };
 

@@ -9,7 +9,7 @@ ParticleLODLevel ParticleLODController::particleLODLevel = ParticleLODLevel::Hig
 namespace {
 
 const bool kInitOnPlayMode = engine::RuntimeInitialize::Add("ParticleLODController.InitOnPlayMode",
-                                                           &ParticleLODController::InitOnPlayMode);
+                                                            &ParticleLODController::InitOnPlayMode);
 
 void Collect(const engine::Ref<engine::Transform>& t, std::vector<engine::Ref<engine::Transform>>& out) {
     engine::Transform* p = t.get();
@@ -48,9 +48,15 @@ void ParticleLODController::SetLOD(const ParticleLOD* lod, ParticleLODLevel leve
     SetActive(lod->Mid, false);
     SetActive(lod->Low, false);
     switch (level) {
-        case ParticleLODLevel::Low: SetActive(lod->Low, true); break;
-        case ParticleLODLevel::Mid: SetActive(lod->Mid, true); break;
-        case ParticleLODLevel::High: SetActive(lod->High, true); break;
+        case ParticleLODLevel::Low:
+            SetActive(lod->Low, true);
+            break;
+        case ParticleLODLevel::Mid:
+            SetActive(lod->Mid, true);
+            break;
+        case ParticleLODLevel::High:
+            SetActive(lod->High, true);
+            break;
     }
 }
 

@@ -10,7 +10,8 @@ namespace angler {
 namespace {
 std::string WithoutInstanceSuffix(std::string name) {
     static const std::string kSuffix = " (Instance)";
-    for (size_t at = name.find(kSuffix); at != std::string::npos; at = name.find(kSuffix)) name.erase(at, kSuffix.size());
+    for (size_t at = name.find(kSuffix); at != std::string::npos; at = name.find(kSuffix))
+        name.erase(at, kSuffix.size());
     return name;
 }
 }  // namespace
@@ -19,7 +20,8 @@ void ParticleMaterialChecker::Update() {
     std::string text;
     for (const auto& ps : engine::ParticleSystem::GetActiveInChildren(gameObject())) {
         engine::GameObject* go = ps ? ps->gameObject().get() : nullptr;
-        engine::Ref<engine::Renderer> r = go ? go->GetComponent<engine::Renderer>() : engine::Ref<engine::Renderer>{};
+        engine::Ref<engine::Renderer> r =
+            go ? go->GetComponent<engine::Renderer>() : engine::Ref<engine::Renderer>{};
         engine::Ref<engine::Material> m = r ? r->sharedMaterial() : engine::Ref<engine::Material>{};
         text += (m ? WithoutInstanceSuffix(m->name()) : std::string()) + "\n";
     }

@@ -38,7 +38,8 @@ void ParticleSystemMask::UpdateMaskRect() {
     if (_materials.empty()) return;
     engine::Ref<engine::RectTransform> own = GetComponent<engine::RectTransform>();
     if (!own) return;
-    std::array<engine::Vector3, 4> c = own->GetWorldCorners();  // bottom-left, top-left, top-right, bottom-right
+    std::array<engine::Vector3, 4> c =
+        own->GetWorldCorners();  // bottom-left, top-left, top-right, bottom-right
     for (const auto& m : _materials) {
         engine::Material* mat = m.get();
         if (!mat) continue;
@@ -71,8 +72,12 @@ void ParticleSystemMask::Update() {
     }
 }
 
-void ParticleSystemMask::OnRectTransformDimensionsChange() { UpdateMaskRect(); }
+void ParticleSystemMask::OnRectTransformDimensionsChange() {
+    UpdateMaskRect();
+}
 
-void ParticleSystemMask::OnDestroy() { CleanData(); }
+void ParticleSystemMask::OnDestroy() {
+    CleanData();
+}
 
 }  // namespace angler

@@ -33,7 +33,9 @@ public:
 
     ParticleSystemMask() : _profilerMarker("ParticleSystemMask.Update") {}
     ParticleSystemMask(const ParticleSystemMask& other)
-        : engine::Component(other), targetRectTransform(other.targetRectTransform), _profilerMarker("ParticleSystemMask.Update") {}
+        : engine::Component(other),
+          targetRectTransform(other.targetRectTransform),
+          _profilerMarker("ParticleSystemMask.Update") {}
 
     engine::Ref<engine::RectTransform> targetRectTransform;
 

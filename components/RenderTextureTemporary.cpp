@@ -9,7 +9,9 @@ void RenderTextureTemporary::Awake() {
     GetTemporary();
 }
 
-void RenderTextureTemporary::OnDestroy() { ReleaseTemporary(); }
+void RenderTextureTemporary::OnDestroy() {
+    ReleaseTemporary();
+}
 
 void RenderTextureTemporary::OnValidate() {
     Size.x = std::clamp(Size.x, 1, kMaxSide);
@@ -21,8 +23,8 @@ void RenderTextureTemporary::OnValidate() {
 }
 
 void RenderTextureTemporary::GetTemporary() {
-    texture = engine::RenderTexturePool::GetTemporary(Size.x, Size.y, static_cast<int>(depthBuffer), ColorFormat,
-                                                      static_cast<int>(antiAliasing));
+    texture = engine::RenderTexturePool::GetTemporary(Size.x, Size.y, static_cast<int>(depthBuffer),
+                                                      ColorFormat, static_cast<int>(antiAliasing));
     if (!Image) Image = GetComponent<engine::RawImage>();
     if (engine::RawImage* img = Image.get()) img->SetTexture(texture);
     if (engine::Camera* cam = OutCamera.get()) cam->SetTargetTexture(texture);

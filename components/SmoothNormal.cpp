@@ -9,7 +9,8 @@ std::vector<engine::Vector3> SmoothNormal::MeshNormalAverage(const std::vector<e
                                                              const std::vector<engine::Vector3>& normals) {
     // Group by exact position; the key compares the three floats as they are.
     std::map<std::tuple<float, float, float>, std::vector<size_t>> groups;
-    for (size_t i = 0; i < vertices.size(); ++i) groups[{vertices[i].x, vertices[i].y, vertices[i].z}].push_back(i);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        groups[{vertices[i].x, vertices[i].y, vertices[i].z}].push_back(i);
     std::vector<engine::Vector3> out(vertices.size());
     for (const auto& [key, members] : groups) {
         double x = 0, y = 0, z = 0;

@@ -4,6 +4,8 @@
 
 namespace angler {
 
-void TemplateLocalize::OnEnable() { throw std::logic_error("TemplateLocalize.OnEnable: not implemented"); }
+void TemplateLocalize::OnEnable() {
+    throw std::logic_error("TemplateLocalize.OnEnable: not implemented");
+}
 
 }  // namespace angler

@@ -31,7 +31,8 @@ void RegisterDiagnosticsLua(engine::lua::Registry& r) {
         .Function("EndWatchPrint",
                   [](std::string key, std::optional<std::string> style, std::optional<std::string> info,
                      std::optional<bool> toFile) {
-                      return ResultTable(ProfilerUtils::EndWatchPrint(key, style.value_or(""), info, toFile.value_or(false)));
+                      return ResultTable(ProfilerUtils::EndWatchPrint(key, style.value_or(""), info,
+                                                                      toFile.value_or(false)));
                   })
         .Function("WatchPerformance",
                   [](engine::lua::LuaRef first, std::optional<LuaFunction> second) {
@@ -50,7 +51,9 @@ void RegisterDiagnosticsLua(engine::lua::Registry& r) {
                       }
                   })
         .Function("BeginRecordTime", [](std::string key) { ProfilerUtils::BeginRecordTime(key); })
-        .Function("EndRecordTime", [](std::optional<bool> print) { return ProfilerUtils::EndRecordTime(print.value_or(true)); })
+        .Function(
+            "EndRecordTime",
+            [](std::optional<bool> print) { return ProfilerUtils::EndRecordTime(print.value_or(true)); })
         .Function("BeginSample", [](std::string name) { ProfilerUtils::BeginSample(name); })
         .Function("Dump", [] { return ProfilerUtils::Dump(); });
 
@@ -59,7 +62,8 @@ void RegisterDiagnosticsLua(engine::lua::Registry& r) {
         .ComponentType()
         .Method("AddBatteryMon",
                 [](Monitor& m, LuaFunction f) {
-                    return m.AddBatteryMon([f](engine::BatteryStatus s, float v) { f.Invoke(static_cast<int>(s), v); });
+                    return m.AddBatteryMon(
+                        [f](engine::BatteryStatus s, float v) { f.Invoke(static_cast<int>(s), v); });
                 })
         .Method("RemoveBatteryMon", &Monitor::RemoveBatteryMon)
         .Method("StopBatteryMon", &Monitor::StopBatteryMon)

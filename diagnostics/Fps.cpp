@@ -45,8 +45,12 @@ const RecorderSpec kRecorders[] = {
 
 std::string Fps::DefaultPingHost;
 
-void Fps::SetRenderScaleSource(std::function<std::optional<float>()> source) { S().renderScale = std::move(source); }
-void Fps::SetBloomLookup(std::function<engine::Ref<engine::Component>()> lookup) { S().bloom = std::move(lookup); }
+void Fps::SetRenderScaleSource(std::function<std::optional<float>()> source) {
+    S().renderScale = std::move(source);
+}
+void Fps::SetBloomLookup(std::function<engine::Ref<engine::Component>()> lookup) {
+    S().bloom = std::move(lookup);
+}
 void Fps::ResetSlots() {
     S() = Slots{};
     DefaultPingHost.clear();
@@ -126,7 +130,8 @@ void Fps::Awake() {
 
 void Fps::OnEnable() {
     recorders_.clear();
-    for (const RecorderSpec& r : kRecorders) recorders_.push_back(engine::ProfilerRecorder::StartNew(r.category, r.name, r.capacity));
+    for (const RecorderSpec& r : kRecorders)
+        recorders_.push_back(engine::ProfilerRecorder::StartNew(r.category, r.name, r.capacity));
     if (Monitor::PingWatchIP.empty()) Monitor::PingWatchIP = DefaultPingHost;
     Monitor* m = mMonitor.get();
     if (!m) return;
@@ -194,7 +199,8 @@ void Fps::Rebuild() {
     std::string s = "<b><size=30>";
     s += StringUtility::Format("<color={0}> {1:f2}FPS ({2:f2}ms)</color>", ColorOf(fps), fps, t * 1000.0f);
     s += kNL;
-    s += StringUtility::Format(" Draw Call: {0} Batches: {1} ", Last("Draw Calls Count"), Last("Batches Count"));
+    s += StringUtility::Format(" Draw Call: {0} Batches: {1} ", Last("Draw Calls Count"),
+                               Last("Batches Count"));
     s += kNL;
     s += StringUtility::Format(" Tris: {0}  Verts: {1} ", Last("Triangles Count"), Last("Vertices Count"));
     s += kNL;
@@ -203,18 +209,21 @@ void Fps::Rebuild() {
     s += customInfo;
     s += "</size></b><size=18>";
     s += kNL;
-    s += StringUtility::Format(" Screen: {0}*{1}  MaxTextureSize: {2} ", d.screenWidth, d.screenHeight, maxTextureSize);
+    s += StringUtility::Format(" Screen: {0}*{1}  MaxTextureSize: {2} ", d.screenWidth, d.screenHeight,
+                               maxTextureSize);
     s += kNL;
     s += StringUtility::Format(" FrameRate:{0}  RenderScale:{1}", d.targetFrameRate, renderScale);
     s += kNL;
-    s += StringUtility::Format("Shadow casters: {0} Visible skinned meshes: {1}", Last("Shadow Casters Count"),
-                               Last("Visible Skinned Meshes Count"));
+    s += StringUtility::Format("Shadow casters: {0} Visible skinned meshes: {1}",
+                               Last("Shadow Casters Count"), Last("Visible Skinned Meshes Count"));
     s += kNL;
     s += " " + deviceModel + " " + deviceName + " SysMemory:(" + systemMemorySize + ")";
     s += kNL;
-    s += " " + graphicsName + "(" + graphicsMemorySize + ") " + graphicsDeviceVendor + "(" + graphicsDeviceType + ")";
+    s += " " + graphicsName + "(" + graphicsMemorySize + ") " + graphicsDeviceVendor + "(" +
+         graphicsDeviceType + ")";
     s += kNL;
-    s += " Used Mem: " + FormatSize(Last("Total Used Memory")) + " Reserved Mem: " + FormatSize(Last("Total Reserved Memory"));
+    s += " Used Mem: " + FormatSize(Last("Total Used Memory")) +
+         " Reserved Mem: " + FormatSize(Last("Total Reserved Memory"));
     s += kNL;
     s += " Addr: " + Monitor::PingWatchIP + " Ping: " + pingStatus;
     s += kNL;

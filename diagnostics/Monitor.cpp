@@ -17,7 +17,9 @@ uint64_t Monitor::AddBatteryMon(BatteryFunc callback) {
     return id;
 }
 
-void Monitor::RemoveBatteryMon(uint64_t id) { dictBatteryFunc_.erase(id); }
+void Monitor::RemoveBatteryMon(uint64_t id) {
+    dictBatteryFunc_.erase(id);
+}
 
 void Monitor::StopBatteryMon() {
     dictBatteryFunc_.clear();

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/asset/Resources.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Events.h"
 #include "engine/core/Time.h"
 #include "engine/net/Texture2D.h"
 #include "engine/profiling/ObjectMemory.h"
-#include "engine/asset/Resources.h"
 #include "engine/profiling/Profiler.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/StringUtility.h"
@@ -36,8 +36,11 @@ Tables& T() {
 
 void MakeMaps() {
     Tables& t = T();
-    if (!t.watcherDict) t.watcherDict = std::make_unique<std::map<std::string, std::shared_ptr<engine::Stopwatch>, std::less<>>>();
-    if (!t.watcherMemDict) t.watcherMemDict = std::make_unique<std::map<const engine::Stopwatch*, UWatchInfo>>();
+    if (!t.watcherDict)
+        t.watcherDict =
+            std::make_unique<std::map<std::string, std::shared_ptr<engine::Stopwatch>, std::less<>>>();
+    if (!t.watcherMemDict)
+        t.watcherMemDict = std::make_unique<std::map<const engine::Stopwatch*, UWatchInfo>>();
 }
 
 std::shared_ptr<engine::Stopwatch> TakeOrCreate(std::string_view key) {
@@ -98,8 +101,8 @@ UWatchResult ProfilerUtils::EndWatch(std::string_view key, const std::optional<s
     if (writeToFile) {
         if (IsSafeWatchFileKey(key)) {
             std::string label = customLogInfo && !customLogInfo->empty() ? *customLogInfo : std::string(key);
-            std::string line = StringUtility::Format("[Watcher] {0}, CostTime: {1} ms, MemDiff: {2}", label, ms,
-                                                     Vmx::StringUtils::FormatDateSize(diff, 2));
+            std::string line = StringUtility::Format("[Watcher] {0}, CostTime: {1} ms, MemDiff: {2}", label,
+                                                     ms, Vmx::StringUtils::FormatDateSize(diff, 2));
             Log::LogToFile(line, std::string(key) + ".log", LogMessageType::MSG_INFO);
         } else {
             Log::Warn("{0}", "[Watcher] refused log file name: " + std::string(key));
@@ -113,7 +116,8 @@ UWatchResult ProfilerUtils::EndWatch(std::string_view key, const std::optional<s
 UWatchResult ProfilerUtils::EndWatchPrint(std::string_view key, std::string_view styleStr,
                                           const std::optional<std::string>& customLogInfo, bool writeToFile) {
     UWatchResult r = EndWatch(key, customLogInfo, writeToFile);
-    std::string label = styleStr.empty() ? std::string(key) : "[" + std::string(key) + "]--" + std::string(styleStr);
+    std::string label =
+        styleStr.empty() ? std::string(key) : "[" + std::string(key) + "]--" + std::string(styleStr);
     Log::Info("{0}", label + "-- Time:" + ConvertMillisecondsToTimeString(r.costTime) +
                          " Memory:" + Vmx::StringUtils::FormatDateSize(r.costMemory, 2) +
                          " GCMemory:" + Vmx::StringUtils::FormatDateSize(r.gcMemory, 2));
@@ -127,7 +131,8 @@ void ProfilerUtils::WatchPerformance(std::string_view outputStr, const std::func
     watch.Stop();
     double seconds = watch.ElapsedMillisecondsExact() / 1000.0;
     // The label is written as given (its placeholder, if any, is not filled): the seconds follow it.
-    Log::LogToFile(StringUtility::Format("{0},{1:F7}", outputStr, seconds), "callback.log", LogMessageType::MSG_INFO);
+    Log::LogToFile(StringUtility::Format("{0},{1:F7}", outputStr, seconds), "callback.log",
+                   LogMessageType::MSG_INFO);
 }
 
 void ProfilerUtils::BeginRecordTime(std::string_view key) {
@@ -150,12 +155,15 @@ std::string ProfilerUtils::EndRecordTime(bool printLog) {
     }
     --t.recordPos;
     float elapsed = engine::Time::realtimeSinceStartup() - t.recordTime[size_t(t.recordPos)];
-    std::string text = StringUtility::Format("[RecordTime] {0} use {1}s", t.recordKey[size_t(t.recordPos)], elapsed);
+    std::string text =
+        StringUtility::Format("[RecordTime] {0} use {1}s", t.recordKey[size_t(t.recordPos)], elapsed);
     if (printLog) Log::Info("{0}", text);
     return text;
 }
 
-int ProfilerUtils::recordPos() { return T().recordPos; }
+int ProfilerUtils::recordPos() {
+    return T().recordPos;
+}
 
 std::string ProfilerUtils::ConvertMillisecondsToTimeString(double milliseconds) {
     // Whole milliseconds of the span, cut toward zero like a time span's own fields.
@@ -196,11 +204,11 @@ std::string ProfilerUtils::Dump() {
             double m = double(engine::ObjectMemory::GetRuntimeMemorySizeLong(o)) * 0.001;
             std::string text = p->name() + " (" + p->GetFullTypeName() + ")";
             if (auto* tex = dynamic_cast<engine::Texture2D*>(p)) {
-                out += StringUtility::Format("\t\t Name:{0},men:{1}MB, WH:{2}*{3},MipmapCount:{4},Format:{5}", text, m,
-                                             tex->width(), tex->height(), 1, "RGBA32");
+                out += StringUtility::Format("\t\t Name:{0},men:{1}MB, WH:{2}*{3},MipmapCount:{4},Format:{5}",
+                                             text, m, tex->width(), tex->height(), 1, "RGBA32");
             } else if (auto* rt = dynamic_cast<engine::RenderTexture*>(p)) {
-                out += StringUtility::Format("\t\t Name:{0},Mem:{1}MB,WH:{2}*{3},GenMinMap:{4},Format:{5}", text, m,
-                                             rt->width, rt->height, "False", "ARGBHalf");
+                out += StringUtility::Format("\t\t Name:{0},Mem:{1}MB,WH:{2}*{3},GenMinMap:{4},Format:{5}",
+                                             text, m, rt->width, rt->height, "False", "ARGBHalf");
             } else {
                 out += StringUtility::Format("\t\t Name:{0},Mem:{1}MB", text, m);
             }

@@ -51,7 +51,8 @@ public:
     }
     static void BeginRestart(std::string_view key);
     // customLogInfo: the line's label in the file (null or empty: the key).
-    static UWatchResult EndWatch(std::string_view key, const std::optional<std::string>& customLogInfo = std::nullopt,
+    static UWatchResult EndWatch(std::string_view key,
+                                 const std::optional<std::string>& customLogInfo = std::nullopt,
                                  bool writeToFile = false);
     template <NamedEnum E>
     static UWatchResult EndWatch(E key) {

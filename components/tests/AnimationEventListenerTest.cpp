@@ -1,10 +1,9 @@
 // AnimationEventListener: one clip event per name however many callbacks, each callback called per
 // registration, removal of the latest registration, the end-of-clip form, listeners for authored
 // events, and unknown clips refused.
-#include "components/AnimationEventListener.h"
-
 #include <gtest/gtest.h>
 
+#include "components/AnimationEventListener.h"
 #include "components/ComponentsReset.h"
 #include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
@@ -63,7 +62,8 @@ TEST_F(AnimationEventListenerTest, TwoRegistrationsMakeOneEventAndTwoCallsUntilO
 
 TEST_F(AnimationEventListenerTest, ClipNameAloneAddsTheEventAtTheClipLength) {
     int calls = 0;
-    EXPECT_TRUE(listener->AddEvent("jump", AnimEventDelegate([&](const engine::AnimationEvent&) { ++calls; })));
+    EXPECT_TRUE(
+        listener->AddEvent("jump", AnimEventDelegate([&](const engine::AnimationEvent&) { ++calls; })));
     ASSERT_EQ(clip->events().size(), 1u);
     EXPECT_EQ(clip->events()[0].stringParameter, "jump_2");
     EXPECT_FLOAT_EQ(clip->events()[0].time, 2.0f);
@@ -89,7 +89,7 @@ TEST_F(AnimationEventListenerTest, AuthoredEventsReachListenersAndUnknownClipsAr
     EXPECT_FALSE(listener->AddListener("swim", "x", cb));
     EXPECT_FALSE(listener->RemoveEvent("swim", 0.5f, cb));
     EXPECT_FALSE(listener->RemoveEvent("jump", 0.75f, cb));  // no entry
-    EXPECT_FALSE(listener->getAnimationClip("Jump"));       // names compare exactly
+    EXPECT_FALSE(listener->getAnimationClip("Jump"));        // names compare exactly
     EXPECT_EQ(clip->events().size(), 1u);
     engine::AnimationEvent stray;
     stray.stringParameter = "nobody";

@@ -1,9 +1,8 @@
 // The scene components from Lua: the particle level, animation events reaching a script function
 // and removed by the same function, the flip-book's play of an unknown name.
-#include "components/ComponentsLua.h"
-
 #include <gtest/gtest.h>
 
+#include "components/ComponentsLua.h"
 #include "components/ComponentsReset.h"
 #include "components/ParticleLODController.h"
 #include "engine/anim/Animator.h"

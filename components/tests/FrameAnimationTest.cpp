@@ -1,12 +1,11 @@
 // FrameAnimation and AnimationAdapter: the flip-book's cycle at two speeds, the update modes,
 // SampleAnimation in single precision, Play of an unknown name and Stop; the adapter's rescaled and
 // mirrored position after the animator has written it.
-#include "components/FrameAnimation.h"
-
 #include <gtest/gtest.h>
 
 #include "components/AnimationAdapter.h"
 #include "components/ComponentsReset.h"
+#include "components/FrameAnimation.h"
 #include "engine/anim/Animator.h"
 #include "testing/LogCapture.h"
 #include "testing/ResetScope.h"
@@ -20,7 +19,8 @@ protected:
     engine::Ref<FrameAnimation> Make(int sprites) {
         auto tex = engine::Object::Create<engine::Texture2D>(16, 16);
         FrameSetting s{"swim", {}};
-        for (int i = 0; i < sprites; ++i) s.sprites.push_back(engine::Sprite::Create(tex, {0, 0, 16, 16}, {0.5f, 0.5f}));
+        for (int i = 0; i < sprites; ++i)
+            s.sprites.push_back(engine::Sprite::Create(tex, {0, 0, 16, 16}, {0.5f, 0.5f}));
         frames = s.sprites;
         auto go = engine::GameObject::Create("fish");
         renderer = go->AddComponent<engine::SpriteRenderer>();

@@ -2,11 +2,10 @@
 // the shared registry under two controllers, SetLodLevel versus SyncLOD, the run-at-load reset; the
 // mask's copies and their five floats, re-collection on a new child, a mask without systems, the
 // clean-up; the checker's names without the copy suffix and its label.
-#include "components/ParticleLODController.h"
-
 #include <gtest/gtest.h>
 
 #include "components/ComponentsReset.h"
+#include "components/ParticleLODController.h"
 #include "components/ParticleMaterialChecker.h"
 #include "components/ParticleSystemMask.h"
 #include "engine/core/RuntimeInitialize.h"

@@ -1,11 +1,10 @@
 // RenderTextureTemporary, TqSwitchMaterial and TemplateLocalize: the held texture's description,
 // image and camera wiring, release on destruction and reuse by the pool, the Size clamp of an edit;
 // the material sets switched and an empty set ignored; the not-implemented enable.
-#include "components/RenderTextureTemporary.h"
-
 #include <gtest/gtest.h>
 
 #include "components/ComponentsReset.h"
+#include "components/RenderTextureTemporary.h"
 #include "components/TemplateLocalize.h"
 #include "components/TqSwitchMaterial.h"
 #include "engine/render/Renderer.h"
@@ -31,7 +30,8 @@ TEST_F(ViewComponentsTest, RenderTextureIsHeldShownAndRenderedIntoThenReturned) 
     EXPECT_EQ(image->texture(), rtt->texture.As<engine::Object>());
     auto desc = engine::RenderTexturePool::DescriptorOf(rtt->texture);
     ASSERT_TRUE(desc);
-    EXPECT_EQ(*desc, (engine::RenderTextureDesc{100, 100, 0, engine::GraphicsFormat::R16G16B16A16_SFloat, 1}));
+    EXPECT_EQ(*desc,
+              (engine::RenderTextureDesc{100, 100, 0, engine::GraphicsFormat::R16G16B16A16_SFloat, 1}));
 
     auto camGo = engine::GameObject::Create("cam");
     rtt->OutCamera = camGo->AddComponent<engine::Camera>();
@@ -41,7 +41,8 @@ TEST_F(ViewComponentsTest, RenderTextureIsHeldShownAndRenderedIntoThenReturned) 
     rtt->OnValidate();
     EXPECT_EQ(rtt->Size, (Vector2Int{1, 20000}));
     desc = engine::RenderTexturePool::DescriptorOf(rtt->texture);
-    EXPECT_EQ(*desc, (engine::RenderTextureDesc{1, 20000, 24, engine::GraphicsFormat::R16G16B16A16_SFloat, 4}));
+    EXPECT_EQ(*desc,
+              (engine::RenderTextureDesc{1, 20000, 24, engine::GraphicsFormat::R16G16B16A16_SFloat, 4}));
     EXPECT_EQ(rtt->OutCamera->targetTexture(), rtt->texture);
     EXPECT_EQ(engine::RenderTexturePool::heldCount(), 1);
     EXPECT_EQ(engine::RenderTexturePool::freeCount(), 1);

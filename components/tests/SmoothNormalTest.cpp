@@ -1,10 +1,10 @@
 // SmoothNormal: a cube whose corners are split into three vertices, one per face, gets at every
 // corner the mean of the three face normals (length about 0.577, not re-normalised).
-#include "components/SmoothNormal.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "components/SmoothNormal.h"
 
 namespace angler {
 namespace {
@@ -17,9 +17,9 @@ TEST(SmoothNormalTest, SplitCubeCornersGetTheMeanOfTheirFaceNormals) {
         // The four corners of this face, each a vertex of its own with the face's normal.
         for (float a : {-0.5f, 0.5f}) {
             for (float b : {-0.5f, 0.5f}) {
-                engine::Vector3 v = f.x != 0 ? engine::Vector3{f.x * 0.5f, a, b}
-                                   : f.y != 0 ? engine::Vector3{a, f.y * 0.5f, b}
-                                              : engine::Vector3{a, b, f.z * 0.5f};
+                engine::Vector3 v = f.x != 0   ? engine::Vector3{f.x * 0.5f, a, b}
+                                    : f.y != 0 ? engine::Vector3{a, f.y * 0.5f, b}
+                                               : engine::Vector3{a, b, f.z * 0.5f};
                 vertices.push_back(v);
                 normals.push_back(f);
             }

@@ -1,9 +1,8 @@
 // The diagnostics tools from Lua: stopwatches and the record stack, monitor ids and the shared ping
 // host, the empty bloom slot.
-#include "diagnostics/DiagnosticsLua.h"
-
 #include <gtest/gtest.h>
 
+#include "diagnostics/DiagnosticsLua.h"
 #include "diagnostics/DiagnosticsReset.h"
 #include "engine/lua/Lua.h"
 #include "testing/LuaTestSupport.h"

@@ -1,11 +1,10 @@
 // Fps and ShowFPS: the whole statistics block with fake device values and counters, the frame-rate
 // line and its colour grades, size texts, battery and network texts, the particle line, the bloom
 // slot, the recorder average; the immediate-mode box drawn red at 40 frames a second.
-#include "diagnostics/Fps.h"
-
 #include <gtest/gtest.h>
 
 #include "diagnostics/DiagnosticsReset.h"
+#include "diagnostics/Fps.h"
 #include "diagnostics/ShowFPS.h"
 #include "engine/particles/ParticleSystem.h"
 #include "shell/config/MemoryCache.h"
@@ -67,8 +66,9 @@ TEST_F(FpsTest, BlockCarriesEveryLineInOrder) {
     ps->emissionRate = 100;
 
     const std::pair<const char*, int64_t> counters[] = {
-        {"Draw Calls Count", 12}, {"Batches Count", 7},  {"Triangles Count", 3000},      {"Vertices Count", 4500},
-        {"SetPass Calls Count", 5}, {"Shadow Casters Count", 2}, {"Visible Skinned Meshes Count", 1}};
+        {"Draw Calls Count", 12},           {"Batches Count", 7},       {"Triangles Count", 3000},
+        {"Vertices Count", 4500},           {"SetPass Calls Count", 5}, {"Shadow Casters Count", 2},
+        {"Visible Skinned Meshes Count", 1}};
     for (auto& [name, v] : counters) ProfilerCounters::Set(ProfilerCategory::Render, name, v);
     ProfilerCounters::Set(ProfilerCategory::Memory, "Total Used Memory", 1048576);
     ProfilerCounters::Set(ProfilerCategory::Memory, "Total Reserved Memory", 1023);
@@ -113,8 +113,8 @@ TEST_F(FpsTest, ColourGradesSizeTextsAndBatteryTexts) {
     struct Size {
         int64_t n;
         const char* text;
-    } sizes[] = {{1023, "1023 B"},           {1024, "1.00 KB"},          {1048575, "1024.00 KB"},
-                 {1048576, "1.00 MB"},       {1073741823, "1024.00 MB"}, {1073741824, "1.00 GB"}};
+    } sizes[] = {{1023, "1023 B"},     {1024, "1.00 KB"},          {1048575, "1024.00 KB"},
+                 {1048576, "1.00 MB"}, {1073741823, "1024.00 MB"}, {1073741824, "1.00 GB"}};
     for (const Size& s : sizes) EXPECT_EQ(Fps::FormatSize(s.n), s.text) << s.n;
 
     auto fps = MakeFps();

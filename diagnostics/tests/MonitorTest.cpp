@@ -2,8 +2,6 @@
 // reports on change only, name resolution on a worker replacing the host, a ping's callback and
 // its time-out, and a ping that never ends with a resolver that hangs: no frame waits on them, ids
 // keep counting, disabling stops every routine.
-#include "diagnostics/Monitor.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <thread>
 
 #include "diagnostics/DiagnosticsReset.h"
+#include "diagnostics/Monitor.h"
 #include "testing/ResetScope.h"
 #include "testing/SteppedPlayer.h"
 
@@ -43,7 +42,8 @@ struct HangingResolver {
 
 // Waits in real time for the lookup workers to finish (the event the routine will see next).
 bool WaitLookups() {
-    for (int i = 0; i < 2000 && engine::Dns::inFlight() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && engine::Dns::inFlight() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return engine::Dns::inFlight() == 0;
 }
 
@@ -102,7 +102,8 @@ TEST_F(MonitorTest, NetworkFirstReportComesTwiceAndBatteryOnlyOnChange) {
 
 TEST_F(MonitorTest, NameIsResolvedOffTheMainThreadThenPingedAndReported) {
     engine::Dns::SetResolver([](const std::string& host, std::string*) {
-        return host == "fish.test" ? std::vector<std::string>{"127.0.0.1", "::1"} : std::vector<std::string>{};
+        return host == "fish.test" ? std::vector<std::string>{"127.0.0.1", "::1"}
+                                   : std::vector<std::string>{};
     });
     Monitor::PingWatchIP = "fish.test";
     fake.pollsUntilDone = 2;

@@ -1,17 +1,16 @@
 // ProfilerUtils: watch results and their file line, the unknown key, restart watches, the print
 // line, the time string, the record stack (overflow, newest first, the empty stack), the timed
 // callback's line, refused file keys and the object listing.
-#include "diagnostics/ProfilerUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "diagnostics/DiagnosticsReset.h"
+#include "diagnostics/ProfilerUtils.h"
+#include "engine/asset/Resources.h"
 #include "engine/core/Events.h"
 #include "engine/net/Texture2D.h"
 #include "engine/profiling/ObjectMemory.h"
-#include "engine/asset/Resources.h"
 #include "engine/profiling/Profiler.h"
 #include "foundation/log/Log.h"
 #include "testing/Files.h"
@@ -112,8 +111,10 @@ TEST_F(ProfilerUtilsTest, TimeStringsUseTotalHours) {
     struct Case {
         double ms;
         const char* text;
-    } cases[] = {{3723004, "01:02:03.004"}, {90000000, "25:00:00.000"}, {0, "00:00:00.000"}, {999.9, "00:00:00.999"}};
-    for (const Case& c : cases) EXPECT_EQ(ProfilerUtils::ConvertMillisecondsToTimeString(c.ms), c.text) << c.ms;
+    } cases[] = {
+        {3723004, "01:02:03.004"}, {90000000, "25:00:00.000"}, {0, "00:00:00.000"}, {999.9, "00:00:00.999"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ProfilerUtils::ConvertMillisecondsToTimeString(c.ms), c.text) << c.ms;
 }
 
 TEST_F(ProfilerUtilsTest, RecordStackClosesNewestFirstOverwritesWhenFullAndGuardsTheEmptyStack) {
@@ -159,11 +160,13 @@ TEST_F(ProfilerUtilsTest, DumpListsAssetsByTypeAndSkipsHiddenOnesAndSceneObjects
     engine::GameObject::Create("scene thing");
     std::string text = ProfilerUtils::Dump();
     EXPECT_EQ(text.rfind("Dump All Objects:\n", 0), 0u);
-    EXPECT_NE(text.find("Type: engine::Texture2D,objs:\n\t\t Name:fishTex (engine::Texture2D),men:0.032MB, WH:4*2,"
-                        "MipmapCount:1,Format:RGBA32\n\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("Type: engine::Texture2D,objs:\n\t\t Name:fishTex (engine::Texture2D),men:0.032MB, WH:4*2,"
+                  "MipmapCount:1,Format:RGBA32\n\r\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("\t\t Name:rt (engine::RenderTexture),Mem:2MB,WH:8*8,GenMinMap:False"), std::string::npos);
+    EXPECT_NE(text.find("\t\t Name:rt (engine::RenderTexture),Mem:2MB,WH:8*8,GenMinMap:False"),
+              std::string::npos);
     EXPECT_EQ(text.find("scene thing"), std::string::npos);
     EXPECT_EQ(text.find("Transform"), std::string::npos);
     EXPECT_EQ(text.find("WH:1*1"), std::string::npos);

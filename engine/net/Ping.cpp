@@ -54,8 +54,10 @@ std::vector<std::string> SystemResolve(const std::string& host, std::string* err
     }
     for (addrinfo* a = list; a; a = a->ai_next) {
         char buf[INET6_ADDRSTRLEN] = {};
-        const void* src = a->ai_family == AF_INET ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
-                                                  : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
+        const void* src =
+            a->ai_family == AF_INET
+                ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr)
+                : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr);
         if (::inet_ntop(a->ai_family, src, buf, sizeof buf)) out.emplace_back(buf);
     }
     ::freeaddrinfo(list);
@@ -73,12 +75,15 @@ void Ping::SetFactory(Factory factory) {
     PS().factory = std::move(factory);
     PS().started = 0;
 }
-int Ping::started() { return PS().started; }
+int Ping::started() {
+    return PS().started;
+}
 
 Ping::Factory PingFake::factory() {
     class FakePing final : public PingHandle {
     public:
-        FakePing(PingFake& fake, std::string ip) : fake_(fake), ip_(std::move(ip)), left_(fake.pollsUntilDone) {
+        FakePing(PingFake& fake, std::string ip)
+            : fake_(fake), ip_(std::move(ip)), left_(fake.pollsUntilDone) {
             ++fake_.live;
         }
         ~FakePing() override { --fake_.live; }
@@ -143,7 +148,9 @@ int Dns::lookups() {
     return DS().lookups;
 }
 
-int Dns::inFlight() { return gInFlight.load(); }
+int Dns::inFlight() {
+    return gInFlight.load();
+}
 
 void Dns::Reset() {
     std::lock_guard<std::mutex> lock(DS().mutex);

@@ -35,7 +35,8 @@ int ObjectMemory::GetHideFlags(const Ref<Object>& object) {
 void ObjectMemory::SetHideFlags(const Ref<Object>& object, int flags) {
     if (!object) return;
     // Drop entries of destroyed objects so the side table never outgrows the live ones for long.
-    for (auto it = S().flags.begin(); it != S().flags.end();) it = it->first.get() ? std::next(it) : S().flags.erase(it);
+    for (auto it = S().flags.begin(); it != S().flags.end();)
+        it = it->first.get() ? std::next(it) : S().flags.erase(it);
     S().flags[object] = flags;
 }
 

@@ -93,7 +93,9 @@ ProfilerRecorder::ProfilerRecorder(ProfilerCategory category, std::string statNa
     Reg().recorders.push_back(state_);
 }
 
-ProfilerRecorder::~ProfilerRecorder() { Dispose(); }
+ProfilerRecorder::~ProfilerRecorder() {
+    Dispose();
+}
 ProfilerRecorder::ProfilerRecorder(ProfilerRecorder&& other) noexcept : state_(std::move(other.state_)) {}
 ProfilerRecorder& ProfilerRecorder::operator=(ProfilerRecorder&& other) noexcept {
     if (this != &other) {
@@ -128,9 +130,15 @@ void ProfilerRecorder::Dispose() {
                list.end());
     state_.reset();
 }
-bool ProfilerRecorder::IsRunning() const { return state_ && state_->running; }
-int ProfilerRecorder::Capacity() const { return state_ ? state_->capacity : 0; }
-int ProfilerRecorder::Count() const { return state_ ? static_cast<int>(state_->ring.size()) : 0; }
+bool ProfilerRecorder::IsRunning() const {
+    return state_ && state_->running;
+}
+int ProfilerRecorder::Capacity() const {
+    return state_ ? state_->capacity : 0;
+}
+int ProfilerRecorder::Count() const {
+    return state_ ? static_cast<int>(state_->ring.size()) : 0;
+}
 int64_t ProfilerRecorder::GetSample(int index) const {
     if (!state_ || index < 0 || index >= Count()) return 0;
     const auto& ring = state_->ring;
@@ -178,9 +186,13 @@ int ProfilerCounters::RunningRecorders() {
     return n;
 }
 
-void ProfilerCounters::Reset() { Reg().current.clear(); }
+void ProfilerCounters::Reset() {
+    Reg().current.clear();
+}
 
-void ProfilerMarker::Begin() { ++depth_; }
+void ProfilerMarker::Begin() {
+    ++depth_;
+}
 void ProfilerMarker::End() {
     if (depth_ == 0) return;
     --depth_;

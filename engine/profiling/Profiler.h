@@ -42,7 +42,14 @@ private:
     int64_t accumulated_ = 0;
 };
 
-enum class ProfilerCategory { Render = 0, Scripts = 1, Memory = 2, Physics = 3, Animation = 4, Particles = 5 };
+enum class ProfilerCategory {
+    Render = 0,
+    Scripts = 1,
+    Memory = 2,
+    Physics = 3,
+    Animation = 4,
+    Particles = 5
+};
 
 class ProfilerRecorder {
 public:

@@ -22,13 +22,14 @@ Pool& P() {
 }
 
 void Prune(std::vector<Ref<RenderTexture>>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<RenderTexture>& r) { return !r; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<RenderTexture>& r) { return !r; }),
+               list.end());
 }
 
 }  // namespace
 
-Ref<RenderTexture> RenderTexturePool::GetTemporary(int width, int height, int depthBufferBits, GraphicsFormat format,
-                                                   int msaaSamples) {
+Ref<RenderTexture> RenderTexturePool::GetTemporary(int width, int height, int depthBufferBits,
+                                                   GraphicsFormat format, int msaaSamples) {
     Pool& p = P();
     Prune(p.spare);
     Prune(p.held);
@@ -75,7 +76,9 @@ int RenderTexturePool::freeCount() {
     Prune(P().spare);
     return static_cast<int>(P().spare.size());
 }
-int RenderTexturePool::createdCount() { return P().created; }
+int RenderTexturePool::createdCount() {
+    return P().created;
+}
 
 void RenderTexturePool::Reset() {
     Pool& p = P();

@@ -31,17 +31,27 @@ void Record(GUICommand::Kind kind, Rect rect, const std::string& text, const GUI
 
 }  // namespace
 
-void GUI::Label(Rect rect, const std::string& text) { Label(rect, text, S().skin.label); }
+void GUI::Label(Rect rect, const std::string& text) {
+    Label(rect, text, S().skin.label);
+}
 void GUI::Label(Rect rect, const std::string& text, const GUIStyle& style) {
     Record(GUICommand::Kind::Label, rect, text, style);
 }
-void GUI::Box(Rect rect, const std::string& text) { Box(rect, text, S().skin.box); }
+void GUI::Box(Rect rect, const std::string& text) {
+    Box(rect, text, S().skin.box);
+}
 void GUI::Box(Rect rect, const std::string& text, const GUIStyle& style) {
     Record(GUICommand::Kind::Box, rect, text, style);
 }
-Color GUI::color() { return S().color; }
-void GUI::SetColor(Color c) { S().color = c; }
-GUISkin& GUI::skin() { return S().skin; }
+Color GUI::color() {
+    return S().color;
+}
+void GUI::SetColor(Color c) {
+    S().color = c;
+}
+GUISkin& GUI::skin() {
+    return S().skin;
+}
 
 const std::vector<GUICommand>& GUI::RunPass() {
     State& s = S();
@@ -56,8 +66,12 @@ const std::vector<GUICommand>& GUI::RunPass() {
     return s.last;
 }
 
-const std::vector<GUICommand>& GUI::lastPass() { return S().last; }
+const std::vector<GUICommand>& GUI::lastPass() {
+    return S().last;
+}
 
-void GUI::Reset() { S() = State{}; }
+void GUI::Reset() {
+    S() = State{};
+}
 
 }  // namespace engine
