@@ -4,7 +4,7 @@
 // fixed number of frames of a fixed dt) until the game quits.
 //
 //   angler --package DIR [--frames N --dt S] [--platform android|windows]
-//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]
+//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats] [--stats]
 //          [--capture FILE.png [--screen WxH]] [ARG...]
 //
 // --package-load-types answers every resource file's load type from the package itself (0 when the
@@ -16,7 +16,9 @@
 // --capture draws the last frame (after the last of N frames, or the frame in which the game asked
 // to quit) with the current render pipeline into a screen of --screen pixels (default 1920x1080)
 // and writes it as a PNG when the program ends; a run whose cameras drew nothing, or a file that
-// cannot be written, is one line on stderr and exit 1. Exit codes:
+// cannot be written, is one line on stderr and exit 1.
+// --stats keeps a statistics overlay (Fps) alive across scenes and prints its block once a second
+// of unscaled time as plain lines, each "stats: <line>". Exit codes:
 // 0 normal end, 1 the package cannot boot (missing or broken package, no startup script,
 // undecipherable or failing startup script), 2 bad usage. Option values are read whole and in range
 // (a bad one is one line on stderr); the package is checked before its persistent and data folders
@@ -34,10 +36,15 @@
 #include <vector>
 
 #include "app/ResourceFishPathSource.h"
+#include "components/ComponentsLua.h"
+#include "diagnostics/DiagnosticsLua.h"
+#include "diagnostics/Fps.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FrameStats.h"
 #include "engine/core/Player.h"
+#include "engine/core/RuntimeInitialize.h"
+#include "engine/core/Time.h"
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
 #include "engine/render/RenderPipelineManager.h"
@@ -68,7 +75,7 @@ namespace {
 const char* kUsage =
     "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
     "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]\n"
-    "              [--capture FILE.png [--screen WxH]] [ARG...]\n";
+    "              [--stats] [--capture FILE.png [--screen WxH]] [ARG...]\n";
 
 struct Options {
     std::string package;
@@ -82,6 +89,7 @@ struct Options {
     std::string capture;
     int screenW = 1920, screenH = 1080;
     bool screenSet = false;
+    bool stats = false;
     std::vector<std::string> extra;
 };
 
@@ -148,6 +156,8 @@ std::string Parse(int argc, char** argv, Options& o) {
                 o.screenW < 1 || o.screenH < 1 || o.screenW > 8192 || o.screenH > 8192)
                 return "--screen needs WIDTHxHEIGHT, each from 1 to 8192";
             o.screenSet = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else if (a.rfind("--", 0) == 0) {
@@ -235,6 +245,11 @@ int main(int argc, char** argv) {
     angler::InstallTimelineLua();
     engine::lua::Registry::Global().Add(&angler::RegisterWidgetsLua);
     engine::lua::Registry::Global().Add(&angler::RegisterVideoLua);
+    // Diagnostics (stopwatches, monitors, the overlay) and the scene components.
+    engine::lua::Registry::Global().Add(&angler::RegisterDiagnosticsLua);
+    engine::lua::Registry::Global().Add(&angler::RegisterComponentsLua);
+    // The run-at-load hooks (fresh process-wide registries), before the first scene.
+    engine::RuntimeInitialize::RunAll();
     angler::ResourceFishPathSource::Install();
     // The Windows player: the engine's game window, and the desktop host the application helper
     // makes on it (title, 2:1 sizing, full-screen mode, close interception, channel file).
@@ -251,6 +266,11 @@ int main(int argc, char** argv) {
     // Last, so that it wins over any update path's own answer installed above.
     if (o.packageLoadTypes) angler::InstallPackageLoadTypes();
     engine::Application::SetPlaying(true);
+    if (o.stats) {
+        engine::Ref<engine::GameObject> overlay = engine::GameObject::Create("StatsOverlay");
+        engine::Object::DontDestroyOnLoad(overlay);
+        overlay->AddComponent<angler::Fps>();
+    }
     if (!engine::SceneManager::LoadScene("Launcher")) {
         std::fprintf(stderr, "angler: the first scene could not be loaded\n");
         return 1;
@@ -260,8 +280,18 @@ int main(int argc, char** argv) {
     int64_t frame = 0;
     int exitCode = 0;
     // After each frame: report stage changes; a launch stage that failed ends the run.
+    double statsClock = 0;
     auto afterFrame = [&]() -> bool {
         ++frame;
+        if (o.stats && (statsClock += double(engine::Time::unscaledDeltaTime())) >= 1.0) {
+            statsClock -= 1.0;
+            if (auto overlay = engine::Object::FindObjectOfType<angler::Fps>()) {
+                for (const std::string& line : angler::Fps::ConsoleLines(overlay->showInfo)) {
+                    std::printf("stats: %s\n", line.c_str());
+                }
+                std::fflush(stdout);
+            }
+        }
         angler::Launcher* l = angler::Launcher::Instance().get();
         if (!l) return true;
         if (l->stage() != shown) {

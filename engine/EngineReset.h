@@ -17,7 +17,10 @@ namespace engine {
 // the gallery plug-in's records, shader warm-up counts, the render pipeline's state (back buffer,
 // temporary targets, command lists, global shader properties, render and graphics settings),
 // console output on, the physics query settings and the layer names, the shared random stream at
-// its default seed, the media player seam back to the null backend.
+// its default seed, the media player seam back to the null backend, the profiling clock and heap
+// probes, profiler counter values, hide flags and pinned memory sizes, the temporary render-texture
+// pool, the device values, the ping and name-resolution seams, the immediate-mode interface's
+// skin, colour and records.
 void ResetForTests();
 
 }  // namespace engine

@@ -24,7 +24,8 @@ void RuntimeAnimatorController::AddState(std::string stateName, const Ref<Animat
     states_.push_back({std::move(stateName), clip, speed});
 }
 
-const RuntimeAnimatorController::State* RuntimeAnimatorController::FindState(std::string_view stateName) const {
+const RuntimeAnimatorController::State* RuntimeAnimatorController::FindState(
+    std::string_view stateName) const {
     for (const State& s : states_) {
         if (s.name == stateName) return &s;
     }
@@ -116,7 +117,9 @@ void Animator::Start() {
     if (!autoEntered_ && controller_) SetRuntimeAnimatorController(controller_);
 }
 
-void Animator::Update() { Advance(Time::deltaTime()); }
+void Animator::Update() {
+    Advance(Time::deltaTime());
+}
 
 void Animator::Advance(float dt) {
     if (dt < 0) dt = 0;

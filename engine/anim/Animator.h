@@ -71,7 +71,8 @@ public:
         float speed = 1.0f;
     };
 
-    explicit RuntimeAnimatorController(std::string name = "New Animator Controller") : Object(std::move(name)) {}
+    explicit RuntimeAnimatorController(std::string name = "New Animator Controller")
+        : Object(std::move(name)) {}
 
     // The first state added is the default state the animator enters.
     void AddState(std::string stateName, const Ref<AnimationClip>& clip, float speed = 1.0f);

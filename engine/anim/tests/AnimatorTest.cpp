@@ -1,10 +1,9 @@
 // Animator: default state, Play and CrossFade by name, the playing flag of looping and one-shot
 // clips, event intervals (entry includes 0, wraps fire each loop), dispatch by function name, and
 // clip sampling.
-#include "engine/anim/Animator.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/tests/EngineTestSupport.h"
 
 namespace engine {

@@ -1,0 +1,14 @@
+// DiagnosticsReset: the one place that lists the diagnostics parts' process-wide state for tests;
+// it resets that state, then the shell's and everything below (ResetShellForTests). A test holds
+// test::ResetScope rather than calling it by hand.
+// Main thread only, outside a frame, with the player's objects already gone (engine::Player::Reset
+// first). Does not reset the Application state or the player (see engine/EngineReset.h).
+#pragma once
+
+namespace angler {
+
+// The stopwatches and time records, the monitors' shared ping host and time-out, the overlay's
+// slots and frame-time queue; then the shell and below.
+void ResetDiagnosticsForTests();
+
+}  // namespace angler
