@@ -31,7 +31,7 @@ public:
     engine::Ref<engine::Camera> OutCamera;
     Vector2Int Size{100, 100};
     AntiAliasing antiAliasing = AntiAliasing::None;
-    engine::GraphicsFormat ColorFormat = engine::GraphicsFormat::R16G16B16A16_SFloat;
+    engine::RenderTextureFormat ColorFormat = engine::RenderTextureFormat::R16G16B16A16_SFloat;
     DepthBuffer depthBuffer = DepthBuffer::NoDepthBuffer;
 
     void Awake() override;

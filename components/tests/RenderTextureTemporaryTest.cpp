@@ -31,7 +31,7 @@ TEST_F(ViewComponentsTest, RenderTextureIsHeldShownAndRenderedIntoThenReturned) 
     auto desc = engine::RenderTexturePool::DescriptorOf(rtt->texture);
     ASSERT_TRUE(desc);
     EXPECT_EQ(*desc,
-              (engine::RenderTextureDesc{100, 100, 0, engine::GraphicsFormat::R16G16B16A16_SFloat, 1}));
+              (engine::RenderTextureDesc{100, 100, 0, engine::RenderTextureFormat::R16G16B16A16_SFloat, 1}));
 
     auto camGo = engine::GameObject::Create("cam");
     rtt->OutCamera = camGo->AddComponent<engine::Camera>();
@@ -42,7 +42,7 @@ TEST_F(ViewComponentsTest, RenderTextureIsHeldShownAndRenderedIntoThenReturned) 
     EXPECT_EQ(rtt->Size, (Vector2Int{1, 20000}));
     desc = engine::RenderTexturePool::DescriptorOf(rtt->texture);
     EXPECT_EQ(*desc,
-              (engine::RenderTextureDesc{1, 20000, 24, engine::GraphicsFormat::R16G16B16A16_SFloat, 4}));
+              (engine::RenderTextureDesc{1, 20000, 24, engine::RenderTextureFormat::R16G16B16A16_SFloat, 4}));
     EXPECT_EQ(rtt->OutCamera->targetTexture(), rtt->texture);
     EXPECT_EQ(engine::RenderTexturePool::heldCount(), 1);
     EXPECT_EQ(engine::RenderTexturePool::freeCount(), 1);

@@ -29,7 +29,7 @@ void Prune(std::vector<Ref<RenderTexture>>& list) {
 }  // namespace
 
 Ref<RenderTexture> RenderTexturePool::GetTemporary(int width, int height, int depthBufferBits,
-                                                   GraphicsFormat format, int msaaSamples) {
+                                                   RenderTextureFormat format, int msaaSamples) {
     Pool& p = P();
     Prune(p.spare);
     Prune(p.held);

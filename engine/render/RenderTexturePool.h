@@ -14,8 +14,9 @@
 
 namespace engine {
 
-// The colour formats the system names (values as the engine numbers them).
-enum class GraphicsFormat : int {
+// The colour formats the system asks temporary render textures in (values as the engine numbers
+// them); the pipeline's image tags are GraphicsFormat (RenderImage.h).
+enum class RenderTextureFormat : int {
     None = 0,
     R8G8B8A8_UNorm = 4,
     R8G8B8A8_SRGB = 8,
@@ -28,7 +29,7 @@ struct RenderTextureDesc {
     int width = 0;
     int height = 0;
     int depthBufferBits = 0;
-    GraphicsFormat format = GraphicsFormat::R8G8B8A8_UNorm;
+    RenderTextureFormat format = RenderTextureFormat::R8G8B8A8_UNorm;
     int msaaSamples = 1;
     bool operator==(const RenderTextureDesc&) const = default;
 };
@@ -37,7 +38,7 @@ class RenderTexturePool {
 public:
     // Sizes below 1 are taken as 1; sample counts other than 1, 2, 4, 8 as 1.
     static Ref<RenderTexture> GetTemporary(int width, int height, int depthBufferBits = 0,
-                                           GraphicsFormat format = GraphicsFormat::R8G8B8A8_UNorm,
+                                           RenderTextureFormat format = RenderTextureFormat::R8G8B8A8_UNorm,
                                            int msaaSamples = 1);
     static void ReleaseTemporary(const Ref<RenderTexture>& texture);
     static std::optional<RenderTextureDesc> DescriptorOf(const Ref<RenderTexture>& texture);
