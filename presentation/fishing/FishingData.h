@@ -85,6 +85,10 @@ public:
     // Same ID, Desc, Duration, Is3D and copies of every waypoint; RealDuration of the copy is 0.
     FishingDatasPtr Clone() const;
 
+    // The path as a path text that ParseFrom reads back to the same values (keys in the reader's
+    // order, every float written so that it reads back bit for bit; RealDuration is not written).
+    std::string ToJson() const;
+
     // Duration = sum of Duration + StaySec, RealDuration = sum of Duration, over every waypoint but
     // the last (both 0 below two waypoints).
     void UpdateDuration();
