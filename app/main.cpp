@@ -4,14 +4,19 @@
 // fixed number of frames of a fixed dt) until the game quits.
 //
 //   angler --package DIR [--frames N --dt S] [--platform android|windows]
-//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats] [ARG...]
+//          [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]
+//          [--capture FILE.png [--screen WxH]] [ARG...]
 //
 // --package-load-types answers every resource file's load type from the package itself (0 when the
 // file is in the package, else -1) until an update path answers them; without it they answer -1.
 // Extra ARGs become the process command line the launcher reads ("AppConfig:..." on Android and on
 // the Windows player). --frame-stats prints one line on standard output once the frames are over:
 // "frame-stats: frames=N wall_median_ms=X wall_p95_ms=X wall_worst_ms=X cpu_median_ms=X cpu_p95_ms=X
-// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep. Exit codes:
+// cpu_worst_ms=X", the main thread's wall and CPU time per frame without the pacing sleep.
+// --capture draws the last frame (after the last of N frames, or the frame in which the game asked
+// to quit) with the current render pipeline into a screen of --screen pixels (default 1920x1080)
+// and writes it as a PNG when the program ends; a run whose cameras drew nothing, or a file that
+// cannot be written, is one line on stderr and exit 1. Exit codes:
 // 0 normal end, 1 the package cannot boot (missing or broken package, no startup script,
 // undecipherable or failing startup script), 2 bad usage. Option values are read whole and in range
 // (a bad one is one line on stderr); the package is checked before its persistent and data folders
@@ -33,6 +38,9 @@
 #include "engine/core/Player.h"
 #include "engine/core/SceneManager.h"
 #include "engine/lua/Lua.h"
+#include "engine/render/RenderPipelineManager.h"
+#include "engine/render/RenderSettings.h"
+#include "foundation/util/AtomicFile.h"
 #include "engine/tween/Tween.h"
 #include "presentation/effects/EffectsLua.h"
 #include "presentation/fishing/FishingRuntimeLua.h"
@@ -45,13 +53,14 @@
 #include "version/BundleResourceDownloadMan.h"
 #include "shell/LauncherPackage.h"
 #include "shell/config/ResourceLoaderConfig.h"
+#include "timeline/TimelineLua.h"
 
 namespace {
 
 const char* kUsage =
     "usage: angler --package DIR [--frames N --dt S] [--platform android|windows]\n"
     "              [--persistent DIR] [--data DIR] [--fps F] [--package-load-types] [--frame-stats]\n"
-    "              [ARG...]\n";
+    "              [--capture FILE.png [--screen WxH]] [ARG...]\n";
 
 struct Options {
     std::string package;
@@ -62,6 +71,9 @@ struct Options {
     std::string persistent, data;
     bool packageLoadTypes = false;
     bool frameStats = false;
+    std::string capture;
+    int screenW = 1920, screenH = 1080;
+    bool screenSet = false;
     std::vector<std::string> extra;
 };
 
@@ -119,6 +131,15 @@ std::string Parse(int argc, char** argv, Options& o) {
             o.packageLoadTypes = true;
         } else if (a == "--frame-stats") {
             o.frameStats = true;
+        } else if (a == "--capture") {
+            if (!value(o.capture) || o.capture.size() <= 4 || o.capture.compare(o.capture.size() - 4, 4, ".png") != 0)
+                return "--capture needs a file name ending in .png";
+        } else if (a == "--screen") {
+            const auto x = value(v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !ParseCount(v.substr(0, x), o.screenW) || !ParseCount(v.substr(x + 1), o.screenH) ||
+                o.screenW < 1 || o.screenH < 1 || o.screenW > 8192 || o.screenH > 8192)
+                return "--screen needs WIDTHxHEIGHT, each from 1 to 8192";
+            o.screenSet = true;
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else if (a.rfind("--", 0) == 0) {
@@ -128,6 +149,7 @@ std::string Parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.package.empty()) return "--package DIR is required";
+    if (o.screenSet && o.capture.empty()) return "--screen is for --capture";
     return {};
 }
 
@@ -199,6 +221,8 @@ int main(int argc, char** argv) {
     engine::lua::Registry::Global().Add(&angler::RegisterFishingLua);
     // Effects (laser, lightning, particle timing) and the engine kinds they stand on.
     engine::lua::Registry::Global().Add(&angler::RegisterEffectsLua);
+    // Timeline tracks and the signal bridge: CS.SignalManager and the track classes.
+    angler::InstallTimelineLua();
     angler::ResourceFishPathSource::Install();
     angler::LauncherPackage::RegisterScenes(load.fields);
     // Last, so that it wins over any update path's own answer installed above.
@@ -230,6 +254,12 @@ int main(int argc, char** argv) {
         return true;
     };
 
+    // The capture draws once, the last frame: the pixels cost far more than a headless frame.
+    const bool capture = !o.capture.empty();
+    if (capture) {
+        engine::Screen::SetResolution(o.screenW, o.screenH);
+        engine::RenderPipelineManager::SetRecording(false);
+    }
     engine::FrameStats stats;
     if (o.frames >= 0) {
         for (int i = 0; i < o.frames && !engine::Application::quitRequested(); ++i) {
@@ -238,6 +268,7 @@ int main(int argc, char** argv) {
             stats.EndFrame();
             if (!afterFrame()) break;
         }
+        if (capture) engine::RenderPipelineManager::RenderFrame();
         player.Shutdown();
         if (exitCode == 0) exitCode = engine::Application::exitCode();
     } else {
@@ -250,8 +281,28 @@ int main(int argc, char** argv) {
                 if (ok) stats.BeginFrame();
                 return ok;
             },
-            [&] { stats.EndFrame(); });
+            [&] {
+                stats.EndFrame();
+                if (capture && engine::Application::quitRequested()) engine::RenderPipelineManager::RenderFrame();
+            });
         exitCode = ok ? code : 1;
+    }
+    if (capture) {
+        std::string error;
+        std::vector<uint8_t> png;
+        if (engine::RenderPipelineManager::framesRendered() == 0) {
+            error = "no frame was drawn (no pipeline asset selected, or the run ended before the game quit)";
+        } else if (std::string why = engine::RenderPipelineManager::backBuffer().EncodePng(&png); !why.empty()) {
+            error = why;
+        } else if (auto failed = angler::AtomicFile::Write(o.capture, std::span<const uint8_t>(png))) {
+            error = *failed;
+        }
+        if (!error.empty()) {
+            std::fprintf(stderr, "angler: --capture %s: %s\n", o.capture.c_str(), error.c_str());
+            if (exitCode == 0) exitCode = 1;
+        } else {
+            std::printf("angler: captured a %dx%d frame to %s\n", o.screenW, o.screenH, o.capture.c_str());
+        }
     }
     std::printf("angler: stopped after %lld frames, exit %d\n", static_cast<long long>(frame), exitCode);
     if (o.frameStats) std::printf("%s\n", stats.Line().c_str());

@@ -5,11 +5,15 @@
 #include "engine/core/Debug.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Random.h"
+#include "engine/core/Screen.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/TextAsset.h"
 #include "engine/media/MediaPlayer.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/CommandBuffer.h"
+#include "engine/render/RenderPipelineManager.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
 #include "engine/win32/Shell.h"
 
@@ -24,6 +28,12 @@ void ResetForTests() {
     android::JavaMessages::Reset();
     win32::ShellFake::Reset();
     ShaderVariantCollection::ResetWarmUpCounts();
+    RenderPipelineManager::Reset();  // back buffer, last frame, temporary targets, texture images
+    RenderSettings::Reset();
+    GraphicsSettings::Reset();
+    Screen::Reset();
+    CommandBufferPool::ResetForTests();
+    GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
     Physics::ResetSettings();
     LayerMask::ResetNames();

@@ -12,9 +12,10 @@ namespace engine {
 
 // Built-in assets, registered scenes, the loaded preferences (read again from the file on next
 // use), tweens and their settings, the Java runtime (the null one again) and its message queue, the
-// Windows shell fake's records, shader warm-up counts, console output on, the physics query
-// settings and the layer names, the shared random stream at its default seed, the media player
-// seam back to the null backend.
+// Windows shell fake's records, shader warm-up counts, the render pipeline's state (back buffer,
+// temporary targets, command lists, global shader properties, render and graphics settings, screen
+// size), console output on, the physics query settings and the layer names, the shared random
+// stream at its default seed, the media player seam back to the null backend.
 void ResetForTests();
 
 }  // namespace engine

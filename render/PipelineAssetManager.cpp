@@ -1,21 +1,24 @@
 // PipelineAssetManager: stored assets and the current selection.
 #include "render/PipelineAssetManager.h"
 
+#include "engine/render/RenderSettings.h"
+#include "render/PipelineAssets.h"
 #include "shell/LauncherServices.h"
 
 namespace angler {
 
 namespace {
 struct Assets {
-    engine::Ref<engine::Object> low, mid, high, quality, graphicsDefault;
+    engine::Ref<engine::Object> low, mid, high;
 };
 Assets& A() {
     static Assets a;
     return a;
 }
+// The quality level's asset first, then the graphics default, as the switch has always done.
 void Apply(const engine::Ref<engine::Object>& asset) {
-    A().quality = asset;
-    A().graphicsDefault = asset;
+    engine::QualitySettings::SetRenderPipeline(asset);
+    engine::GraphicsSettings::SetRenderPipelineAsset(asset);
 }
 }  // namespace
 
@@ -45,10 +48,10 @@ engine::Ref<engine::Object> PipelineAssetManager::highAsset() {
     return A().high;
 }
 engine::Ref<engine::Object> PipelineAssetManager::CurrentQualityAsset() {
-    return A().quality;
+    return engine::QualitySettings::renderPipeline();
 }
 engine::Ref<engine::Object> PipelineAssetManager::DefaultPipelineAsset() {
-    return A().graphicsDefault;
+    return engine::GraphicsSettings::renderPipelineAsset();
 }
 void PipelineAssetManager::Reset() {
     A() = Assets{};
@@ -56,8 +59,11 @@ void PipelineAssetManager::Reset() {
 
 void InstallPipelineLauncherServices() {
     auto& s = LauncherServices::Get();
+    // The launcher's fields name its assets; the pipeline assets of those names are handed on.
     s.pipelineInit = [](const engine::Ref<engine::Object>& l, const engine::Ref<engine::Object>& m,
-                        const engine::Ref<engine::Object>& h) { PipelineAssetManager::Init(l, m, h); };
+                        const engine::Ref<engine::Object>& h) {
+        PipelineAssetManager::Init(PipelineAssets::Resolve(l), PipelineAssets::Resolve(m), PipelineAssets::Resolve(h));
+    };
     s.pipelineSwitchToHigh = [] { PipelineAssetManager::SwitchToHigh(); };
 }
 

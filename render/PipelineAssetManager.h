@@ -1,7 +1,7 @@
 // PipelineAssetManager: the low/mid/high render-pipeline quality switch. Keeps three pipeline assets
 // (any may be none; they belong to the scene that supplied them) and makes one of them the current
-// pipeline: the quality level's asset and the graphics default, in that order. Headless: "current"
-// is a stored reference the render layer and tests read.
+// pipeline: the quality level's asset and the graphics default (engine/render/RenderSettings.h),
+// in that order; the engine's pipeline draws with it from the next frame.
 // Does not: build or validate pipelines.
 #pragma once
 
@@ -20,13 +20,14 @@ public:
     static engine::Ref<engine::Object> lowAsset();
     static engine::Ref<engine::Object> midAsset();
     static engine::Ref<engine::Object> highAsset();
-    // The quality level's pipeline asset and the graphics settings' default.
+    // The quality level's pipeline asset and the graphics settings' default (the engine's slots).
     static engine::Ref<engine::Object> CurrentQualityAsset();
     static engine::Ref<engine::Object> DefaultPipelineAsset();
-    static void Reset();  // tests
+    static void Reset();  // tests: the three stored assets
 };
 
-// Fills the launcher's pipeline slots with Init and SwitchToHigh.
+// Fills the launcher's pipeline slots with Init (of the pipeline assets the launcher's fields name,
+// PipelineAssets::Resolve) and SwitchToHigh.
 void InstallPipelineLauncherServices();
 
 }  // namespace angler

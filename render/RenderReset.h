@@ -7,7 +7,8 @@
 
 namespace angler {
 
-// The quality switch's stored pipeline assets; then the shell and below.
+// The quality switch's stored pipeline assets and the swapping renderer's shared flag; then the
+// shell and below.
 void ResetRenderForTests();
 
 }  // namespace angler

@@ -109,7 +109,10 @@ TEST(AnglerTest, MissingStartupScriptFailsClearly) {
 }
 
 TEST(AnglerTest, UsageErrors) {
-    for (const char* args : {"", "--frames x --package .", "--platform ios --package .", "--bogus"}) {
+    for (const char* args : {"", "--frames x --package .", "--platform ios --package .", "--bogus",
+                             "--package . --capture", "--package . --capture shot.jpg",
+                             "--package . --capture a.png --screen 0x10", "--package . --capture a.png --screen 640",
+                             "--package . --capture a.png --screen 640x99999", "--package . --screen 640x360"}) {
         RunResult r = RunPlayer(args);
         EXPECT_EQ(r.code, 2) << args << r.output;
         EXPECT_NE(r.output.find("usage:"), std::string::npos) << args;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "testing/ProcessRun.h"
 #include "testing/TempDir.h"
 
@@ -25,6 +27,51 @@ using test::Exec;
 using test::ProcessRun;
 
 const std::string kSample = std::string(ANGLER_SOURCE_DIR) + "/samples/game";
+
+// The RGBA pixels of a PNG file (empty when it does not decode), its size through w and h.
+std::vector<uint8_t> ReadPng(const std::string& path, unsigned& w, unsigned& h) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> px;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return px;
+    image.format = PNG_FORMAT_RGBA;
+    px.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) px.clear();
+    w = image.width;
+    h = image.height;
+    return px;
+}
+
+TEST(SampleGameTest, CaptureWritesTheLastFrameTheCamerasDrewAsAPng) {
+    test::TempDir dir("angler-capture");
+    const std::string pkg = dir.Join("pkg");
+    ProcessRun pack = Exec(std::string(ANGLER_RESPACK) + " package " + kSample + " " + pkg);
+    ASSERT_EQ(pack.code, 0) << pack.output;
+    const std::string shot = dir.Join("shots/lake.png");
+    ProcessRun run = Exec(std::string(ANGLER_PLAYER) + " --package " + pkg + " --frames 60 --dt 0.05 --capture " +
+                          shot + " --screen 160x90");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("angler: captured a 160x90 frame to " + shot), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[game] the view is set: the carp sprite is loaded"), std::string::npos) << run.output;
+    unsigned w = 0, h = 0;
+    std::vector<uint8_t> px = ReadPng(shot, w, h);
+    ASSERT_EQ(px.size(), 160u * 90u * 4u);
+    auto at = [&](unsigned x, unsigned y) { return &px[(y * w + x) * 4]; };  // y from the top
+    // The evening sky at the top, the water at the bottom, the bloomed sun on the right.
+    EXPECT_NEAR(at(80, 2)[2], 219, 3);
+    EXPECT_NEAR(at(80, 85)[0], 20, 3);
+    EXPECT_NEAR(at(80, 85)[2], 128, 3);
+    const uint8_t* sun = at(99, 35);
+    EXPECT_EQ(sun[0], 255);
+    EXPECT_GT(sun[1], 200);
+    // A run whose game never reaches a pipeline (a package that stops in the launch stage) has
+    // nothing to capture: one line, exit 1, no file.
+    ProcessRun none = Exec(std::string(ANGLER_PLAYER) + " --package " + pkg + " --frames 1 --capture " +
+                           dir.Join("none.png") + " --screen 16x16");
+    EXPECT_EQ(none.code, 1) << none.output;
+    EXPECT_NE(none.output.find("no frame was drawn"), std::string::npos) << none.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.Join("none.png")));
+}
 
 TEST(SampleGameTest, PackedSampleBootsThroughAllThreeStagesAndQuits) {
     test::TempDir dir("angler-sample");

@@ -1,6 +1,7 @@
 // Math: the small value types the engine's transforms and later layers use (vectors, quaternion,
-// colour, rectangle, 4x4 matrix) in single precision. Euler angles are degrees, applied Z, then X, then Y (a rotation of
-// (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360).
+// colour, rectangle, 4x4 matrix) in single precision. Euler angles are degrees, applied Z, then X,
+// then Y (a rotation of (x, y, z) is Ry * Rx * Rz), with angles read back in [0, 360) (eulerAngles).
+// Quaternion::Lerp is the normalised linear interpolation (factor clamped, shorter arc).
 // Plain values without shared state: any thread.
 // Not a general linear-algebra library: only what transforms and callers need.
 #pragma once
@@ -88,6 +89,11 @@ struct Rect {
     // Edges count as inside.
     constexpr bool Contains(Vector2 p) const { return p.x >= xMin() && p.x <= xMax() && p.y >= yMin() && p.y <= yMax(); }
 };
+// Float equality within the engine's tolerance: |a - b| < max(1e-6 * max(|a|, |b|), 8 * FLT_EPSILON).
+inline bool Approximately(float a, float b) {
+    float scale = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(b - a) < std::fmax(1e-6f * scale, 8 * 1.1920929e-7f);
+}
 
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
@@ -109,6 +115,9 @@ struct Quaternion {
     // Spherical interpolation by the shorter arc; t is not clamped (eases overshoot), and rotations
     // almost alike are blended linearly.
     static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
+    // Normalised linear interpolation: t clamped to [0, 1], b negated first when the two lie on
+    // opposite hemispheres (dot < 0), the blend normalised.
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
     Quaternion normalized() const;
     Vector3 eulerAngles() const;
 

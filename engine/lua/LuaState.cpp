@@ -3,6 +3,7 @@
 
 #include "engine/lua/EngineLua.h"
 #include "engine/physics/PhysicsLua.h"
+#include "engine/timeline/PlayableLua.h"
 #include "engine/lua/LuaClass.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaStack.h"
@@ -93,6 +94,7 @@ LuaState::LuaState() {
     OpenRuntimeModules(L);
     Registry::Global().Add(&RegisterEngineLua);  // the engine's own classes; others register theirs
     Registry::Global().Add(&RegisterPhysicsLua);
+    Registry::Global().Add(&RegisterPlayableLua);
     Registry::Global().InstallAll(L);
 }
 

@@ -98,4 +98,8 @@ Matrix4x4 Camera::projectionMatrix() const {
     return Matrix4x4::Perspective(fov_, a, near_, far_);
 }
 
+Matrix4x4 Camera::cullingMatrix() const {
+    return customCulling_ ? culling_ : projectionMatrix() * worldToCameraMatrix();
+}
+
 }  // namespace engine

@@ -82,6 +82,15 @@ public:
     // World to camera space (camera space looks down -z) and the projection of the values above.
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 projectionMatrix() const;
+    // What the render pipeline culls with: projection x world-to-camera unless set; a set one stays
+    // until ResetCullingMatrix.
+    Matrix4x4 cullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4& m) {
+        culling_ = m;
+        customCulling_ = true;
+    }
+    void ResetCullingMatrix() { customCulling_ = false; }
+    bool hasCustomCullingMatrix() const { return customCulling_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -100,6 +109,8 @@ private:
     float near_ = 0.3f;
     float far_ = 1000;
     float aspect_ = 0;
+    Matrix4x4 culling_;
+    bool customCulling_ = false;
 };
 
 }  // namespace engine

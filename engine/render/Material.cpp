@@ -34,6 +34,32 @@ Color Material::GetColor(std::string_view name) const { return Lookup(colors_, n
 void Material::SetColor(std::string_view name, Color value) { Store(colors_, name, value); }
 Vector4 Material::GetVector(std::string_view name) const { return Lookup(vectors_, name, Vector4{}); }
 void Material::SetVector(std::string_view name, Vector4 value) { Store(vectors_, name, value); }
+Ref<Object> Material::GetTexture(std::string_view name) const { return Lookup(textures_, name, Ref<Object>{}); }
+void Material::SetTexture(std::string_view name, const Ref<Object>& texture) { Store(textures_, name, texture); }
+
+bool Material::TryGetFloat(std::string_view name, float* out) const {
+    if (auto it = floats_.find(name); it != floats_.end()) {
+        *out = it->second;
+        return true;
+    }
+    if (auto it = ints_.find(name); it != ints_.end()) {
+        *out = static_cast<float>(it->second);
+        return true;
+    }
+    return false;
+}
+
+bool Material::TryGetVector(std::string_view name, Vector4* out) const {
+    if (auto it = vectors_.find(name); it != vectors_.end()) {
+        *out = it->second;
+        return true;
+    }
+    if (auto it = colors_.find(name); it != colors_.end()) {
+        *out = {it->second.r, it->second.g, it->second.b, it->second.a};
+        return true;
+    }
+    return false;
+}
 
 Color Material::color() const { return hasMainColor() ? Lookup(colors_, mainColor_, Color::white()) : Color::white(); }
 void Material::SetColor(Color value) {

@@ -41,6 +41,12 @@ public:
     void SetColor(std::string_view name, Color value);
     Vector4 GetVector(std::string_view name) const;  // zero when missing
     void SetVector(std::string_view name, Vector4 value);
+    // Textures by property name (a Texture2D or a RenderTexture); null when missing.
+    Ref<Object> GetTexture(std::string_view name) const;
+    void SetTexture(std::string_view name, const Ref<Object>& texture);
+    // The render pipeline's typed reads: a float (or integer) property; a vector (or colour) one.
+    bool TryGetFloat(std::string_view name, float* out) const;
+    bool TryGetVector(std::string_view name, Vector4* out) const;
 
     // The shader's main colour: the property named mainColorProperty(); without one the setter does
     // nothing and the getter answers white.
@@ -66,6 +72,7 @@ private:
     std::map<std::string, int, std::less<>> ints_;
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, Vector4, std::less<>> vectors_;
+    std::map<std::string, Ref<Object>, std::less<>> textures_;
     std::set<std::string, std::less<>> keywords_;
     int renderQueue_ = kQueueFromShader;
 };

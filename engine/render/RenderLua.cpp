@@ -6,6 +6,7 @@
 #include "engine/lua/LuaMath.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::lua {
@@ -18,6 +19,10 @@ void RegisterRenderLua(Registry& r) {
         .Property("allCamerasCount", [] { return Camera::allCamerasCount(); })
         .Function("GetAllCameras", [] { return Camera::allCameras(); })
         .InstanceProperty("depth", [](const Camera& c) { return c.depth(); }, [](Camera& c, float v) { c.SetDepth(v); })
+        .InstanceProperty(
+            "renderType", [](const Camera& c) { return c.renderType(); },
+            [](Camera& c, CameraRenderType t) { c.SetRenderType(t); })
+        .Method("AddToStack", [](Camera& c, Ref<Camera> overlay) { return c.AddToStack(overlay); })
         .InstanceProperty(
             "cullingMask", [](const Camera& c) { return c.cullingMask(); }, [](Camera& c, int32_t v) { c.SetCullingMask(v); })
         .InstanceProperty(
@@ -97,7 +102,15 @@ void RegisterRenderLua(Registry& r) {
         .InstanceProperty(
             "flipX", [](const SpriteRenderer& s) { return s.flipX(); }, [](SpriteRenderer& s, bool f) { s.SetFlipX(f); })
         .InstanceProperty(
-            "flipY", [](const SpriteRenderer& s) { return s.flipY(); }, [](SpriteRenderer& s, bool f) { s.SetFlipY(f); });
+            "flipY", [](const SpriteRenderer& s) { return s.flipY(); }, [](SpriteRenderer& s, bool f) { s.SetFlipY(f); })
+        .InstanceProperty(
+            "sprite", [](const SpriteRenderer& s) { return s.sprite(); },
+            [](SpriteRenderer& s, Ref<Sprite> sprite) { s.SetSprite(sprite); });
+    // The pipeline's mesh holder; SetQuad gives it a width x height quad (what the sample draws).
+    r.Class<MeshFilter>("MeshFilter")
+        .Base<Component>()
+        .ComponentType()
+        .Method("SetQuad", [](MeshFilter& f, float w, float h) { f.SetSharedMesh(Mesh::CreateQuad(w, h)); });
 }
 
 }  // namespace engine::lua

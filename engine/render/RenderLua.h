@@ -1,6 +1,8 @@
-// RenderLua: the scene-side render classes under CS: Camera (settings, main camera, camera count),
+// RenderLua: the scene-side render classes under CS: Camera (settings, render type and overlay
+// stack, main camera, camera count),
 // Material (properties, main colour, keywords, render queue; CS.Material.New(name, shader)) and the
-// renderers (materials, shared materials, sorting; a sprite renderer's colour and flips).
+// renderers (materials, shared materials, sorting; a sprite renderer's colour, flips and sprite),
+// and the pipeline's MeshFilter (SetQuad(width, height)).
 // Registered with the engine's own classes (EngineLua.cpp). Main thread, start-up work.
 #pragma once
 

@@ -45,6 +45,9 @@ public:
     void SetSortingLayerName(std::string name) { sortingLayerName_ = std::move(name); }
     int sortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
+    // Rendering layers (a bit each; the first by default) that draw filters match against.
+    uint32_t renderingLayerMask() const { return renderingLayerMask_; }
+    void SetRenderingLayerMask(uint32_t mask) { renderingLayerMask_ = mask; }
 
     void OnDestroy() override;
 
@@ -53,6 +56,7 @@ private:
     std::vector<Ref<Material>> owned_;
     std::string sortingLayerName_ = "Default";
     int sortingOrder_ = 0;
+    uint32_t renderingLayerMask_ = 1;
 };
 
 class MeshRenderer final : public Renderer {};

@@ -1,7 +1,9 @@
 // Tests of the quality switch: stored assets, empty ones applied too, and the launcher's slots.
 #include <gtest/gtest.h>
 
+#include "engine/render/RenderSettings.h"
 #include "render/PipelineAssetManager.h"
+#include "render/PipelineAssets.h"
 #include "render/RenderReset.h"
 #include "shell/LauncherServices.h"
 #include "testing/ResetScope.h"
@@ -25,7 +27,16 @@ TEST(PipelineAssetManagerTest, SwitchesApplyTheStoredAssetEvenWhenEmpty) {
     InstallPipelineLauncherServices();
     LauncherServices::Get().pipelineInit(high, high, low);
     LauncherServices::Get().pipelineSwitchToHigh();
-    EXPECT_EQ(PipelineAssetManager::CurrentQualityAsset().get(), low.get());
+    // The launcher's named stand-ins become the pipeline assets of those names, made once.
+    engine::Ref<engine::RenderPipelineAsset> current =
+        PipelineAssetManager::CurrentQualityAsset().As<engine::RenderPipelineAsset>();
+    ASSERT_TRUE(current);
+    EXPECT_EQ(current->name(), "low");
+    EXPECT_EQ(current.get(), PipelineAssets::Resolve(low).get());
+    EXPECT_EQ(engine::GraphicsSettings::currentRenderPipeline().get(), current.get());
+    EXPECT_TRUE(current->m_RendererDataList.at(0)->rendererFeatures.empty());  // low: no bloom
+    EXPECT_EQ(PipelineAssets::Resolve(current).get(), current.get());
+    EXPECT_EQ(PipelineAssetManager::midAsset()->name(), "high");
 }
 
 }  // namespace

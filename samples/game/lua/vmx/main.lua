@@ -2,11 +2,15 @@
 -- logs a line a second from the per-second hook; lets a few fish swim their paths (vmx.pond); a float
 -- on the water is played by a Lua component table (vmx.float); at the fourth second, the fish having
 -- swum, it switches to the shore scene through its loading screen (vmx.loading) with two assets
--- preloaded; after five seconds (or the AppConfig JSON's "play" seconds) it quits.
+-- preloaded; a timeline dips a bobber and signals a bite into the script (vmx.show); after five
+-- seconds (or the AppConfig JSON's "play" seconds) it quits. Its cameras look at the lake
+-- (vmx.view), which `angler --capture` saves as a picture.
 local json = require 'rapidjson'
 local lake = require 'vmx.lake'
 local pond = require 'vmx.pond'
 local float = require 'vmx.float'
+local show = require 'vmx.show'
+local view = require 'vmx.view'
 
 local seconds = 0
 local runFor = 5
@@ -34,6 +38,12 @@ function main()
     end)
     print('[game] ' .. pond.start() .. ' fish in the water')
     float.cast()
+    show.play()
+    view.build()
+end
+
+function OnLuaUpdate(dt)
+    view.update(dt)
 end
 
 local function switchToTheShore()
