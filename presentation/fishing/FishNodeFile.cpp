@@ -13,12 +13,6 @@ namespace angler {
 
 namespace {
 
-struct Line {
-    size_t number;
-    std::vector<std::string_view> words;
-    std::string_view rest;  // after the first word and its spaces (desc)
-};
-
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string_view> Words(std::string_view s) {

@@ -1,6 +1,6 @@
 // Fish path data: the in-memory form of one authored swim path (FishingDatas), its waypoints
-// (FishingData) and their vectors (CustomVector3), the reader of a path's JSON text and the two
-// totals derived from the waypoints.
+// (FishingData) and their vectors (CustomVector3), the reader of a path's JSON text, its writer
+// (for the path tool) and the two totals derived from the waypoints.
 // Depends on nlohmann-json for reading and on the engine's log for the reader's warnings.
 // Does not cache or load paths (FishingRuntime does) and does not play them.
 #pragma once

@@ -84,7 +84,10 @@ engine::Routine FishingPlayback::Go() {
 FishingPlayback::FishParts FishingPlayback::GetFish() const {
     FishParts parts;
     parts.fish = Fish;
-    if (Transform* f = Fish.get()) parts.view = f->Find("FishView");
+    if (Transform* f = Fish.get()) {
+        parts.view = f->Find("FishView");
+        parts.animator = f->gameObject()->GetComponentInChildren<engine::Animator>(true);
+    }
     return parts;
 }
 
@@ -99,17 +102,18 @@ void FishingPlayback::AddFishLine(float time) {
     FishView = parts.view;
     Ref<FishingPlayback> self(this);
     Ref<Transform> view = parts.view;
+    Ref<engine::Animator> animator = parts.animator;
 
     fishEvent = engine::Tweens::NewSequence();
     engine::Tween path = engine::Tweens::LocalPath(parts.fish, lstPath, panel->TotalCatmDuration(),
                                                    is3D ? engine::PathMode::Full3D : engine::PathMode::TopDown2D, 10);
     path.SetEase(engine::Ease::Linear);
     if (!isLockRotation) path.SetLookAt(0.0001f);
-    path.OnWaypointChange([self, view](int index) {
+    path.OnWaypointChange([self, view, animator](int index) {
         FishingPlayback* p = self.get();
         if (!p || !p->isPlaying) return;
         Debug::Log("IsPlaying:" + std::to_string(index) + ", " + Num(p->fishEvent.Position()));
-        p->OnWaypointChange(index, view);
+        p->OnWaypointChange(index, view, animator);
     });
     fishEvent.Append(path);
 
@@ -158,7 +162,7 @@ void FishingPlayback::AddFishLine(float time) {
     Debug::Log("TICK:第" + Num(time) + "秒,鱼线位置, " + std::to_string(seek.index) + "," + Num(seek.position) + "," +
                Num(seek.velocity));
     if (seek.position > 0.0f) {
-        OnWaypointChange(seek.index, view);
+        OnWaypointChange(seek.index, view, animator);
         fishEvent.SetTimeScale(seek.velocity);
         fishEvent.Play();
         fishEvent.Goto(seek.position);
@@ -207,11 +211,19 @@ FishingPlayback::Seek FishingPlayback::CalPosition(float duration) {
     return Seek{0, 0.0f, d.back().Velocity};
 }
 
-void FishingPlayback::OnWaypointChange(int index, const Ref<Transform>& view) {
+void FishingPlayback::OnWaypointChange(int index, const Ref<Transform>& view, const Ref<engine::Animator>& animator) {
     if (index < wayIndex || !fishingDatas || index < 0 || size_t(index) >= fishingDatas->Datas.size()) return;
     const FishingData& w = fishingDatas->Datas[size_t(index)];
     Debug::Log("OnWaypointChange:   " + std::to_string(index));
     if (Transform* v = view.get()) v->SetLocalScale(static_cast<Vector3>(w.Scale));
+    if (engine::Animator* a = animator.get(); a && !w.AnimationName.empty() && a->currentStateName() != w.AnimationName) {
+        // The transition is given as a fraction of the state faded from; the engine takes seconds.
+        float length = 0.0f;
+        if (auto controller = a->runtimeAnimatorController())
+            if (const auto* state = controller->FindState(a->currentStateName()); state && state->clip)
+                length = state->clip->length();
+        a->CrossFade(w.AnimationName, 0.2f * length);
+    }
     if (!isPlaying) return;
     CancelStay();
     if (w.StaySec > 0.0f && w.StaySec / w.Velocity >= 0.0f) {

@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 #include "foundation/timer/Timer.h"
@@ -54,6 +55,7 @@ public:
     struct FishParts {
         engine::Ref<engine::Transform> fish;
         engine::Ref<engine::Transform> view;  // the child "FishView" (null when missing)
+        engine::Ref<engine::Animator> animator;  // the first on the fish or below it
     };
     struct Seek {
         int32_t index = 0;
@@ -71,7 +73,10 @@ public:
     void AddFishLine(float time);
     // The swim player's seek; inside a stay it also starts the timer for the rest of it.
     Seek CalPosition(float duration);
-    void OnWaypointChange(int index, const engine::Ref<engine::Transform>& view);
+    // Applies waypoint `index` to the view (scale) and animator (a cross-fade over 0.2 of the
+    // current state's length to a waypoint's other animation), and starts its stay while playing.
+    void OnWaypointChange(int index, const engine::Ref<engine::Transform>& view,
+                          const engine::Ref<engine::Animator>& animator);
     void Play();
     void Tick();
 

@@ -7,6 +7,7 @@
 #include "engine/core/tests/EngineTestSupport.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -18,6 +19,14 @@ TEST_F(PrimitiveTest, SphereCarriesARendererAndAColliderThatLeavesAtOnce) {
     auto sphere = Primitive::Create(PrimitiveType::Sphere);
     ASSERT_TRUE(sphere);
     EXPECT_EQ(sphere->name(), "Sphere");
+    auto filter = sphere->GetComponent<MeshFilter>();
+    ASSERT_TRUE(filter);
+    ASSERT_TRUE(filter->sharedMesh());
+    Vector3 lo, hi;
+    filter->sharedMesh()->GetBounds(&lo, &hi);
+    EXPECT_NEAR(hi.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(lo.y, -0.5f, 1e-6f);
+    EXPECT_EQ(filter->sharedMesh()->triangles.size() % 3, 0u);
     auto renderer = sphere->GetComponent<MeshRenderer>();
     ASSERT_TRUE(renderer);
     EXPECT_EQ(renderer->sharedMaterial(), Primitive::DefaultMaterial());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 #include "presentation/fishing/FishingPlaybackMgr.h"
@@ -84,6 +85,31 @@ TEST_F(FishingPlaybackTest, EvensOutWaitsPausedAndPlaysThroughTheWaypoints) {
     EXPECT_EQ(pb->Fish->localPosition(), Vector3(3, 0, 0));
     EXPECT_FALSE(pb->fishEvent.IsActive());
     EXPECT_TRUE(logs.Contains("结束:", LogCapture::From::Engine));
+}
+
+TEST_F(FishingPlaybackTest, AWaypointsAnimationIsCrossFadedToOnTheFishCopy) {
+    auto swim = engine::Object::Create<engine::AnimationClip>("swim", 1.0f);
+    auto turn = engine::Object::Create<engine::AnimationClip>("turn", 1.0f);
+    auto controller = engine::Object::Create<engine::RuntimeAnimatorController>();
+    controller->AddState("swim", swim);
+    controller->AddState("turn", turn);
+    auto body = GameObject::Create("body", fish->transform()->Find("FishView"));
+    body->AddComponent<engine::Animator>()->SetRuntimeAnimatorController(controller);
+    auto path = Line({0, 1, 3});
+    path->Datas[1].AnimationName = "turn";
+    auto pb = Preview(path);
+    auto animator = pb->GetFish().animator;
+    ASSERT_TRUE(animator);
+    EXPECT_NE(animator, body->GetComponent<engine::Animator>());  // the copy's own
+    pb->Play();
+    stepped.StepSeconds(0.5);
+    EXPECT_EQ(animator->currentStateName(), "swim");
+    stepped.StepSeconds(0.3);  // waypoint 1 passed at 2/3 s: a fade of 0.2 s towards "turn"
+    EXPECT_TRUE(animator->isInTransition());
+    EXPECT_EQ(animator->nextStateName(), "turn");
+    stepped.StepSeconds(0.3);
+    EXPECT_EQ(animator->currentStateName(), "turn");
+    EXPECT_TRUE(animator->isPlaying());
 }
 
 TEST_F(FishingPlaybackTest, TickRebuildsAndSeeksOneSecondFurtherEachSecond) {
