@@ -13,7 +13,7 @@
 //   Start runs once, in the Start phase of the first frame in which the component is enabled.
 //   Update / LateUpdate / FixedUpdate run while the component is enabled and its object active.
 //   OnDisable when the component or its object is disabled, and before OnDestroy; OnDisable stops
-//   the component's routines. OnDestroy when destroyed, if Awake ran.
+//   the component's routines (its delayed calls by name too). OnDestroy when destroyed, if Awake ran.
 // Every hook call is guarded: an exception is logged via Debug::LogException and the frame goes on.
 // Main thread only.
 #pragma once
@@ -147,6 +147,21 @@ public:
     void StopCoroutine(Coroutine routine);
     void StopAllCoroutines();
 
+    // Delayed calls by method name (engine/core/Invoke.cpp): the method named `methodName` that this
+    // object's run-time type lists in MemberTable (engine/core/MemberTable.h) runs after `time`
+    // seconds of scaled time (0: in the next frame's routine phase, never inside this call), and
+    // with InvokeRepeating again every `repeatRate` seconds. Each call is a routine of this
+    // component, so it follows the routine rules (stops with OnDisable and destruction; refused on
+    // an inactive object). A method the type does not list, or a repeat rate that is not positive,
+    // is refused: logged with the reason, invalid handle. An exception from the method is logged and
+    // a repeating call goes on.
+    Coroutine Invoke(std::string_view methodName, float time);
+    Coroutine InvokeRepeating(std::string_view methodName, float time, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(std::string_view methodName);
+    bool IsInvoking() const;
+    bool IsInvoking(std::string_view methodName) const;
+
 protected:
     void TearDown() override;
 
@@ -160,6 +175,8 @@ private:
     bool startQueued_ = false;
     bool live_ = false;
     uint8_t hooks_ = 0xff;
+    // Delayed calls by name still pending or repeating (dropped entries are pruned lazily).
+    std::vector<std::pair<std::string, Coroutine>> invokes_;
     // Copies this component for Instantiate (null: cannot be copied).
     std::unique_ptr<Component> (*cloner_)(const Component&) = nullptr;
 };

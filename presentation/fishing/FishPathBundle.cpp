@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
 #include "engine/core/TextAsset.h"
 #include "foundation/log/Log.h"
+#include "foundation/util/WholeFile.h"
 #include "shell/config/ResourceLoaderConfig.h"
 
 namespace angler {
@@ -42,12 +41,12 @@ std::optional<engine::BundleData> FishPathBundle::Pack(const std::string& folder
     bundle.name = BundleName(gameName);
     std::set<std::string> names;
     for (const fs::path& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) return fail("cannot read " + file.string());
+        std::string why;
+        std::optional<std::string> read = WholeFile::ReadText(file.string(), WholeFile::Cap::Config, &why);
+        if (!read) return fail(why);
+        std::string text = std::move(*read);
         std::string name = file.stem().string();
         if (!names.insert(name).second) return fail("two path files are named " + name);
-        std::string why;
         if (!FishingDatas::ParseFrom(text, &why)) return fail(file.filename().string() + ": " + why);
         engine::BundleAssetData asset;
         asset.name = name;

@@ -21,8 +21,8 @@ public:
 
     // "<game or wlt>/res/fish_curve.bundle".
     static std::string BundleName(const std::string& gameName);
-    // Every "*.json", "*.bytes" or "*.txt" file directly in `folder`, in file-name order. Each text
-    // must parse as a path; a text that does not, two files with one name, an unreadable or empty
+    // Every "*.json", "*.bytes" or "*.txt" file directly in `folder`, in file-name order, each read
+    // under the configuration cap (WholeFile). Each text must parse as a path; a text that does not, two files with one name, an unreadable or empty
     // folder give no bundle and `error` names the cause.
     static std::optional<engine::BundleData> Pack(const std::string& folder, const std::string& gameName,
                                                   std::string* error);

@@ -164,4 +164,37 @@ void FishingDatas::UpdateDuration() {
     }
 }
 
+namespace {
+nlohmann::ordered_json VectorJson(const CustomVector3& v) {
+    nlohmann::ordered_json j;
+    j["x"] = double(v.x);
+    j["y"] = double(v.y);
+    j["z"] = double(v.z);
+    return j;
+}
+}  // namespace
+
+std::string FishingDatas::ToJson() const {
+    nlohmann::ordered_json j;
+    j["ID"] = ID;
+    j["Desc"] = Desc;
+    j["Duration"] = double(Duration);
+    j["Is3D"] = Is3D;
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const FishingData& w : Datas) {
+        nlohmann::ordered_json o;
+        o["WayPoint"] = VectorJson(w.WayPoint);
+        o["Rotation"] = VectorJson(w.Rotation);
+        o["Scale"] = VectorJson(w.Scale);
+        o["Velocity"] = double(w.Velocity);
+        o["AnimationName"] = w.AnimationName;
+        o["Duration"] = double(w.Duration);
+        o["StaySec"] = double(w.StaySec);
+        list.push_back(std::move(o));
+    }
+    j["Datas"] = std::move(list);
+    // Replacement of bad UTF-8 keeps a damaged description from failing the whole write.
+    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace angler

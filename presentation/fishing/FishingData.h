@@ -1,6 +1,6 @@
 // Fish path data: the in-memory form of one authored swim path (FishingDatas), its waypoints
-// (FishingData) and their vectors (CustomVector3), the reader of a path's JSON text and the two
-// totals derived from the waypoints.
+// (FishingData) and their vectors (CustomVector3), the reader of a path's JSON text, its writer
+// (for the path tool) and the two totals derived from the waypoints.
 // Depends on nlohmann-json for reading and on the engine's log for the reader's warnings.
 // Does not cache or load paths (FishingRuntime does) and does not play them.
 #pragma once
@@ -84,6 +84,10 @@ public:
 
     // Same ID, Desc, Duration, Is3D and copies of every waypoint; RealDuration of the copy is 0.
     FishingDatasPtr Clone() const;
+
+    // The path as a path text that ParseFrom reads back to the same values (keys in the reader's
+    // order, every float written so that it reads back bit for bit; RealDuration is not written).
+    std::string ToJson() const;
 
     // Duration = sum of Duration + StaySec, RealDuration = sum of Duration, over every waypoint but
     // the last (both 0 below two waypoints).

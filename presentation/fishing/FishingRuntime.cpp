@@ -39,10 +39,6 @@ std::function<engine::Vector2()>& ScreenSlot() {
     static std::function<engine::Vector2()> source;
     return source;
 }
-engine::Vector2 ScreenSize() {
-    auto& s = ScreenSlot();
-    return s ? s() : engine::Vector2(1920.0f, 1080.0f);
-}
 
 }  // namespace
 
@@ -58,6 +54,10 @@ void FishingRuntime::SetPathSource(std::shared_ptr<FishPathSource> source) {
 }
 FishPathSource& FishingRuntime::PathSource() { return *SourceSlot(); }
 void FishingRuntime::SetScreenSizeSource(std::function<engine::Vector2()> source) { ScreenSlot() = std::move(source); }
+engine::Vector2 FishingRuntime::ScreenSize() {
+    auto& s = ScreenSlot();
+    return s ? s() : engine::Vector2(1920.0f, 1080.0f);
+}
 
 std::string FishingRuntime::PathBundleName() {
     std::string game = EnvHelper::GameName();
@@ -208,48 +208,8 @@ Ref<FishingRuntime> FishingRuntime::Create(const Ref<engine::GameObject>& root, 
     });
     seq.Append(path);
 
-    const std::vector<float> fix = ConvertStringToFloat(autoFix);
-    const bool fixUsable = !fix.empty() && fix.size() <= 3;
-    auto addFix = [&](CustomVector3& r, float sign) {
-        if (!fixUsable) return;
-        r.x += sign * fix[0];
-        if (fix.size() > 1) r.y += sign * fix[1];
-        if (fix.size() > 2) r.z += sign * fix[2];
-    };
-    float time = 0.0f;
-    bool leftSeen = false;
-    for (size_t k = 0; k + 1 < n; ++k) {
-        if (k == 0) {
-            rootTransform->SetLocalPosition(p.vectorArray[0]);
-            if (Transform* view = p.FishView.get())
-                view->SetLocalRotation(engine::Quaternion::Euler(static_cast<Vector3>(d[0].Rotation)));
-        }
-        bool firstSegment = (k == 0);
-        if (!autoFix.empty() && d[k + 1].Rotation.x == 0.0f) {
-            float sign;
-            if (d[k + 1].WayPoint.x - d[k].WayPoint.x > 0.0f) {
-                sign = leftSeen ? -1.0f : 0.0f;
-            } else {
-                sign = 1.0f;
-                leftSeen = true;
-                if (firstSegment) {
-                    if (fixUsable) {
-                        Vector3 alone(fix[0], fix.size() > 1 ? fix[1] : 0.0f, fix.size() > 2 ? fix[2] : 0.0f);
-                        if (Transform* view = p.FishView.get())
-                            view->SetLocalRotation(engine::Quaternion::Euler(alone));
-                        addFix(d[0].Rotation, 1.0f);
-                    }
-                    firstSegment = false;
-                }
-            }
-            addFix(d[k + 1].Rotation, sign);
-        }
-        if (!isLockRotation && (firstSegment || !d[k + 1].Rotation.Compare(d[k].Rotation))) {
-            seq.Insert(time, engine::Tweens::LocalRotate(p.FishView, static_cast<Vector3>(d[k + 1].Rotation),
-                                                         d[k].Duration, engine::RotateMode::WorldAxisAdd));
-        }
-        time += d[k].Duration;
-    }
+    InsertRotationSteps(seq, d, rootTransform, p.vectorArray.empty() ? Vector3() : p.vectorArray[0], p.FishView,
+                        isLockRotation, autoFix);
 
     seq.OnPlay([self] {
         FishingRuntime* f = self.get();
@@ -269,6 +229,56 @@ Ref<FishingRuntime> FishingRuntime::Create(const Ref<engine::GameObject>& root, 
     p.isPlaying = false;
     p.lineWayPoint = LineWayPoint{0, 0.0f, 0.0f, 1.0f};
     return player;
+}
+
+void FishingRuntime::InsertRotationSteps(engine::Sequence& seq, std::vector<FishingData>& d,
+                                         const Ref<Transform>& rootTransform, Vector3 start,
+                                         const Ref<Transform>& fishView, bool isLockRotation,
+                                         const std::string& autoFix,
+                                         const std::function<void(size_t, float)>& atSegment) {
+    const size_t n = d.size();
+    const std::vector<float> fix = ConvertStringToFloat(autoFix);
+    const bool fixUsable = !fix.empty() && fix.size() <= 3;
+    auto addFix = [&](CustomVector3& r, float sign) {
+        if (!fixUsable) return;
+        r.x += sign * fix[0];
+        if (fix.size() > 1) r.y += sign * fix[1];
+        if (fix.size() > 2) r.z += sign * fix[2];
+    };
+    float time = 0.0f;
+    bool leftSeen = false;
+    for (size_t k = 0; k + 1 < n; ++k) {
+        if (k == 0) {
+            if (Transform* root = rootTransform.get()) root->SetLocalPosition(start);
+            if (Transform* view = fishView.get())
+                view->SetLocalRotation(engine::Quaternion::Euler(static_cast<Vector3>(d[0].Rotation)));
+        }
+        if (atSegment) atSegment(k, time);
+        bool firstSegment = (k == 0);
+        if (!autoFix.empty() && d[k + 1].Rotation.x == 0.0f) {
+            float sign;
+            if (d[k + 1].WayPoint.x - d[k].WayPoint.x > 0.0f) {
+                sign = leftSeen ? -1.0f : 0.0f;
+            } else {
+                sign = 1.0f;
+                leftSeen = true;
+                if (firstSegment) {
+                    if (fixUsable) {
+                        Vector3 alone(fix[0], fix.size() > 1 ? fix[1] : 0.0f, fix.size() > 2 ? fix[2] : 0.0f);
+                        if (Transform* view = fishView.get()) view->SetLocalRotation(engine::Quaternion::Euler(alone));
+                        addFix(d[0].Rotation, 1.0f);
+                    }
+                    firstSegment = false;
+                }
+            }
+            addFix(d[k + 1].Rotation, sign);
+        }
+        if (!isLockRotation && (firstSegment || !d[k + 1].Rotation.Compare(d[k].Rotation))) {
+            seq.Insert(time, engine::Tweens::LocalRotate(fishView, static_cast<Vector3>(d[k + 1].Rotation),
+                                                         d[k].Duration, engine::RotateMode::WorldAxisAdd));
+        }
+        time += d[k].Duration;
+    }
 }
 
 void FishingRuntime::CalWayPoint(float duration) {

@@ -102,6 +102,7 @@ public:
     static std::string PathBundleName();
     // Screen size in pixels for the aspect factor (default 1920 x 1080 until the host sets one).
     static void SetScreenSizeSource(std::function<engine::Vector2()> source);
+    static engine::Vector2 ScreenSize();
 
     // ---- the player ----
     static engine::Ref<FishingRuntime> Create(const engine::Ref<engine::GameObject>& root, const std::string& fileName,
@@ -125,6 +126,16 @@ public:
     // Splits on "," and reads each piece as a decimal number; empty text: no values. A piece that
     // is not a number makes the whole text give no values (warned).
     static std::vector<float> ConvertStringToFloat(const std::string& text);
+    // Create's rotation steps of the visible fish, shared with the path tool's preview: places the
+    // root at `start` and the view at Rotation[0], applies `autoFix` to the waypoints' rotations in
+    // place, and inserts a world-axis-add rotation of `fishView` per segment that turns (always for
+    // the first, none with isLockRotation). `atSegment(k, time)`, when given, runs at the start of
+    // each segment k with its time position, before the fix.
+    static void InsertRotationSteps(engine::Sequence& seq, std::vector<FishingData>& d,
+                                    const engine::Ref<engine::Transform>& rootTransform, engine::Vector3 start,
+                                    const engine::Ref<engine::Transform>& fishView, bool isLockRotation,
+                                    const std::string& autoFix,
+                                    const std::function<void(size_t, float)>& atSegment = {});
 
     void OnDestroy() override;
 

@@ -69,6 +69,30 @@ TEST_F(TweenTest, PathPlaysOnItsOwnFiresEveryWaypointAndEndsExactly) {
     EXPECT_EQ(Tweens::ActiveTweeners(), 0);
 }
 
+// The measuring use of a path: built paused, sent to each waypoint without playing, its time
+// position read there (proportional to the curve length), never moved by updates.
+TEST_F(TweenTest, PausedPathSentToWaypointsReadsTheirTimePositions) {
+    auto t = NewTransform();
+    std::vector<Vector3> pts{{0, 0, 0}, {1, 0, 0}, {3, 0, 0}};  // collinear: lengths 1 and 2
+    Tween tw = Tweens::LocalPath(t, pts, 2.0f);
+    tw.Pause().SetAutoKill(false);
+    int played = 0;
+    tw.OnPlay([&] { ++played; });
+    tw.GotoWaypoint(1);
+    EXPECT_EQ(tw.Position(), 2.0f / 3.0f);
+    EXPECT_EQ(t->localPosition(), pts[1]);
+    tw.GotoWaypoint(2);  // the end: completes, but stays readable without auto-kill
+    EXPECT_EQ(tw.Position(), 2.0f);
+    EXPECT_TRUE(tw.IsActive());
+    EXPECT_EQ(tw.WaypointCount(), 3);
+    tw.GotoWaypoint(1);
+    Tweens::Update(0.5f);
+    EXPECT_EQ(tw.Position(), 2.0f / 3.0f);
+    EXPECT_FALSE(tw.IsPlaying());
+    EXPECT_EQ(played, 0);
+    EXPECT_EQ(Tweens::Kill(t), 1);
+}
+
 TEST_F(TweenTest, PathStartingElsewhereGetsTheStartAsWaypointZero) {
     auto t = NewTransform();
     t->SetLocalPosition({-1, 0, 0});
