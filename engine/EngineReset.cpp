@@ -12,6 +12,8 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/GraphicsCaps.h"
+#include "engine/render/Volume.h"
 #include "engine/render/RenderPipelineManager.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/tween/Tween.h"
@@ -33,6 +35,8 @@ void ResetForTests() {
     GraphicsSettings::Reset();
     Screen::Reset();
     CommandBufferPool::ResetForTests();
+    ResetGraphicsCapsForTests();
+    VolumeManager::Instance().Reset();
     GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
     Physics::ResetSettings();

@@ -22,6 +22,8 @@ namespace engine {
 
 enum class CameraClearFlags : uint8_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 enum class CameraRenderType : uint8_t { Base = 0, Overlay = 1 };
+// What a camera is for: the game, the editor's scene view, a preview (passes skip the editor kinds).
+enum class CameraType : uint8_t { Game = 1, SceneView = 2, Preview = 4, VR = 8, Reflection = 16 };
 
 class Camera final : public Component {
 public:
@@ -48,6 +50,8 @@ public:
     Color backgroundColor() const { return background_; }
     void SetBackgroundColor(Color c) { background_ = c; }
 
+    CameraType cameraType() const { return cameraType_; }
+    void SetCameraType(CameraType t) { cameraType_ = t; }
     CameraRenderType renderType() const { return renderType_; }
     void SetRenderType(CameraRenderType t) { renderType_ = t; }
     // The overlay stack of a base camera (null for an overlay camera: it has none). Callers may
@@ -100,6 +104,7 @@ private:
     int32_t cullingMask_ = -1;
     CameraClearFlags clearFlags_ = CameraClearFlags::Skybox;
     Color background_{0.19f, 0.3f, 0.47f, 0};
+    CameraType cameraType_ = CameraType::Game;
     CameraRenderType renderType_ = CameraRenderType::Base;
     std::vector<Ref<Camera>> stack_;
     Ref<RenderTexture> target_;

@@ -31,6 +31,7 @@ enum class CommandKind {
     Blit,
     SetGlobalFloat,
     SetGlobalVector,
+    SetGlobalVectorArray,
     SetGlobalMatrix,
     SetGlobalTexture,
     EnableShaderKeyword,
@@ -61,6 +62,7 @@ struct RenderCommand {
     int pass = -1;                    // Blit / DrawMesh shader pass (-1: every pass for DrawMesh)
     float value = 0;                  // SetGlobalFloat, SetComputeFloatParam
     Vector4 vector;                   // SetGlobalVector, SetComputeVectorParam
+    std::vector<Vector4> vectors;     // SetGlobalVectorArray
     Matrix4x4 matrix;                 // SetGlobalMatrix, SetComputeMatrixParam, DrawMesh (model), view
     Matrix4x4 matrix2;                // SetViewProjectionMatrices: projection
     bool clearDepth = false, clearColor = false;
@@ -97,6 +99,7 @@ public:
               const Ref<Material>& material = {}, int pass = 0);
     void SetGlobalFloat(int nameId, float v);
     void SetGlobalVector(int nameId, Vector4 v);
+    void SetGlobalVectorArray(int nameId, const std::vector<Vector4>& values);
     void SetGlobalMatrix(int nameId, const Matrix4x4& m);
     void SetGlobalTexture(int nameId, const RenderTargetIdentifier& t);
     void EnableShaderKeyword(const std::string& k);

@@ -352,6 +352,9 @@ void ScriptableRenderContext::Run(const std::string& /*buffer*/, const RenderCom
         case CommandKind::SetGlobalVector:
             globals.SetVector(c.nameId, c.vector);
             break;
+        case CommandKind::SetGlobalVectorArray:
+            globals.SetVectorArray(c.nameId, c.vectors);
+            break;
         case CommandKind::SetGlobalMatrix:
             globals.SetMatrix(c.nameId, c.matrix);
             break;

@@ -90,6 +90,10 @@ public:
     // The first pass with this "LightMode", -1 when none.
     int FindPassByLightMode(std::string_view lightMode) const;
     int renderQueue() const { return queue_; }
+    // Whether the device runs this shader (true unless a test or a platform says otherwise);
+    // materials are not made from unsupported shaders by code that checks.
+    bool isSupported() const { return supported_; }
+    void SetSupported(bool s) { supported_ = s; }
     void SetRenderQueue(int q) { queue_ = q; }
     PropertySheet& defaults() { return defaults_; }
     const PropertySheet& defaults() const { return defaults_; }
@@ -113,6 +117,7 @@ public:
 private:
     std::vector<ShaderPass> passes_;
     int queue_;
+    bool supported_ = true;
     PropertySheet defaults_;
 };
 
