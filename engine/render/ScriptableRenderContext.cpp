@@ -107,6 +107,9 @@ public:
             image = ctx_.Resolve(*g);
         } else if (const RenderTargetIdentifier* d = shader_ ? shader_->defaults().FindTexture(id) : nullptr) {
             image = ctx_.Resolve(*d);
+        } else if (RenderTargetPool::Instance().IsHeld(id)) {
+            // A held temporary is visible to shaders under its name, as the pipeline's are.
+            image = RenderTargetPool::Instance().Find(id);
         }
         textures_[id] = image;
         return image;

@@ -494,6 +494,18 @@ TEST_F(VkPostProcessTest, PixelsThroughTheSampleShaders) {
     EXPECT_NEAR(flat.r, 0.5f, 1.0f / 255);
     EXPECT_NEAR(flat.g, 0.25f, 1.0f / 255);
     EXPECT_NEAR(flat.b, 0.125f, 1.0f / 255);
+    // Radial blur of a flat image is flat too, film grain moves it only a little.
+    Ref<VkRadialBlur> radial = volume->sharedProfile->Add<VkRadialBlur>();
+    radial->intensity.Override(0.5f);
+    radial->enabledDistance.Override(true);
+    volume->sharedProfile->Add<FilmGrain>()->intensity.Override(0.1f);
+    Frame();
+    for (Vector2 at : {Vector2{0, 0}, Vector2{7, 7}, Vector2{4, 4}}) {
+        const Color c = RenderPipelineManager::backBuffer().GetPixel(int(at.x), int(at.y));
+        EXPECT_NEAR(c.r, 0.5f, 0.03f);
+        EXPECT_NEAR(c.g, 0.25f, 0.03f);
+        EXPECT_NEAR(c.b, 0.125f, 0.03f);
+    }
 }
 
 }  // namespace
