@@ -1,6 +1,7 @@
 // Camera: the scene side of a camera: enabled flag, depth, culling mask (a bit per layer), clear
-// flags and background colour, render type (a base camera draws the scene and then its overlay
-// stack; an overlay camera draws over a base camera and has no stack of its own), the ordered
+// flags and background colour, camera type (game, scene view, preview: what passes may skip),
+// render type (a base camera draws the scene and then its overlay stack; an overlay camera draws
+// over a base camera and has no stack of its own), the ordered
 // overlay stack, a target texture slot, and the projection values (orthographic or perspective)
 // with the view and projection matrices they give.
 // allCameras() lists the enabled cameras on active objects in the order they were enabled;

@@ -1,7 +1,8 @@
 // CommandBuffer: a named list of recorded render commands that a render context executes in order.
 // Every command is a plain record tests can read: its kind (and KindName, "Blit"), the property id
 // it names, the pass, the source and target identifiers, the target description and the values it
-// carries. Recording does nothing else; executing is the render context's (ScriptableRenderContext),
+// carries (a vector array too). Recording does nothing else; executing is the render context's
+// (ScriptableRenderContext),
 // which also keeps a copy of every executed command for tests.
 // CommandBufferPool: the pipeline's pool of command lists: Get(name) hands out a cleared list named
 // so, Release takes it back (cleared); counts of lists out and handed out are there for tests.

@@ -1,6 +1,7 @@
 // Shader: a named set of passes, each a C++ fragment function with its tags ("LightMode" picks the
 // pass a draw of renderers uses), a render state (blend, depth test and write) and a name; the
-// shader's render queue (2000 opaque by default, 3000 and up transparent) and its property defaults.
+// shader's render queue (2000 opaque by default, 3000 and up transparent), its property defaults and
+// whether the device supports it.
 // A fragment function gets the interpolated texture coordinate and vertex colour, the pixel it
 // shades, its depth, and a ShaderContext through which it reads properties (material first, then
 // the global properties, then the shader's defaults) and samples textures; what a draw or blit binds
