@@ -17,6 +17,8 @@
 #include "engine/profiling/ObjectMemory.h"
 #include "engine/profiling/Profiler.h"
 #include "engine/render/CommandBuffer.h"
+#include "engine/render/GraphicsCaps.h"
+#include "engine/render/Volume.h"
 #include "engine/render/RenderPipelineManager.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexturePool.h"
@@ -46,6 +48,8 @@ void ResetForTests() {
     RenderSettings::Reset();
     GraphicsSettings::Reset();
     CommandBufferPool::ResetForTests();
+    ResetGraphicsCapsForTests();
+    VolumeManager::Instance().Reset();
     GlobalShaderProperties().Clear();
     Debug::SetConsoleEnabled(true);
     Physics::ResetSettings();

@@ -8,6 +8,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderImage.h"
 #include "render/CustomBloom.h"
+#include "render/VkPostProcess.h"
+#include "render/VkPostProcessShaders.h"
 
 namespace angler {
 
@@ -62,6 +64,29 @@ Ref<Shader> PipelineAssets::BloomShader() {
     return s;
 }
 
+Ref<Volume> PipelineAssets::SampleVolume() {
+    if (Ref<GameObject> go = GameObject::Find("PostProcessVolume"))
+        if (Ref<Volume> v = go->GetComponent<Volume>()) return v;
+    Ref<GameObject> go = GameObject::Create("PostProcessVolume");
+    Object::DontDestroyOnLoad(go);
+    Ref<Volume> v = go->AddComponent<Volume>();
+    Ref<VolumeProfile> p = Object::Create<VolumeProfile>("SamplePostProfile");
+    Ref<VkBloom> bloom = p->Add<VkBloom>();
+    bloom->intensity.Override(0.8f);
+    bloom->threshold.Override(1.0f);
+    bloom->scatter.Override(0.7f);
+    p->Add<ChromaticAberration>()->intensity.Override(0.2f);
+    Ref<FilmGrain> grain = p->Add<FilmGrain>();
+    grain->intensity.Override(0.06f);
+    grain->response.Override(0.8f);
+    Ref<VkRadialBlur> radial = p->Add<VkRadialBlur>();
+    radial->intensity.Override(0.35f);
+    radial->blur.Override(0.3f);
+    radial->enabledDistance.Override(true);
+    v->sharedProfile = p;
+    return v;
+}
+
 Ref<RenderPipelineAsset> PipelineAssets::Make(const std::string& name) {
     Ref<RenderPipelineAsset> asset = Object::Create<RenderPipelineAsset>(name);
     Ref<ForwardRendererData> data = Object::Create<ForwardRendererData>(name + "_Renderer");
@@ -74,6 +99,13 @@ Ref<RenderPipelineAsset> PipelineAssets::Make(const std::string& name) {
         bloom->settings->intensity = 1;
         data->rendererFeatures = {bloom};
         asset->SetUsePost(name != "mid");
+        if (name != "mid") {
+            Ref<VkPostProcessRenderFeature> post = Object::Create<VkPostProcessRenderFeature>();
+            post->PassEvents = {RenderPassEvent::BeforeRenderingPostProcessing, RenderPassEvent::AfterRenderingPostProcessing};
+            post->m_Data = VkPostProcessShaders::MakeData();
+            data->rendererFeatures.push_back(post);
+            SampleVolume();
+        }
     }
     asset->m_RendererDataList = {data};
     asset->m_RendererType = RendererType::ForwardRenderer;

@@ -1,7 +1,8 @@
 // Camera: the scene side of a camera: enabled flag, depth, culling mask (a bit per layer), clear
-// flags and background colour, render type (a base camera draws the scene and then its overlay
-// stack; an overlay camera draws over a base camera and has no stack of its own), the ordered
-// overlay stack, the viewport rectangle, a target texture slot, and the projection values (orthographic or perspective)
+// flags and background colour, camera type (game, scene view, preview: what passes may skip),
+// render type (a base camera draws the scene and then its overlay stack; an overlay camera draws
+// over a base camera and has no stack of its own), the ordered overlay stack, the viewport
+// rectangle, a target texture slot, and the projection values (orthographic or perspective)
 // with the view and projection matrices they give.
 // allCameras() lists the enabled cameras on active objects in the order they were enabled;
 // main() is the first of them tagged "MainCamera". The stack keeps whatever is put in it, in order;
@@ -22,6 +23,8 @@ namespace engine {
 
 enum class CameraClearFlags : uint8_t { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 enum class CameraRenderType : uint8_t { Base = 0, Overlay = 1 };
+// What a camera is for: the game, the editor's scene view, a preview (passes skip the editor kinds).
+enum class CameraType : uint8_t { Game = 1, SceneView = 2, Preview = 4, VR = 8, Reflection = 16 };
 
 class Camera final : public Component {
 public:
@@ -48,6 +51,8 @@ public:
     Color backgroundColor() const { return background_; }
     void SetBackgroundColor(Color c) { background_ = c; }
 
+    CameraType cameraType() const { return cameraType_; }
+    void SetCameraType(CameraType t) { cameraType_ = t; }
     CameraRenderType renderType() const { return renderType_; }
     void SetRenderType(CameraRenderType t) { renderType_ = t; }
     // The overlay stack of a base camera (null for an overlay camera: it has none). Callers may
@@ -105,6 +110,7 @@ private:
     int32_t cullingMask_ = -1;
     CameraClearFlags clearFlags_ = CameraClearFlags::Skybox;
     Color background_{0.19f, 0.3f, 0.47f, 0};
+    CameraType cameraType_ = CameraType::Game;
     CameraRenderType renderType_ = CameraRenderType::Base;
     std::vector<Ref<Camera>> stack_;
     Ref<RenderTexture> target_;

@@ -16,6 +16,7 @@ const char* KindName(CommandKind kind) {
         case CommandKind::Blit: return "Blit";
         case CommandKind::SetGlobalFloat: return "SetGlobalFloat";
         case CommandKind::SetGlobalVector: return "SetGlobalVector";
+        case CommandKind::SetGlobalVectorArray: return "SetGlobalVectorArray";
         case CommandKind::SetGlobalMatrix: return "SetGlobalMatrix";
         case CommandKind::SetGlobalTexture: return "SetGlobalTexture";
         case CommandKind::EnableShaderKeyword: return "EnableShaderKeyword";
@@ -104,6 +105,12 @@ void CommandBuffer::SetGlobalVector(int nameId, Vector4 v) {
     RenderCommand& c = Add(CommandKind::SetGlobalVector);
     c.nameId = nameId;
     c.vector = v;
+}
+
+void CommandBuffer::SetGlobalVectorArray(int nameId, const std::vector<Vector4>& values) {
+    RenderCommand& c = Add(CommandKind::SetGlobalVectorArray);
+    c.nameId = nameId;
+    c.vectors = values;
 }
 
 void CommandBuffer::SetGlobalMatrix(int nameId, const Matrix4x4& m) {

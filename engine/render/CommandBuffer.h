@@ -1,7 +1,8 @@
 // CommandBuffer: a named list of recorded render commands that a render context executes in order.
 // Every command is a plain record tests can read: its kind (and KindName, "Blit"), the property id
 // it names, the pass, the source and target identifiers, the target description and the values it
-// carries. Recording does nothing else; executing is the render context's (ScriptableRenderContext),
+// carries (a vector array too). Recording does nothing else; executing is the render context's
+// (ScriptableRenderContext),
 // which also keeps a copy of every executed command for tests.
 // CommandBufferPool: the pipeline's pool of command lists: Get(name) hands out a cleared list named
 // so, Release takes it back (cleared); counts of lists out and handed out are there for tests.
@@ -31,6 +32,7 @@ enum class CommandKind {
     Blit,
     SetGlobalFloat,
     SetGlobalVector,
+    SetGlobalVectorArray,
     SetGlobalMatrix,
     SetGlobalTexture,
     EnableShaderKeyword,
@@ -61,6 +63,7 @@ struct RenderCommand {
     int pass = -1;                    // Blit / DrawMesh shader pass (-1: every pass for DrawMesh)
     float value = 0;                  // SetGlobalFloat, SetComputeFloatParam
     Vector4 vector;                   // SetGlobalVector, SetComputeVectorParam
+    std::vector<Vector4> vectors;     // SetGlobalVectorArray
     Matrix4x4 matrix;                 // SetGlobalMatrix, SetComputeMatrixParam, DrawMesh (model), view
     Matrix4x4 matrix2;                // SetViewProjectionMatrices: projection
     bool clearDepth = false, clearColor = false;
@@ -97,6 +100,7 @@ public:
               const Ref<Material>& material = {}, int pass = 0);
     void SetGlobalFloat(int nameId, float v);
     void SetGlobalVector(int nameId, Vector4 v);
+    void SetGlobalVectorArray(int nameId, const std::vector<Vector4>& values);
     void SetGlobalMatrix(int nameId, const Matrix4x4& m);
     void SetGlobalTexture(int nameId, const RenderTargetIdentifier& t);
     void EnableShaderKeyword(const std::string& k);

@@ -33,6 +33,7 @@ struct RenderTextureDescriptor {
     int msaaSamples = 1;
     bool enableRandomWrite = false;
     bool useMipMap = false;
+    bool useDynamicScale = false;  // scaled by ScalableBufferManager's factors (engine/render/GraphicsCaps.h)
     bool operator==(const RenderTextureDescriptor&) const = default;
 };
 

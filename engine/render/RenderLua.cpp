@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::lua {
@@ -111,6 +112,12 @@ void RegisterRenderLua(Registry& r) {
         .Base<Component>()
         .ComponentType()
         .Method("SetQuad", [](MeshFilter& f, float w, float h) { f.SetSharedMesh(Mesh::CreateQuad(w, h)); });
+    // The pipeline's per-camera settings (a camera with them takes the asset's post switch).
+    r.Class<AdditionalCameraData>("AdditionalCameraData")
+        .Base<Component>()
+        .ComponentType()
+        .Field("renderPostProcessing", &AdditionalCameraData::renderPostProcessing)
+        .Field("rendererIndex", &AdditionalCameraData::rendererIndex);
 }
 
 }  // namespace engine::lua

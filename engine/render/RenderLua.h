@@ -2,7 +2,8 @@
 // stack, main camera, camera count),
 // Material (properties, main colour, keywords, render queue; CS.Material.New(name, shader)) and the
 // renderers (materials, shared materials, sorting; a sprite renderer's colour, flips and sprite),
-// and the pipeline's MeshFilter (SetQuad(width, height)).
+// the pipeline's MeshFilter (SetQuad(width, height)) and AdditionalCameraData (renderPostProcessing,
+// rendererIndex).
 // Registered with the engine's own classes (EngineLua.cpp). Main thread, start-up work.
 #pragma once
 

@@ -122,6 +122,9 @@ public:
             image = ctx_.Resolve(*g);
         } else if (const RenderTargetIdentifier* d = shader_ ? shader_->defaults().FindTexture(id) : nullptr) {
             image = ctx_.Resolve(*d);
+        } else if (RenderTargetPool::Instance().IsHeld(id)) {
+            // A held temporary is visible to shaders under its name, as the pipeline's are.
+            image = RenderTargetPool::Instance().Find(id);
         }
         textures_.Put(id, image);
         return image;
@@ -366,6 +369,9 @@ void ScriptableRenderContext::Run(const std::string& /*buffer*/, const RenderCom
             break;
         case CommandKind::SetGlobalVector:
             globals.SetVector(c.nameId, c.vector);
+            break;
+        case CommandKind::SetGlobalVectorArray:
+            globals.SetVectorArray(c.nameId, c.vectors);
             break;
         case CommandKind::SetGlobalMatrix:
             globals.SetMatrix(c.nameId, c.matrix);

@@ -8,6 +8,8 @@
 // the temporary target of that id when one is held, else the global texture of that name, else a
 // reported read of a missing temporary (RenderTargetPool); a texture object is its image (a
 // Texture2D is converted once and kept while its size holds).
+// A shader reads a texture property from its draw's overrides, its material, the globals, its
+// shader's defaults, and last a held temporary of that name.
 // A Blit binds its destination as the render target afterwards; the source is "_MainTex" for the
 // blit's shader; a blit of an image onto itself reads a copy. Compute dispatches run every thread
 // of (groups x 8) x (groups x 8) x groups, in order; a kernel's write to a texture without random

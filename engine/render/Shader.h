@@ -1,6 +1,7 @@
 // Shader: a named set of passes, each a C++ fragment function with its tags ("LightMode" picks the
 // pass a draw of renderers uses), a render state (blend, depth test and write) and a name; the
-// shader's render queue (2000 opaque by default, 3000 and up transparent) and its property defaults.
+// shader's render queue (2000 opaque by default, 3000 and up transparent), its property defaults and
+// whether the device supports it.
 // A fragment function gets the interpolated texture coordinate and vertex colour, the pixel it
 // shades, its depth, and a ShaderContext through which it reads properties (material first, then
 // the global properties, then the shader's defaults) and samples textures; what a draw or blit binds
@@ -90,6 +91,10 @@ public:
     // The first pass with this "LightMode", -1 when none.
     int FindPassByLightMode(std::string_view lightMode) const;
     int renderQueue() const { return queue_; }
+    // Whether the device runs this shader (true unless a test or a platform says otherwise);
+    // materials are not made from unsupported shaders by code that checks.
+    bool isSupported() const { return supported_; }
+    void SetSupported(bool s) { supported_ = s; }
     void SetRenderQueue(int q) { queue_ = q; }
     PropertySheet& defaults() { return defaults_; }
     const PropertySheet& defaults() const { return defaults_; }
@@ -113,6 +118,7 @@ public:
 private:
     std::vector<ShaderPass> passes_;
     int queue_;
+    bool supported_ = true;
     PropertySheet defaults_;
 };
 

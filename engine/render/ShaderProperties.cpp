@@ -62,6 +62,10 @@ const Matrix4x4* PropertySheet::FindMatrix(int id) const {
     auto it = matrices_.find(id);
     return it == matrices_.end() ? nullptr : &it->second;
 }
+const std::vector<Vector4>* PropertySheet::FindVectorArray(int id) const {
+    auto it = vectorArrays_.find(id);
+    return it == vectorArrays_.end() ? nullptr : &it->second;
+}
 const RenderTargetIdentifier* PropertySheet::FindTexture(int id) const {
     auto it = textures_.find(id);
     return it == textures_.end() ? nullptr : &it->second;
@@ -73,6 +77,7 @@ void PropertySheet::Clear() {
     floats_.clear();
     vectors_.clear();
     matrices_.clear();
+    vectorArrays_.clear();
     textures_.clear();
     keywords_.clear();
 }

@@ -1,7 +1,8 @@
 // Shader property ids and property sheets. PropertyToID gives each property name one id for the
 // life of the process (ids count up from 1; the same name always gets the same id, and PropertyName
 // turns an id back into its name for tests and messages). A PropertySheet holds typed values by id
-// (floats, vectors (colours too), matrices, textures as render-target identifiers, keywords): the
+// (floats, vectors (colours too), vector arrays, matrices, textures as render-target identifiers,
+// keywords): the
 // global shader properties are one, every material and compute shader has its own.
 // RenderTargetIdentifier names what a command reads or writes: the camera target, a property id
 // (a temporary target or a global texture of that name, resolved when used) or a texture object.
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/render/RenderMath.h"
@@ -64,6 +66,7 @@ public:
     void SetVector(int id, Vector4 v) { vectors_[id] = v; }
     void SetColor(int id, Color c) { vectors_[id] = {c.r, c.g, c.b, c.a}; }
     void SetMatrix(int id, const Matrix4x4& m) { matrices_[id] = m; }
+    void SetVectorArray(int id, std::vector<Vector4> v) { vectorArrays_[id] = std::move(v); }
     void SetTexture(int id, const RenderTargetIdentifier& t) { textures_[id] = t; }
     void EnableKeyword(const std::string& k) { keywords_.insert(k); }
     void DisableKeyword(const std::string& k) { keywords_.erase(k); }
@@ -71,6 +74,7 @@ public:
     const float* FindFloat(int id) const;
     const Vector4* FindVector(int id) const;
     const Matrix4x4* FindMatrix(int id) const;
+    const std::vector<Vector4>* FindVectorArray(int id) const;
     const RenderTargetIdentifier* FindTexture(int id) const;
     bool IsKeywordEnabled(const std::string& k) const { return keywords_.count(k) != 0; }
     bool HasProperty(int id) const;
@@ -80,6 +84,7 @@ private:
     std::unordered_map<int, float> floats_;
     std::unordered_map<int, Vector4> vectors_;
     std::unordered_map<int, Matrix4x4> matrices_;
+    std::unordered_map<int, std::vector<Vector4>> vectorArrays_;
     std::unordered_map<int, RenderTargetIdentifier> textures_;
     std::set<std::string> keywords_;
 };

@@ -39,6 +39,8 @@ function view.build()
     camera.clearFlags = 2  -- a solid colour: the evening sky
     camera.backgroundColor = { r = 0.42, g = 0.6, b = 0.86, a = 1 }
     camera.cullingMask = ~(1 << 5)
+    -- the pipeline's camera settings: the high pipeline's post-process stack runs for this camera
+    eye:AddComponent(CS.AdditionalCameraData).renderPostProcessing = true
 
     quad('Sun', root, { x = 4.5, y = 3.2, z = 8 }, 1.6, 1.6, { r = 1.8, g = 1.35, b = 0.55, a = 1 })
     quad('FarShore', root, { x = 0, y = 0.4, z = 6 }, 30, 1.2, { r = 0.18, g = 0.33, b = 0.2, a = 1 })
