@@ -305,6 +305,31 @@ int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<R
     return static_cast<int>(count);
 }
 
+namespace {
+// The three event raisers of one contact kind, one per phase.
+template <class Payload>
+struct PhaseRaisers {
+    void (*enter)(const Ref<GameObject>&, const Payload&);
+    void (*stay)(const Ref<GameObject>&, const Payload&);
+    void (*exit)(const Ref<GameObject>&, const Payload&);
+};
+
+// Tells both sides of a contact, `ga` first, each with what it met.
+template <class Payload>
+void RaiseBoth(ContactPhase phase, const PhaseRaisers<Payload>& raisers, const Ref<GameObject>& ga, const Payload& toA,
+               const Ref<GameObject>& gb, const Payload& toB) {
+    void (*raise)(const Ref<GameObject>&, const Payload&) = nullptr;
+    switch (phase) {
+        case ContactPhase::Enter: raise = raisers.enter; break;
+        case ContactPhase::Stay: raise = raisers.stay; break;
+        case ContactPhase::Exit: raise = raisers.exit; break;
+    }
+    if (!raise) return;
+    raise(ga, toA);
+    raise(gb, toB);
+}
+}  // namespace
+
 void Physics::ReportCollision(ContactPhase phase, const Ref<Collider>& a, const Ref<Collider>& b,
                               std::span<const ContactPoint> contacts, Vector3 relativeVelocity, Vector3 impulse) {
     Collider* ca = a.get();
@@ -314,20 +339,8 @@ void Physics::ReportCollision(ContactPhase phase, const Ref<Collider>& a, const 
     Collision toA{b, gb, relativeVelocity, impulse, {contacts.begin(), contacts.end()}};
     Collision toB{a, ga, -relativeVelocity, impulse, {contacts.begin(), contacts.end()}};
     for (auto& p : toB.contacts) p.normal = -p.normal;
-    switch (phase) {
-        case ContactPhase::Enter:
-            Events::RaiseCollisionEnter(ga, toA);
-            Events::RaiseCollisionEnter(gb, toB);
-            break;
-        case ContactPhase::Stay:
-            Events::RaiseCollisionStay(ga, toA);
-            Events::RaiseCollisionStay(gb, toB);
-            break;
-        case ContactPhase::Exit:
-            Events::RaiseCollisionExit(ga, toA);
-            Events::RaiseCollisionExit(gb, toB);
-            break;
-    }
+    RaiseBoth(phase, {&Events::RaiseCollisionEnter, &Events::RaiseCollisionStay, &Events::RaiseCollisionExit}, ga,
+              toA, gb, toB);
 }
 
 void Physics::ReportTrigger(ContactPhase phase, const Ref<Collider>& a, const Ref<Collider>& b) {
@@ -335,20 +348,8 @@ void Physics::ReportTrigger(ContactPhase phase, const Ref<Collider>& a, const Re
     Collider* cb = b.get();
     if (!ca || !cb) return;
     Ref<GameObject> ga = ca->gameObject(), gb = cb->gameObject();
-    switch (phase) {
-        case ContactPhase::Enter:
-            Events::RaiseTriggerEnter(ga, b);
-            Events::RaiseTriggerEnter(gb, a);
-            break;
-        case ContactPhase::Stay:
-            Events::RaiseTriggerStay(ga, b);
-            Events::RaiseTriggerStay(gb, a);
-            break;
-        case ContactPhase::Exit:
-            Events::RaiseTriggerExit(ga, b);
-            Events::RaiseTriggerExit(gb, a);
-            break;
-    }
+    RaiseBoth(phase, {&Events::RaiseTriggerEnter, &Events::RaiseTriggerStay, &Events::RaiseTriggerExit}, ga, b, gb,
+              a);
 }
 
 int Physics::ColliderCount() {
