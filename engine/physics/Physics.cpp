@@ -167,6 +167,24 @@ void ForEachCandidate(int32_t layerMask, QueryTriggerInteraction query, Keep&& k
     if (dead) SweepDead();
 }
 
+// The candidate `test` hits first: `best` shrinks to each nearer hit (tests may cut off at it) and
+// `found` keeps that hit; null when nothing was hit.
+template <class Keep, class Result, class Test>
+const Entry* Nearest(int32_t layerMask, QueryTriggerInteraction query, Keep&& keep, float& best, Result& found,
+                     Test&& test) {
+    const Entry* nearest = nullptr;
+    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
+        Result r;
+        if (test(s, r) && (!nearest || r.distance < best)) {
+            best = r.distance;
+            found = r;
+            nearest = &e;
+        }
+        return true;
+    });
+    return nearest;
+}
+
 }  // namespace
 
 bool Physics::queriesHitTriggers = true;
@@ -200,7 +218,6 @@ bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int32_
     if (dir.sqrMagnitude() == 0 || !(maxDistance >= 0)) return false;
     const Vector3 o = ray.origin;
     float best = maxDistance;
-    const Entry* nearest = nullptr;
     pd::RayResult found;
     // Bounding sphere first: off the line, behind the origin, or beyond the nearest hit so far.
     auto keep = [&](Vector3 c, float bound) {
@@ -209,20 +226,13 @@ bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int32_
         float off2 = Vector3::Dot(m, m) - along * along;
         return !(off2 > bound * bound || along + bound < 0 || along - bound > best);
     };
-    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
-        pd::RayResult r;
-        bool ok = false;
+    const Entry* nearest = Nearest(layerMask, query, keep, best, found, [&](const pd::WorldShape& s, pd::RayResult& r) {
         switch (static_cast<ColliderShape>(s.kind)) {
-            case ColliderShape::Box: ok = pd::RayBox(o, dir, s.box, best, r); break;
-            case ColliderShape::Sphere: ok = pd::RaySphere(o, dir, s.box.center, s.radius, best, r); break;
-            case ColliderShape::Capsule: ok = pd::RayCapsule(o, dir, s.a, s.b, s.radius, best, r); break;
+            case ColliderShape::Box: return pd::RayBox(o, dir, s.box, best, r);
+            case ColliderShape::Sphere: return pd::RaySphere(o, dir, s.box.center, s.radius, best, r);
+            case ColliderShape::Capsule: return pd::RayCapsule(o, dir, s.a, s.b, s.radius, best, r);
         }
-        if (ok && (!nearest || r.distance < best)) {
-            best = r.distance;
-            found = r;
-            nearest = &e;
-        }
-        return true;
+        return false;
     });
     if (!nearest) return false;
     if (hit) {
@@ -248,7 +258,6 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
     const pd::Obb box{center, orientation.normalized(), Abs(halfExtents)};
     const float reach = box.half.magnitude();
     float best = maxDistance;
-    const Entry* nearest = nullptr;
     pd::SweepResult found;
     auto keep = [&](Vector3 c, float bound) {
         Vector3 m = c - center;
@@ -257,20 +266,9 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
         float off2 = Vector3::Dot(m, m) - along * along;
         return !(off2 > r * r || along + r < 0 || along - r > best);
     };
-    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
-        pd::SweepResult sr;
-        bool ok = false;
-        if (static_cast<ColliderShape>(s.kind) == ColliderShape::Box) {
-            ok = pd::SweepBoxBox(box, dir, s.box, best, sr);
-        } else {
-            ok = pd::SweepBoxCapsule(box, dir, s.a, s.b, s.radius, s.bound, best, sr);
-        }
-        if (ok && (!nearest || sr.distance < best)) {
-            best = sr.distance;
-            found = sr;
-            nearest = &e;
-        }
-        return true;
+    const Entry* nearest = Nearest(layerMask, query, keep, best, found, [&](const pd::WorldShape& s, pd::SweepResult& sr) {
+        if (static_cast<ColliderShape>(s.kind) == ColliderShape::Box) return pd::SweepBoxBox(box, dir, s.box, best, sr);
+        return pd::SweepBoxCapsule(box, dir, s.a, s.b, s.radius, s.bound, best, sr);
     });
     if (!nearest) return false;
     if (hit) {
