@@ -18,24 +18,6 @@ engine::Ref<engine::Transform> TransformOf(const engine::Ref<engine::Object>& va
     return {};
 }
 
-// Picks the curve of `type`; other values keep `current`.
-void ChooseCurve(TweenType type, engine::AnimationCurve& current, const engine::AnimationCurve& linear,
-                 const engine::AnimationCurve& deceleration, const engine::AnimationCurve& harmonic,
-                 const engine::AnimationCurve& custom) {
-    switch (type) {
-        case TweenType::Linear: current = linear; break;
-        case TweenType::Deceleration: current = deceleration; break;
-        case TweenType::Harmonic: current = harmonic; break;
-        case TweenType::Custom: current = custom; break;
-    }
-}
-
-// The clip's normalised time through the curve: local time (double) times the inverse duration,
-// taken to single precision.
-float Eased(const engine::AnimationCurve& curve, const engine::Playable& p, float inverseDuration) {
-    return curve.Evaluate(static_cast<float>(p.GetTime() * inverseDuration));
-}
-
 bool ZeroDuration(const engine::Playable& p) {
     if (!engine::Approximately(static_cast<float>(p.GetDuration()), 0.0f)) return false;
     Log::Warn("A TransformTween cannot have a duration of zero.");
@@ -49,6 +31,22 @@ engine::AnimationCurve TweenCurves::Deceleration() { return {{0, 0, -kHalfPi, kH
 engine::AnimationCurve TweenCurves::Harmonic() { return {{0, 0, 0, 0}, {1, 1, 0, 0}}; }
 engine::AnimationCurve TweenCurves::Custom(float startingSpeed, float endingSpeed) {
     return {{0, 0, -kHalfPi * startingSpeed, kHalfPi * startingSpeed}, {1, 1, kHalfPi * endingSpeed, kHalfPi * endingSpeed}};
+}
+
+void TransformTweenEasing::StartCurve(const engine::Playable& playable) {
+    inverseDuration = 1.0f / static_cast<float>(playable.GetDuration());
+    m_CustomCurve = TweenCurves::Custom(customStartingSpeed, customEndingSpeed);
+    switch (tweenType) {  // other values keep the current curve
+        case TweenType::Linear: currentCurve = m_LinearCurve; break;
+        case TweenType::Deceleration: currentCurve = m_DecelerationCurve; break;
+        case TweenType::Harmonic: currentCurve = m_HarmonicCurve; break;
+        case TweenType::Custom: currentCurve = m_CustomCurve; break;
+    }
+}
+
+// Local time (double) times the inverse duration, taken to single precision.
+float TransformTweenEasing::Eased(const engine::Playable& playable) const {
+    return currentCurve.Evaluate(static_cast<float>(playable.GetTime() * inverseDuration));
 }
 
 void TransformTweenClip::OnNodeCreated(engine::Playable& p, engine::PlayableGraph&, const engine::Ref<engine::GameObject>&) {
@@ -74,9 +72,7 @@ void TransformTweenBehaviour::Inherit_OnBehaviourPlay(engine::Playable playable,
     }
     if (ZeroDuration(playable)) return;
     clipController = {};
-    inverseDuration = 1.0f / static_cast<float>(playable.GetDuration());
-    m_CustomCurve = TweenCurves::Custom(customStartingSpeed, customEndingSpeed);
-    ChooseCurve(tweenType, currentCurve, m_LinearCurve, m_DecelerationCurve, m_HarmonicCurve, m_CustomCurve);
+    StartCurve(playable);
 }
 
 void TransformTweenBehaviour::Inherit_ProcessFrame(engine::Playable playable, const engine::FrameData& info,
@@ -87,7 +83,7 @@ void TransformTweenBehaviour::Inherit_ProcessFrame(engine::Playable playable, co
     clipController = playerData.As<engine::Transform>();
     engine::Transform* target = clipController.get();
     if (!target) return;
-    const float e = Eased(currentCurve, playable, inverseDuration);
+    const float e = Eased(playable);
     if (tweenPosition) {
         target->SetPosition(engine::Vector3::Lerp(startingPosition, end->position() + offsetPosition, std::clamp(e, 0.0f, 1.0f)));
     }
@@ -110,9 +106,7 @@ void CustomTransformTweenBehaviour::Inherit_OnBehaviourPlay(engine::Playable pla
     TimelineBehaviourBase::Inherit_OnBehaviourPlay(playable, info);
     clipController = {};
     if (ZeroDuration(playable)) return;
-    inverseDuration = 1.0f / static_cast<float>(playable.GetDuration());
-    m_CustomCurve = TweenCurves::Custom(customStartingSpeed, customEndingSpeed);
-    ChooseCurve(tweenType, currentCurve, m_LinearCurve, m_DecelerationCurve, m_HarmonicCurve, m_CustomCurve);
+    StartCurve(playable);
     q_StartingRotation = engine::Quaternion::Euler(startingRotation);
     q_EndingRotation = engine::Quaternion::Euler(endingRotation);
 }
@@ -123,7 +117,7 @@ void CustomTransformTweenBehaviour::Inherit_ProcessFrame(engine::Playable playab
     clipController = playerData.As<engine::Transform>();
     engine::Transform* target = clipController.get();
     if (!target) return;
-    const float e = Eased(currentCurve, playable, inverseDuration);
+    const float e = Eased(playable);
     if (tweenPosition) target->SetPosition(engine::Vector3::Lerp(startingPosition, endingPosition, std::clamp(e, 0.0f, 1.0f)));
     if (tweenRotation) {
         target->SetRotation(engine::Quaternion::Lerp(q_StartingRotation.normalized(), q_EndingRotation.normalized(), e));

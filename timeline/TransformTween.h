@@ -28,25 +28,34 @@ struct TweenCurves {
     static engine::AnimationCurve Custom(float startingSpeed, float endingSpeed);
 };
 
-class TransformTweenBehaviour : public TimelineBehaviourBase {
-public:
-    static constexpr float k_RightAngleInRads = TweenCurves::k_RightAngleInRads;
-
-    engine::PropertyName startName, endName;
-    engine::Ref<engine::Transform> startLocation, endLocation;
+// What both tween behaviours share: which parts they tween, the easing curve and the clip's timing.
+struct TransformTweenEasing {
     bool tweenPosition = true;
     bool tweenRotation = true;
     TweenType tweenType = TweenType::Linear;
     float customStartingSpeed = 0;
     float customEndingSpeed = 0;
     float inverseDuration = 0;
-    engine::Vector3 startingPosition;
-    engine::Quaternion startingRotation;
     engine::AnimationCurve currentCurve;
     engine::AnimationCurve m_LinearCurve = TweenCurves::Linear();
     engine::AnimationCurve m_DecelerationCurve = TweenCurves::Deceleration();
     engine::AnimationCurve m_HarmonicCurve = TweenCurves::Harmonic();
     engine::AnimationCurve m_CustomCurve;
+
+    // On play: takes the clip's duration (not zero) and picks the curve of tweenType.
+    void StartCurve(const engine::Playable& playable);
+    // The clip's normalised time through the current curve.
+    float Eased(const engine::Playable& playable) const;
+};
+
+class TransformTweenBehaviour : public TimelineBehaviourBase, public TransformTweenEasing {
+public:
+    static constexpr float k_RightAngleInRads = TweenCurves::k_RightAngleInRads;
+
+    engine::PropertyName startName, endName;
+    engine::Ref<engine::Transform> startLocation, endLocation;
+    engine::Vector3 startingPosition;
+    engine::Quaternion startingRotation;
     engine::Vector3 offsetPosition;
     engine::Vector3 offsetRotation;
     engine::Ref<engine::Transform> clipController;
@@ -73,19 +82,8 @@ public:
     using TrackOf::TrackOf;
 };
 
-class CustomTransformTweenBehaviour : public TimelineBehaviourBase {
+class CustomTransformTweenBehaviour : public TimelineBehaviourBase, public TransformTweenEasing {
 public:
-    bool tweenPosition = true;
-    bool tweenRotation = true;
-    TweenType tweenType = TweenType::Linear;
-    float customStartingSpeed = 0;
-    float customEndingSpeed = 0;
-    float inverseDuration = 0;
-    engine::AnimationCurve currentCurve;
-    engine::AnimationCurve m_LinearCurve = TweenCurves::Linear();
-    engine::AnimationCurve m_DecelerationCurve = TweenCurves::Deceleration();
-    engine::AnimationCurve m_HarmonicCurve = TweenCurves::Harmonic();
-    engine::AnimationCurve m_CustomCurve;
     engine::Vector3 startingPosition;
     engine::Vector3 startingRotation;
     engine::Vector3 endingPosition;

@@ -167,6 +167,24 @@ void ForEachCandidate(int32_t layerMask, QueryTriggerInteraction query, Keep&& k
     if (dead) SweepDead();
 }
 
+// The candidate `test` hits first: `best` shrinks to each nearer hit (tests may cut off at it) and
+// `found` keeps that hit; null when nothing was hit.
+template <class Keep, class Result, class Test>
+const Entry* Nearest(int32_t layerMask, QueryTriggerInteraction query, Keep&& keep, float& best, Result& found,
+                     Test&& test) {
+    const Entry* nearest = nullptr;
+    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
+        Result r;
+        if (test(s, r) && (!nearest || r.distance < best)) {
+            best = r.distance;
+            found = r;
+            nearest = &e;
+        }
+        return true;
+    });
+    return nearest;
+}
+
 }  // namespace
 
 bool Physics::queriesHitTriggers = true;
@@ -200,7 +218,6 @@ bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int32_
     if (dir.sqrMagnitude() == 0 || !(maxDistance >= 0)) return false;
     const Vector3 o = ray.origin;
     float best = maxDistance;
-    const Entry* nearest = nullptr;
     pd::RayResult found;
     // Bounding sphere first: off the line, behind the origin, or beyond the nearest hit so far.
     auto keep = [&](Vector3 c, float bound) {
@@ -209,20 +226,13 @@ bool Physics::Raycast(const Ray& ray, RaycastHit* hit, float maxDistance, int32_
         float off2 = Vector3::Dot(m, m) - along * along;
         return !(off2 > bound * bound || along + bound < 0 || along - bound > best);
     };
-    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
-        pd::RayResult r;
-        bool ok = false;
+    const Entry* nearest = Nearest(layerMask, query, keep, best, found, [&](const pd::WorldShape& s, pd::RayResult& r) {
         switch (static_cast<ColliderShape>(s.kind)) {
-            case ColliderShape::Box: ok = pd::RayBox(o, dir, s.box, best, r); break;
-            case ColliderShape::Sphere: ok = pd::RaySphere(o, dir, s.box.center, s.radius, best, r); break;
-            case ColliderShape::Capsule: ok = pd::RayCapsule(o, dir, s.a, s.b, s.radius, best, r); break;
+            case ColliderShape::Box: return pd::RayBox(o, dir, s.box, best, r);
+            case ColliderShape::Sphere: return pd::RaySphere(o, dir, s.box.center, s.radius, best, r);
+            case ColliderShape::Capsule: return pd::RayCapsule(o, dir, s.a, s.b, s.radius, best, r);
         }
-        if (ok && (!nearest || r.distance < best)) {
-            best = r.distance;
-            found = r;
-            nearest = &e;
-        }
-        return true;
+        return false;
     });
     if (!nearest) return false;
     if (hit) {
@@ -248,7 +258,6 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
     const pd::Obb box{center, orientation.normalized(), Abs(halfExtents)};
     const float reach = box.half.magnitude();
     float best = maxDistance;
-    const Entry* nearest = nullptr;
     pd::SweepResult found;
     auto keep = [&](Vector3 c, float bound) {
         Vector3 m = c - center;
@@ -257,20 +266,9 @@ bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, Ra
         float off2 = Vector3::Dot(m, m) - along * along;
         return !(off2 > r * r || along + r < 0 || along - r > best);
     };
-    ForEachCandidate(layerMask, query, keep, [&](const Entry& e, const pd::WorldShape& s) {
-        pd::SweepResult sr;
-        bool ok = false;
-        if (static_cast<ColliderShape>(s.kind) == ColliderShape::Box) {
-            ok = pd::SweepBoxBox(box, dir, s.box, best, sr);
-        } else {
-            ok = pd::SweepBoxCapsule(box, dir, s.a, s.b, s.radius, s.bound, best, sr);
-        }
-        if (ok && (!nearest || sr.distance < best)) {
-            best = sr.distance;
-            found = sr;
-            nearest = &e;
-        }
-        return true;
+    const Entry* nearest = Nearest(layerMask, query, keep, best, found, [&](const pd::WorldShape& s, pd::SweepResult& sr) {
+        if (static_cast<ColliderShape>(s.kind) == ColliderShape::Box) return pd::SweepBoxBox(box, dir, s.box, best, sr);
+        return pd::SweepBoxCapsule(box, dir, s.a, s.b, s.radius, s.bound, best, sr);
     });
     if (!nearest) return false;
     if (hit) {
@@ -305,6 +303,31 @@ int Physics::OverlapBoxNonAlloc(Vector3 center, Vector3 halfExtents, std::span<R
     return static_cast<int>(count);
 }
 
+namespace {
+// The three event raisers of one contact kind, one per phase.
+template <class Payload>
+struct PhaseRaisers {
+    void (*enter)(const Ref<GameObject>&, const Payload&);
+    void (*stay)(const Ref<GameObject>&, const Payload&);
+    void (*exit)(const Ref<GameObject>&, const Payload&);
+};
+
+// Tells both sides of a contact, `ga` first, each with what it met.
+template <class Payload>
+void RaiseBoth(ContactPhase phase, const PhaseRaisers<Payload>& raisers, const Ref<GameObject>& ga, const Payload& toA,
+               const Ref<GameObject>& gb, const Payload& toB) {
+    void (*raise)(const Ref<GameObject>&, const Payload&) = nullptr;
+    switch (phase) {
+        case ContactPhase::Enter: raise = raisers.enter; break;
+        case ContactPhase::Stay: raise = raisers.stay; break;
+        case ContactPhase::Exit: raise = raisers.exit; break;
+    }
+    if (!raise) return;
+    raise(ga, toA);
+    raise(gb, toB);
+}
+}  // namespace
+
 void Physics::ReportCollision(ContactPhase phase, const Ref<Collider>& a, const Ref<Collider>& b,
                               std::span<const ContactPoint> contacts, Vector3 relativeVelocity, Vector3 impulse) {
     Collider* ca = a.get();
@@ -314,20 +337,8 @@ void Physics::ReportCollision(ContactPhase phase, const Ref<Collider>& a, const 
     Collision toA{b, gb, relativeVelocity, impulse, {contacts.begin(), contacts.end()}};
     Collision toB{a, ga, -relativeVelocity, impulse, {contacts.begin(), contacts.end()}};
     for (auto& p : toB.contacts) p.normal = -p.normal;
-    switch (phase) {
-        case ContactPhase::Enter:
-            Events::RaiseCollisionEnter(ga, toA);
-            Events::RaiseCollisionEnter(gb, toB);
-            break;
-        case ContactPhase::Stay:
-            Events::RaiseCollisionStay(ga, toA);
-            Events::RaiseCollisionStay(gb, toB);
-            break;
-        case ContactPhase::Exit:
-            Events::RaiseCollisionExit(ga, toA);
-            Events::RaiseCollisionExit(gb, toB);
-            break;
-    }
+    RaiseBoth(phase, {&Events::RaiseCollisionEnter, &Events::RaiseCollisionStay, &Events::RaiseCollisionExit}, ga,
+              toA, gb, toB);
 }
 
 void Physics::ReportTrigger(ContactPhase phase, const Ref<Collider>& a, const Ref<Collider>& b) {
@@ -335,20 +346,8 @@ void Physics::ReportTrigger(ContactPhase phase, const Ref<Collider>& a, const Re
     Collider* cb = b.get();
     if (!ca || !cb) return;
     Ref<GameObject> ga = ca->gameObject(), gb = cb->gameObject();
-    switch (phase) {
-        case ContactPhase::Enter:
-            Events::RaiseTriggerEnter(ga, b);
-            Events::RaiseTriggerEnter(gb, a);
-            break;
-        case ContactPhase::Stay:
-            Events::RaiseTriggerStay(ga, b);
-            Events::RaiseTriggerStay(gb, a);
-            break;
-        case ContactPhase::Exit:
-            Events::RaiseTriggerExit(ga, b);
-            Events::RaiseTriggerExit(gb, a);
-            break;
-    }
+    RaiseBoth(phase, {&Events::RaiseTriggerEnter, &Events::RaiseTriggerStay, &Events::RaiseTriggerExit}, ga, b, gb,
+              a);
 }
 
 int Physics::ColliderCount() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -36,10 +37,29 @@ bool Destroyed(const Ref<T>& r) {
 // Eased progress of a tween at `to`; a zero-length tween is at its end.
 float Progress(const Core& c, float to) { return c.duration > 0.0f ? EaseValue(c.ease, to / c.duration) : 1.0f; }
 
-class PathCore final : public Core {
+// A tween that animates one transform: holds it, and notes when a step finds it destroyed.
+class TransformCore : public Core {
 public:
-    PathCore() : Core(TweenKind::LocalPath) {}
+    explicit TransformCore(TweenKind k) : Core(k) {}
     Ref<Transform> transform;
+
+    // The live transform, or null (marking the animated object gone if it ever had one).
+    Transform* Live() {
+        Transform* t = transform.get();
+        if (!t) animatedGone = transform.generation() != 0;
+        return t;
+    }
+    Ref<Object> Animated() const override { return transform; }
+    bool AnimatedDestroyed() const override { return Destroyed(transform); }
+    void Reset() override {
+        Core::Reset();
+        transform = {};
+    }
+};
+
+class PathCore final : public TransformCore {
+public:
+    PathCore() : TransformCore(TweenKind::LocalPath) {}
     std::vector<Vector3> given;
     PathMode mode = PathMode::Full3D;
     int resolution = CatmullRomPath::kDefaultResolution;
@@ -65,11 +85,8 @@ public:
     }
 
     void Apply(float from, float to, bool first) override {
-        Transform* t = transform.get();
-        if (!t) {
-            animatedGone = transform.generation() != 0;
-            return;
-        }
+        Transform* t = Live();
+        if (!t) return;
         if (path.WaypointCount() == 0) return;
         float f = Progress(*this, to);
         float s = f >= 1.0f ? length : f * length;
@@ -104,8 +121,6 @@ public:
         }
     }
 
-    Ref<Object> Animated() const override { return transform; }
-    bool AnimatedDestroyed() const override { return Destroyed(transform); }
     void Info(TweenInfo& info) const override {
         info.points = given;
         info.target = transform;
@@ -114,8 +129,7 @@ public:
         info.resolution = resolution;
     }
     void Reset() override {
-        Core::Reset();
-        transform = {};
+        TransformCore::Reset();
         given.clear();
         mode = PathMode::Full3D;
         resolution = CatmullRomPath::kDefaultResolution;
@@ -130,10 +144,9 @@ public:
 };
 
 // Local or world rotation in one of the four modes.
-class RotateCore final : public Core {
+class RotateCore final : public TransformCore {
 public:
-    explicit RotateCore(TweenKind k) : Core(k) {}
-    Ref<Transform> transform;
+    explicit RotateCore(TweenKind k) : TransformCore(k) {}
     Vector3 euler;
     RotateMode mode = RotateMode::Fast;
     Quaternion start;
@@ -147,11 +160,8 @@ public:
         }
     }
     void Apply(float, float to, bool) override {
-        Transform* t = transform.get();
-        if (!t) {
-            animatedGone = transform.generation() != 0;
-            return;
-        }
+        Transform* t = Live();
+        if (!t) return;
         float e = Progress(*this, to);
         Quaternion q;
         switch (mode) {
@@ -165,16 +175,13 @@ public:
         else
             SetLocalRotation(*t, q);
     }
-    Ref<Object> Animated() const override { return transform; }
-    bool AnimatedDestroyed() const override { return Destroyed(transform); }
     void Info(TweenInfo& info) const override {
         info.value = euler;
         info.rotateMode = mode;
         info.target = transform;
     }
     void Reset() override {
-        Core::Reset();
-        transform = {};
+        TransformCore::Reset();
         euler = {};
         mode = RotateMode::Fast;
         start = {};
@@ -185,10 +192,9 @@ public:
 Vector3 Rounded(Vector3 v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
 
 // Move, local move and scale of a transform.
-class TransformVectorCore final : public Core {
+class TransformVectorCore final : public TransformCore {
 public:
-    explicit TransformVectorCore(TweenKind k) : Core(k) {}
-    Ref<Transform> transform;
+    explicit TransformVectorCore(TweenKind k) : TransformCore(k) {}
     Vector3 from, to;
     bool snapping = false;
 
@@ -207,34 +213,27 @@ public:
         if (Transform* t = transform.get()) from = Read(*t);
     }
     void Apply(float, float at, bool) override {
-        Transform* t = transform.get();
-        if (!t) {
-            animatedGone = transform.generation() != 0;
-            return;
-        }
+        Transform* t = Live();
+        if (!t) return;
         float e = Progress(*this, at);
         Vector3 v = e >= 1.0f ? to : from + (to - from) * e;
         Write(*t, snapping ? Rounded(v) : v);
     }
-    Ref<Object> Animated() const override { return transform; }
-    bool AnimatedDestroyed() const override { return Destroyed(transform); }
     void Info(TweenInfo& info) const override {
         info.value = to;
         info.target = transform;
     }
     void Reset() override {
-        Core::Reset();
-        transform = {};
+        TransformCore::Reset();
         from = to = {};
         snapping = false;
     }
 };
 
 // Shake of the local scale or rotation: offsets drawn at the start, walked in equal steps.
-class ShakeCore final : public Core {
+class ShakeCore final : public TransformCore {
 public:
-    explicit ShakeCore(TweenKind k) : Core(k) {}
-    Ref<Transform> transform;
+    explicit ShakeCore(TweenKind k) : TransformCore(k) {}
     Vector3 strength;
     int vibrato = 10;
     float randomness = 90;
@@ -278,11 +277,8 @@ public:
         }
     }
     void Apply(float, float at, bool) override {
-        Transform* t = transform.get();
-        if (!t) {
-            animatedGone = transform.generation() != 0;
-            return;
-        }
+        Transform* t = Live();
+        if (!t) return;
         float e = Progress(*this, at);
         Vector3 off;
         if (e < 1.0f && !offsets.empty()) {
@@ -297,15 +293,12 @@ public:
         else
             SetLocalRotation(*t, e >= 1.0f ? startRotation : startRotation * Quaternion::Euler(off));
     }
-    Ref<Object> Animated() const override { return transform; }
-    bool AnimatedDestroyed() const override { return Destroyed(transform); }
     void Info(TweenInfo& info) const override {
         info.value = strength;
         info.target = transform;
     }
     void Reset() override {
-        Core::Reset();
-        transform = {};
+        TransformCore::Reset();
         strength = {};
         vibrato = 10;
         randomness = 90;
@@ -318,57 +311,46 @@ public:
 };
 
 // Additive local move: writes only the change of its own offset since its last step.
-class BlendableMoveCore final : public Core {
+class BlendableMoveCore final : public TransformCore {
 public:
-    BlendableMoveCore() : Core(TweenKind::BlendableLocalMove) {}
-    Ref<Transform> transform;
+    BlendableMoveCore() : TransformCore(TweenKind::BlendableLocalMove) {}
     Vector3 by;
     bool snapping = false;
     Vector3 applied;
 
     void Startup() override { applied = {}; }
     void Apply(float, float at, bool) override {
-        Transform* t = transform.get();
-        if (!t) {
-            animatedGone = transform.generation() != 0;
-            return;
-        }
+        Transform* t = Live();
+        if (!t) return;
         float e = Progress(*this, at);
         Vector3 o = e >= 1.0f ? by : by * e;
         if (snapping) o = Rounded(o);
         SetLocalPosition(*t, GetLocalPosition(*t) + (o - applied));
         applied = o;
     }
-    Ref<Object> Animated() const override { return transform; }
-    bool AnimatedDestroyed() const override { return Destroyed(transform); }
     void Info(TweenInfo& info) const override {
         info.value = by;
         info.target = transform;
     }
     void Reset() override {
-        Core::Reset();
-        transform = {};
+        TransformCore::Reset();
         by = applied = {};
         snapping = false;
     }
 };
 
 // Additive local rotation: turns by the change of its own angle since its last step.
-class BlendableRotateCore final : public Core {
+class BlendableRotateCore final : public TransformCore {
 public:
-    BlendableRotateCore() : Core(TweenKind::BlendableLocalRotate) {}
-    Ref<Transform> transform;
+    BlendableRotateCore() : TransformCore(TweenKind::BlendableLocalRotate) {}
     Vector3 euler;
     RotateMode mode = RotateMode::Fast;
     float appliedE = 0.0f;
 
     void Startup() override { appliedE = 0.0f; }
     void Apply(float, float at, bool) override {
-        Transform* t = transform.get();
-        if (!t) {
-            animatedGone = transform.generation() != 0;
-            return;
-        }
+        Transform* t = Live();
+        if (!t) return;
         float e = Progress(*this, at);
         Quaternion before = Quaternion::Euler(euler * appliedE), now = Quaternion::Euler(euler * e);
         Quaternion local = GetLocalRotation(*t);
@@ -378,16 +360,13 @@ public:
             SetLocalRotation(*t, (now * Quaternion::Inverse(before)) * local);
         appliedE = e;
     }
-    Ref<Object> Animated() const override { return transform; }
-    bool AnimatedDestroyed() const override { return Destroyed(transform); }
     void Info(TweenInfo& info) const override {
         info.value = euler;
         info.rotateMode = mode;
         info.target = transform;
     }
     void Reset() override {
-        Core::Reset();
-        transform = {};
+        TransformCore::Reset();
         euler = {};
         mode = RotateMode::Fast;
         appliedE = 0.0f;
@@ -498,52 +477,49 @@ void TargetTransform(Core* c, const Ref<Transform>& t) {
     c->hasTarget = t.generation() != 0;
     M().CountTarget(c);
 }
+// A tween core on `transform`, with its duration and target set; the caller fills in the rest.
+template <class C, class... A>
+C* OnTransform(TweenKind kind, const Ref<Transform>& transform, float duration, A&&... ctorArgs) {
+    auto* c = M().Create<C>(kind, std::forward<A>(ctorArgs)...);
+    c->transform = transform;
+    c->duration = CleanDuration(duration);
+    TargetTransform(c, transform);
+    return c;
+}
 }  // namespace
 
 Tween Tweens::LocalPath(Ref<Transform> transform, std::span<const Vector3> points, float duration, PathMode mode,
                         int resolution) {
-    auto* p = M().Create<tween_detail::PathCore>(TweenKind::LocalPath);
-    p->transform = transform;
+    auto* p = OnTransform<tween_detail::PathCore>(TweenKind::LocalPath, transform, duration);
     p->given.assign(points.begin(), points.end());
     p->mode = mode;
     p->resolution = std::max(1, resolution);
-    p->duration = CleanDuration(duration);
-    TargetTransform(p, transform);
     return HandleOf(p);
 }
 
 namespace {
 Tween RotateTween(TweenKind kind, Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
-    auto* r = M().Create<tween_detail::RotateCore>(kind, kind);
-    r->transform = transform;
+    auto* r = OnTransform<tween_detail::RotateCore>(kind, transform, duration, kind);
     r->euler = euler;
     r->mode = mode;
-    r->duration = CleanDuration(duration);
-    TargetTransform(r, transform);
     return HandleOf(r);
 }
 
 Tween TransformVector(TweenKind kind, Ref<Transform> transform, Vector3 to, float duration, bool snapping) {
-    auto* v = M().Create<tween_detail::TransformVectorCore>(kind, kind);
-    v->transform = transform;
+    auto* v = OnTransform<tween_detail::TransformVectorCore>(kind, transform, duration, kind);
     v->to = to;
     v->snapping = snapping;
-    v->duration = CleanDuration(duration);
-    TargetTransform(v, transform);
     return HandleOf(v);
 }
 
 Tween Shake(TweenKind kind, Ref<Transform> transform, float duration, Vector3 strength, int vibrato, float randomness,
             bool fadeOut, ShakeRandomness mode) {
-    auto* c = M().Create<tween_detail::ShakeCore>(kind, kind);
-    c->transform = transform;
+    auto* c = OnTransform<tween_detail::ShakeCore>(kind, transform, duration, kind);
     c->strength = strength;
     c->vibrato = vibrato;
     c->randomness = randomness;
     c->fadeOut = fadeOut;
     c->randomnessMode = mode;
-    c->duration = CleanDuration(duration);
-    TargetTransform(c, transform);
     return HandleOf(c);
 }
 }  // namespace
@@ -573,22 +549,16 @@ Tween Tweens::ShakeRotation(Ref<Transform> t, float d, Vector3 strength, int vib
 }
 
 Tween Tweens::BlendableLocalMoveBy(Ref<Transform> transform, Vector3 by, float duration, bool snapping) {
-    auto* c = M().Create<tween_detail::BlendableMoveCore>(TweenKind::BlendableLocalMove);
-    c->transform = transform;
+    auto* c = OnTransform<tween_detail::BlendableMoveCore>(TweenKind::BlendableLocalMove, transform, duration);
     c->by = by;
     c->snapping = snapping;
-    c->duration = CleanDuration(duration);
-    TargetTransform(c, transform);
     return HandleOf(c);
 }
 
 Tween Tweens::BlendableLocalRotateBy(Ref<Transform> transform, Vector3 euler, float duration, RotateMode mode) {
-    auto* c = M().Create<tween_detail::BlendableRotateCore>(TweenKind::BlendableLocalRotate);
-    c->transform = transform;
+    auto* c = OnTransform<tween_detail::BlendableRotateCore>(TweenKind::BlendableLocalRotate, transform, duration);
     c->euler = euler;
     c->mode = mode;
-    c->duration = CleanDuration(duration);
-    TargetTransform(c, transform);
     return HandleOf(c);
 }
 

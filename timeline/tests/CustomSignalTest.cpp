@@ -2,26 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/ResetScope.h"
-#include "testing/SteppedPlayer.h"
 #include "timeline/SignalManager.h"
-#include "timeline/TimelineReset.h"
-#include "timeline/tests/TimelineRig.h"
+#include "timeline/tests/SignalFixture.h"
 
 namespace angler {
 namespace {
 
-class CustomSignalTest : public ::testing::Test {
-protected:
-    SignalManager::Callback Noting(std::vector<std::string>& into) {
-        return [&into](const std::shared_ptr<engine::PlayableBehaviour>&, const std::string& p) { into.push_back(p); };
-    }
-
-    test::SteppedPlayer player{0.25};
-    test::ResetScope reset{&ResetTimelineForTests};
-    test::TimelineRig rig;
-    std::vector<std::string> heard;
-};
+class CustomSignalTest : public test::SignalFixture {};
 
 TEST_F(CustomSignalTest, ASignalClipSignalsAtItsStartOrOnlyAtItsEnd) {
     auto track = rig.AddTrack<CustomSignalTrack>("signals");

@@ -5,27 +5,14 @@
 #include <stdexcept>
 
 #include "testing/LogCapture.h"
-#include "testing/ResetScope.h"
-#include "testing/SteppedPlayer.h"
 #include "timeline/CustomSignal.h"
-#include "timeline/TimelineReset.h"
+#include "timeline/tests/SignalFixture.h"
 #include "timeline/tests/TimelineRig.h"
 
 namespace angler {
 namespace {
 
-class SignalManagerTest : public ::testing::Test {
-protected:
-    // A callback that notes "<params>" each time it runs.
-    SignalManager::Callback Noting(std::vector<std::string>& into) {
-        return [&into](const std::shared_ptr<engine::PlayableBehaviour>&, const std::string& p) { into.push_back(p); };
-    }
-
-    test::SteppedPlayer player{0.25};
-    test::ResetScope reset{&ResetTimelineForTests};
-    test::TimelineRig rig;
-    std::vector<std::string> heard;
-};
+class SignalManagerTest : public test::SignalFixture {};
 
 TEST_F(SignalManagerTest, RegisterHandsOutIdsPerKeyAndRefusesWhatItCannotKeep) {
     test::LogCapture log;
