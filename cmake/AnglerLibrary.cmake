@@ -32,7 +32,8 @@ function(angler_library folder)
     set_property(GLOBAL APPEND PROPERTY ANGLER_TEST_TARGETS ${lib}_tests)
     target_compile_definitions(${lib}_tests PRIVATE
       ANGLER_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ANGLER_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+    # Disabled tests are child sides that only their parent test starts: ctest never lists them.
+    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-*.DISABLED_*" PROPERTIES TIMEOUT 60)
   endif()
 endfunction()
 

@@ -170,14 +170,15 @@ TEST_F(HttpDownloaderTest, StallAndAbortStopTheWorker) {
     DownloadSystem::ReleaseDownloader(a);
 }
 
-// The child side of the kill test: runs only when the parent starts this program with the
-// environment below, downloads until it is killed.
-TEST(HttpDownloaderChild, DownloadsUntilKilled) {
+// The child side of the kill test, disabled so that only the parent runs it (starting this program
+// with the environment below): downloads until it is killed.
+TEST(HttpDownloaderChild, DISABLED_DownloadsUntilKilled) {
     const char* local = std::getenv("ANGLER_PATCHDL_LOCAL");
     const char* base = std::getenv("ANGLER_PATCHDL_BASE");
     const char* md5 = std::getenv("ANGLER_PATCHDL_MD5");
     const char* size = std::getenv("ANGLER_PATCHDL_SIZE");
-    if (!local || !base || !md5 || !size) GTEST_SKIP() << "child of the kill test only";
+    ASSERT_TRUE(local && base && md5 && size)
+        << "started by KilledTransferLeavesTheListedFileAndIsResumedLater, which sets the environment";
     test::SteppedPlayer player(0.01);
     DovAsset::ResetForTests();
     DovAsset::BreakpointResumeFileSize = 16;
@@ -207,13 +208,14 @@ TEST_F(HttpDownloaderTest, KilledTransferLeavesTheListedFileAndIsResumedLater) {
     server_->server().AddFault(ServerPath("big.bin"), drip, 1, 1);
 
     // A fresh process (spawned, not forked, so it shares no locks with this one's threads).
-    std::string filter = "--gtest_filter=HttpDownloaderChild.DownloadsUntilKilled";
+    std::string filter = "--gtest_filter=HttpDownloaderChild.DISABLED_DownloadsUntilKilled";
+    std::string alsoDisabled = "--gtest_also_run_disabled_tests";
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> env = {
         "ANGLER_PATCHDL_LOCAL=" + local(), "ANGLER_PATCHDL_BASE=" + server_->Url("/"),
         "ANGLER_PATCHDL_MD5=" + info->Md5, "ANGLER_PATCHDL_SIZE=" + std::to_string(info->SizeBytes)};
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    std::vector<char*> envp, argv = {self.data(), filter.data(), nullptr};
+    std::vector<char*> envp, argv = {self.data(), alsoDisabled.data(), filter.data(), nullptr};
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t child = -1;

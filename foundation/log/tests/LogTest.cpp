@@ -707,11 +707,11 @@ TEST_F(LogTest, MainThreadLinesAreWrittenByALogWorkerInOrder) {
     EXPECT_TRUE(sawFatal);
 }
 
-// The child side of the quit test: runs only when the parent starts this program with the folder
-// below; logs into the daily file, then quits at once, without flushing.
-TEST(LogQuitChild, LogsThenQuits) {
+// The child side of the quit test, disabled so that only the parent runs it (starting this program
+// with the folder below): logs into the daily file, then quits at once, without flushing.
+TEST(LogQuitChild, DISABLED_LogsThenQuits) {
     const char* folder = std::getenv("ANGLER_LOG_QUIT_DIR");
-    if (folder == nullptr) GTEST_SKIP() << "child of the quit test only";
+    ASSERT_NE(folder, nullptr) << "started by TheLastLinesBeforeANormalQuitAreInTheFile, which names the folder";
     engine::Application::SetPersistentDataPath(folder);
     engine::Debug::SetConsoleEnabled(false);
     Log::Init();
@@ -725,7 +725,7 @@ TEST(LogQuitChild, LogsThenQuits) {
 TEST_F(LogTest, TheLastLinesBeforeANormalQuitAreInTheFile) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     auto run = test::Exec("ANGLER_LOG_QUIT_DIR='" + dir.Join("child") + "' '" + self +
-                          "' --gtest_filter=LogQuitChild.LogsThenQuits");
+                          "' --gtest_also_run_disabled_tests --gtest_filter=LogQuitChild.DISABLED_LogsThenQuits");
     ASSERT_EQ(run.code, 0) << run.output;
     std::vector<std::string> files;
     for (const auto& e : fs::directory_iterator(dir.Join("child/logs"))) files.push_back(e.path().string());
