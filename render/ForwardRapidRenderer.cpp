@@ -59,20 +59,6 @@ ForwardSingleRTRenderer::ForwardSingleRTRenderer(ForwardSingleRTRendererData& da
     m_CanCopyDepth = data.m_CopyDepth;
 }
 
-void ForwardSingleRTRenderer::SetupAttachments(ScriptableRenderContext& context, RenderingData& data) {
-    CameraData& cd = data.cameraData;
-    if (cd.renderType == CameraRenderType::Base) {
-        const bool intermediate = RequiresIntermediateColorTexture(data);
-        m_ActiveCameraColorAttachment = intermediate ? m_CameraSingleRTColorAttachment : RenderTargetHandle::CameraTarget();
-        m_ActiveCameraDepthAttachment = intermediate ? m_CameraDepthAttachment : RenderTargetHandle::CameraTarget();
-        if (intermediate) CreateCameraRenderTarget(context, cd.cameraTargetDescriptor, true, true);
-    } else {
-        m_ActiveCameraColorAttachment.id = cd.stackColorTarget.isCameraTarget() ? -1 : cd.stackColorTarget.nameId;
-        m_ActiveCameraDepthAttachment.id = cd.stackDepthTarget.isCameraTarget() ? -1 : cd.stackDepthTarget.nameId;
-    }
-    ConfigureCameraTarget(m_ActiveCameraColorAttachment.Identifier(), m_ActiveCameraDepthAttachment.Identifier());
-}
-
 namespace {
 Ref<RenderTexture>& WhiteTexture() {
     static Ref<RenderTexture> white;

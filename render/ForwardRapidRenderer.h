@@ -49,7 +49,10 @@ public:
     engine::RenderTargetHandle m_CameraSingleRTColorAttachment{"_CameraSingleRTColorTexture"};
 
 protected:
-    void SetupAttachments(engine::ScriptableRenderContext& context, engine::RenderingData& data) override;
+    // The standard attachments, with the single target in place of the camera colour texture.
+    const engine::RenderTargetHandle& IntermediateColorAttachment() const override {
+        return m_CameraSingleRTColorAttachment;
+    }
     void QueuePasses(engine::ScriptableRenderContext& context, engine::RenderingData& data) override;
 };
 

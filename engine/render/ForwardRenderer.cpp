@@ -171,7 +171,7 @@ void ForwardRenderer::SetupAttachments(ScriptableRenderContext& context, Renderi
     CameraData& cd = data.cameraData;
     if (cd.renderType == CameraRenderType::Base) {
         const bool intermediate = RequiresIntermediateColorTexture(data);
-        m_ActiveCameraColorAttachment = intermediate ? m_CameraColorAttachment : RenderTargetHandle::CameraTarget();
+        m_ActiveCameraColorAttachment = intermediate ? IntermediateColorAttachment() : RenderTargetHandle::CameraTarget();
         m_ActiveCameraDepthAttachment = intermediate ? m_CameraDepthAttachment : RenderTargetHandle::CameraTarget();
         if (intermediate) CreateCameraRenderTarget(context, cd.cameraTargetDescriptor, true, true);
     } else {

@@ -106,6 +106,8 @@ protected:
     // and set as the camera targets), then the renderer's own passes.
     virtual void SetupAttachments(ScriptableRenderContext& context, RenderingData& data);
     virtual void QueuePasses(ScriptableRenderContext& context, RenderingData& data);
+    // The colour attachment a base camera draws into when it needs an intermediate texture.
+    virtual const RenderTargetHandle& IntermediateColorAttachment() const { return m_CameraColorAttachment; }
     // The standard rules for an intermediate colour texture (see the top of this file).
     bool RequiresIntermediateColorTexture(const RenderingData& data) const;
     // Requests the attachments: depth (when not the camera target) and colour (when asked).
