@@ -42,7 +42,7 @@ Booted Boot(bool toGame) {
     Booted b;
     b.dir = angler::bench::FreshBootState("angler-bench-");
 
-    angler::LauncherPackageSpec layout;
+    angler::LauncherPackageContents layout;
     layout.startupSource = toGame ? "CS.Launcher.Instance:InitFinished()" : "";
     angler::LauncherPackage::Write((b.dir / "pkg").string(), layout);
     auto load = angler::LauncherPackage::Install((b.dir / "pkg").string());

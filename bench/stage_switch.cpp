@@ -61,7 +61,7 @@ Booted Boot() {
     Booted b;
     b.dir = angler::bench::FreshBootState("angler-bench-switch-");
 
-    angler::LauncherPackageSpec layout;
+    angler::LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:InitFinished()";
     layout.dirsTxt = "vmx\nupdater\nlake\n";
     layout.streamingFiles["src/updater/config.bytes"] = [] {

@@ -34,7 +34,7 @@ bool SafeAssetName(const std::string& name) {
 
 }  // namespace
 
-void LauncherPackage::Write(const std::string& dir, const LauncherPackageSpec& layout) {
+void LauncherPackage::Write(const std::string& dir, const LauncherPackageContents& layout) {
     const fs::path root(dir);
     nlohmann::json fields = {
         {"EnabledABMode", layout.EnabledABMode},

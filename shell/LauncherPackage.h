@@ -25,7 +25,7 @@
 
 namespace angler {
 
-struct LauncherPackageSpec {
+struct LauncherPackageContents {
     std::string startupName = "launch";
     std::string startupSource;                  // plain Lua text, sealed on write
     std::optional<std::string> startupKeyName;  // seal under another name (a wrong key); none: startupName
@@ -53,7 +53,7 @@ public:
     static constexpr const char* kStreamingFolder = "streaming";
 
     // Throws std::runtime_error when a file cannot be written.
-    static void Write(const std::string& dir, const LauncherPackageSpec& layout);
+    static void Write(const std::string& dir, const LauncherPackageContents& layout);
     // Registers every built-in asset and reads the fields. Not ok: no such folder, unreadable or
     // malformed launcher.json, no startup script named or present, a built-in asset or the fields
     // file above WholeFile's configuration cap (refused by its size, before it is read).

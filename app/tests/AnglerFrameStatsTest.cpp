@@ -49,10 +49,10 @@ std::map<std::string, double> ParseStatsLine(const std::string& output, int* lin
 
 TEST(AnglerFrameStatsTest, PrintsOneParsableLineAtTheEnd) {
     test::TempDir dir("angler-frame-stats");
-    LauncherPackageSpec stays;
+    LauncherPackageContents stays;
     stays.startupSource = "print('booted')";
     LauncherPackage::Write(dir.Join("stays"), stays);
-    LauncherPackageSpec quits;
+    LauncherPackageContents quits;
     quits.startupSource = "CS.ApplicationHelper.Quit()";
     LauncherPackage::Write(dir.Join("quits"), quits);
     struct Case {

@@ -14,9 +14,9 @@ namespace {
 
 TEST(AnglerStatsTest, PrintsTheBlockOnceASecondAndRefusesAValue) {
     test::TempDir dir("angler-stats");
-    LauncherPackageSpec spec;
-    spec.startupSource = "print('booted')";
-    LauncherPackage::Write(dir.Join("pkg"), spec);
+    LauncherPackageContents contents;
+    contents.startupSource = "print('booted')";
+    LauncherPackage::Write(dir.Join("pkg"), contents);
     test::ProcessRun r = test::Exec("(" + std::string(ANGLER_PLAYER) + " --package " + dir.Join("pkg") +
                                     " --frames 25 --dt 0.1 --stats 2>/dev/null)");
     EXPECT_EQ(r.code, 0) << r.output;

@@ -25,7 +25,7 @@ RunResult RunPlayer(const std::string& args) { return test::Exec(std::string(ANG
 
 TEST(AnglerTest, BootsAPackageToTheLaunchStageAndExitsZero) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "print('startup script ran: ' .. tostring(CS.Launcher.Instance ~= nil))";
     LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10 --dt 0.033");
@@ -53,7 +53,7 @@ TEST(AnglerTest, BootsAStartupScriptSealedByRespack) {
 
 TEST(AnglerTest, StopsWhenTheGameQuits) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.ApplicationHelper.Quit()";
     LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 100");
@@ -67,7 +67,7 @@ TEST(AnglerTest, StopsWhenTheGameQuits) {
 
 TEST(AnglerTest, ScriptsLogAndTheirDestroyCallbacksRunWhenTheGameQuits) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(
 CS.Log.Info('the script logs through {0}', {'CS.Log'})
 CS.ApplicationHelper.AddLuaDestroyFunc('farewell', function()
@@ -87,7 +87,7 @@ CS.ApplicationHelper.Quit()
 
 TEST(AnglerTest, WrongStartupKeyFailsClearly) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "print('never')";
     layout.startupKeyName = "another-name";
     LauncherPackage::Write(dir.Join("pkg"), layout);
@@ -100,7 +100,7 @@ TEST(AnglerTest, WrongStartupKeyFailsClearly) {
 
 TEST(AnglerTest, MissingStartupScriptFailsClearly) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.writeStartup = false;
     LauncherPackage::Write(dir.Join("pkg"), layout);
     RunResult r = RunPlayer("--package " + dir.Join("pkg") + " --frames 10");
@@ -124,7 +124,7 @@ TEST(AnglerTest, UsageErrors) {
 
 TEST(AnglerTest, BadCommandLinesAndNonPackagesCreateNothing) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     LauncherPackage::Write(dir.Join("pkg"), layout);
     dir.WriteFile("notpkg/readme.txt", "just a folder");
     dir.WriteFile("afile", "not a folder");
@@ -173,7 +173,7 @@ TEST(AnglerTest, BadCommandLinesAndNonPackagesCreateNothing) {
 
 TEST(AnglerTest, WindowsRulesReadTheAppConfigArgument) {
     test::TempDir dir("angler-app");
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     // "AppConfig:" + Base64 of {"a":1} + one trailing character (the Windows player form).
     layout.startupSource = "print('cmd=' .. CommandLine)";
     LauncherPackage::Write(dir.Join("pkg"), layout);

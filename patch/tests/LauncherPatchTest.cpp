@@ -27,7 +27,7 @@ TEST(LauncherPatch, StartRunLoadsTheLocalListBeforeTheUpdaterStage) {
     list.BundleInfoDict.TryAdd("vmx/config.bytes", test::MakeEntry("vmx/config.bytes", 0));
     list.BundleInfoDict.TryAdd("fish01/res/a.bundle", test::MakeEntry("fish01/res/a.bundle", 1));
     const auto bytes = list.ToBytes_V0();
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:StartRun()";
     layout.streamingFiles["src/ResourceList.bytes"] = std::string(bytes.begin(), bytes.end());
     layout.streamingFiles["src/updater/res/video/bg.mp4"] = "video";

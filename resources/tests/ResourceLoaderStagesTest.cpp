@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(ResourceLoaderStagesTest, BothFacadesServeTheirStagesAndASoftRestartReleasesEverything) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:StartRun()";
     layout.dirsTxt = "vmx\nupdater\nwlt\n";
     layout.streamingFiles["src/updater/config.bytes"] = Packed({{"script.main", B(R"(

@@ -75,7 +75,7 @@ protected:
     }
 
     // Lays the package out, installs it, loads the first scene and runs the first frame.
-    void Boot(LauncherPackageSpec layout) {
+    void Boot(LauncherPackageContents layout) {
         const std::string dir = sp.folder().Join("pkg");
         LauncherPackage::Write(dir, layout);
         load = LauncherPackage::Install(dir);
@@ -116,7 +116,7 @@ protected:
 };
 
 TEST_F(LauncherTest, StartupScriptRunsAsChunkLaunchAndStagesFollowOnTheGlobalTimer) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(
 CS.TestProbe.Hit("launch")
 if debug.getinfo(1, "S").source:find("launch", 1, true) then CS.TestProbe.Hit("chunk named launch") end
@@ -142,7 +142,7 @@ CS.Launcher.Instance:StartRun()
 }
 
 TEST_F(LauncherTest, UpdaterRequireFailsClearlyWithoutTheResourceLoader) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:InitFinished()";
     Boot(layout);
     sp.Step(5);
@@ -151,7 +151,7 @@ TEST_F(LauncherTest, UpdaterRequireFailsClearlyWithoutTheResourceLoader) {
 }
 
 TEST_F(LauncherTest, GameStageMainErrorIsLoggedWithItsTraceback) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:InitFinished()";
     UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
     UseModules({{"vmx.main", R"(
@@ -173,7 +173,7 @@ function main() deepInTheGame() end
 TEST_F(LauncherTest, ExceptionReportsCarryTheLuaStackWhileTheLauncherLives) {
     auto recorder = std::make_shared<engine::RecordingCrashReporter>();
     engine::CrashReporting::SetReporter(recorder);
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(
 local function castTheLine() CS.TestProbe.LogException("hook snapped") end
 castTheLine()
@@ -197,7 +197,7 @@ castTheLine()
 }
 
 TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:InitFinished()";
     UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
     UseModules({{"vmx.main", kGameWithHooks}}, true);
@@ -229,7 +229,7 @@ TEST_F(LauncherTest, AccumulatorsFireOncePerFrameAndKeepTheRemainder) {
 }
 
 TEST_F(LauncherTest, AccumulatorsCountDownWithoutHooks) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "-- stays in the launch stage";
     Boot(layout);
     const float t30 = L().time30Fps();
@@ -292,7 +292,7 @@ TEST_F(LauncherTest, CommandLineRules) {
 TEST_F(LauncherTest, CommandLineReachesTheScriptAndOnlyItsLengthIsLogged) {
     const std::string secret = "{\"token\":\"s3cr3t-value\"}";
     engine::Application::SetCommandLineArgs({"angler", "AppConfig:eyJ0b2tlbiI6InMzY3IzdC12YWx1ZSJ9"});
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(if CommandLine == '{"token":"s3cr3t-value"}' then CS.TestProbe.Hit("cmd") end)";
     Boot(layout);
     EXPECT_EQ(Launcher::CommandLine(), secret);
@@ -304,7 +304,7 @@ TEST_F(LauncherTest, CommandLineReachesTheScriptAndOnlyItsLengthIsLogged) {
 }
 
 TEST_F(LauncherTest, GameFolderFromThePackagesDirsTxt) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "";
     layout.dirsTxt = "vmx\r\nupdater\r\n\r\n  fish01  \r\n";
     Boot(layout);
@@ -312,7 +312,7 @@ TEST_F(LauncherTest, GameFolderFromThePackagesDirsTxt) {
 }
 
 TEST_F(LauncherTest, RestartInTheLauncherSceneKeepsUiRootChildrenAndDestroysGrandchildren) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(CS.TestProbe.Hit("launch"); CS.Launcher.Instance:InitFinished())";
     UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
     UseModules({{"vmx.main", kGameWithHooks}}, true);
@@ -349,7 +349,7 @@ TEST_F(LauncherTest, RestartInTheLauncherSceneKeepsUiRootChildrenAndDestroysGran
 }
 
 TEST_F(LauncherTest, RestartFromAnotherSceneSurvivesTheLaterInstance) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(CS.TestProbe.Hit("launch"))";
     int physic = 0;
     LauncherServices::Get().physicDestroy = [&] { ++physic; };
@@ -376,7 +376,7 @@ TEST_F(LauncherTest, RestartFromAnotherSceneSurvivesTheLaterInstance) {
 }
 
 TEST_F(LauncherTest, ShutDownTearsDownAndUnsubscribesTheLogHandler) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "";
     int lite = 0, shutdown = 0, dispose = 0;
     LauncherServices::Get().liteDestroy = [&] { ++lite; };
@@ -399,7 +399,7 @@ TEST_F(LauncherTest, ShutDownTearsDownAndUnsubscribesTheLogHandler) {
 }
 
 TEST_F(LauncherTest, BootFailures) {
-    LauncherPackageSpec wrongKey;
+    LauncherPackageContents wrongKey;
     wrongKey.startupSource = "CS.TestProbe.Hit('never')";
     wrongKey.startupKeyName = "not-launch";
     Boot(wrongKey);
@@ -408,14 +408,14 @@ TEST_F(LauncherTest, BootFailures) {
 }
 
 TEST_F(LauncherTest, ScriptErrorInTheLaunchChunkIsReported) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "error('boom in launch')";
     Boot(layout);
     EXPECT_NE(L().lastError().find("boom in launch"), std::string::npos) << L().lastError();
 }
 
 TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.writeStartup = false;
     const std::string dir = sp.folder().Join("pkg");
     LauncherPackage::Write(dir, layout);
@@ -440,7 +440,7 @@ TEST_F(LauncherTest, PackageWithoutStartupScriptIsRefused) {
 // startup script lies outside builtin/ under that path and the asset registry already holds the
 // name (registered by hand, as the engine side may), so only the name check stands in the way.
 TEST_F(LauncherTest, StartupNamesOutsideTheBuiltinFolderAreRefusedEvenWhenTheyResolve) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "return 1";
     const std::string dir = sp.folder().Join("pkg");
     LauncherPackage::Write(dir, layout);
@@ -460,7 +460,7 @@ TEST_F(LauncherTest, StartupNamesOutsideTheBuiltinFolderAreRefusedEvenWhenTheyRe
 
 // Package files are configuration: a huge one (sparse here) is refused by its size, naming it.
 TEST_F(LauncherTest, OversizedPackageFilesAreRefusedByTheirSize) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.channelId = "{}";
     const std::string dir = sp.folder().Join("pkg");
     for (const std::string relative : {"launcher.json", "builtin/launch", "builtin/ChannelID"}) {
@@ -478,7 +478,7 @@ TEST_F(LauncherTest, OversizedPackageFilesAreRefusedByTheirSize) {
 }
 
 TEST_F(LauncherTest, MalformedChannelIdDoesNotStopTheBoot) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.channelId = "{ this is not json";
     layout.startupSource = "CS.TestProbe.Hit('launch')";
     Boot(layout);
@@ -498,7 +498,7 @@ TEST_F(LauncherTest, SplashHidesSplash1ForTwoChannels) {
             return raw ? raw->GetComponent<engine::Image>() : engine::Ref<engine::Image>{};
         };
         MemoryCache::SetValue("local_channel_id", channel);
-        LauncherPackageSpec layout;
+        LauncherPackageContents layout;
         layout.startupSource = "";
         Boot(layout);
         auto s1 = engine::GameObject::Find("Application/SplashCanvas/splash/splash_1");
@@ -515,7 +515,7 @@ TEST_F(LauncherTest, EditorPassesEnableUpdateToTheUpdater) {
         ResetShellForTests();
         g_hits.clear();
         engine::Application::SetPlatform(engine::RuntimePlatform::WindowsEditor);
-        LauncherPackageSpec layout;
+        LauncherPackageContents layout;
         layout.EnableUpdate = enable;
         layout.startupSource = "CS.Launcher.Instance:InitFinished()";
         UseModules({{"updater.script.main", kUpdaterCallsCheckFinished}}, false);
@@ -527,7 +527,7 @@ TEST_F(LauncherTest, EditorPassesEnableUpdateToTheUpdater) {
 }
 
 TEST_F(LauncherTest, LaterInstanceWithoutEventSystemStaysAndRunsItsOwnStart) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(CS.TestProbe.Hit("launch"))";
     Boot(layout);
     MemoryCache::SetValue("unload_keep_in_mem", int32_t{1});
@@ -559,7 +559,7 @@ TEST_F(LauncherTest, StartRunWaitsForThePatchStartUpWithoutBlocking) {
         ++starts;
         pending = std::move(done);
     };
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "CS.Launcher.Instance:StartRun()";
     Boot(layout);
     EXPECT_EQ(starts, 1);
@@ -571,7 +571,7 @@ TEST_F(LauncherTest, StartRunWaitsForThePatchStartUpWithoutBlocking) {
 }
 
 TEST_F(LauncherTest, ScriptFacingMembersFromTheStartupScript) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = R"(
 local l = CS.Launcher.Instance
 l:DelayInvokeNextFrame(function() CS.TestProbe.Hit("next") end)
@@ -592,7 +592,7 @@ if CS.Launcher.EnableDovAsset then CS.TestProbe.Hit("dov") end
 }
 
 TEST_F(LauncherTest, DelayedInvokes) {
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupSource = "";
     Boot(layout);
     int next = 0, later = 0;

@@ -112,7 +112,7 @@ int Run(const Args& args) {
         if (!recipe) InputError("bundles.txt: " + error);
     }
 
-    LauncherPackageSpec layout;
+    LauncherPackageContents layout;
     layout.startupName = startupName;
     layout.startupSource = ReadText(game / "startup.lua", WholeFile::Cap::Config);
     layout.EnableUpdate = p.Has("--enable-update");
