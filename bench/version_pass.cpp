@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "bench/BenchNet.h"
+#include "bench/BenchUpdateTree.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FrameStats.h"
@@ -59,78 +60,20 @@
 #include "version/VersionMd5Base.h"
 #include "version/VersionReset.h"
 
-#ifndef ANGLER_RESPACK
-#define ANGLER_RESPACK ""
-#endif
-#ifndef ANGLER_RESSERVE
-#define ANGLER_RESSERVE ""
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kVersion = "0.1";  // make-update-tree's default version and branch
+constexpr const char* kVersion = angler::bench::kTreeVersion;
 constexpr int kParallel = 20;            // the manager's channel limit
 constexpr int kHashFiles = 20000;
 constexpr int kHashShare = 150;  // the per-frame share of a paced hashing rebuild: N/150 a frame
 constexpr double kStallMs = 16.0;
 
-std::string Program(const char* envName, const char* built, const char* name) {
-    if (const char* env = std::getenv(envName); env != nullptr && *env != '\0') return env;
-    if (*built != '\0') return built;
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / name).string();
-}
-
-struct GeneratedFile {
-    std::string name;
-    int64_t size = 0;
-};
-
 // The bundle-path package and served root of 2,000 files, and the server child.
-struct Tree {
-    fs::path root;
-    std::vector<GeneratedFile> files;
-    angler::bench::ResserveChild server;
-    std::string error;
-
-    Tree() {
-        root = fs::temp_directory_path() / ("angler-bench-vmpass-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        const std::string cmd = std::string(ANGLER_SOURCE_DIR) + "/testing/make-update-tree '" +
-                                Program("ANGLER_RESPACK", ANGLER_RESPACK, "respack") + "' '" + root.string() +
-                                "' --files 2000 --modules 1 --min 4096 --max 65536 --bundle-path >/dev/null";
-        if (std::system(cmd.c_str()) != 0) {
-            error = "make-update-tree failed: " + cmd;
-            return;
-        }
-        std::ifstream in(root / "files.txt");
-        GeneratedFile f;
-        int module = 0;
-        while (in >> f.name >> f.size >> module) files.push_back(f);
-        server.Start(Program("ANGLER_RESSERVE", ANGLER_RESSERVE, "resserve"), (root / "server-bundle").string(), 96);
-        if (server.port() == 0) error = "resserve did not start";
-    }
-    ~Tree() {
-        server.Stop();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    Tree(const Tree&) = delete;
-    Tree& operator=(const Tree&) = delete;
-
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/"; }
-    std::string FileUrl(const std::string& name) const { return BaseUrl() + kVersion + "/" + name; }
-    std::string Missing(const fs::path& folder) const {
-        for (const auto& f : files) {
-            std::error_code ec;
-            const auto size = fs::file_size(folder / f.name, ec);
-            if (ec) return f.name + " missing";
-            if (static_cast<int64_t>(size) != f.size) return f.name + " has the wrong size";
-        }
-        return {};
-    }
+struct Tree : angler::bench::UpdateTree {
+    Tree() : UpdateTree("vmpass", "--files 2000 --modules 1 --min 4096 --max 65536 --bundle-path", "server-bundle") {}
 };
 
 Tree& Files() {
