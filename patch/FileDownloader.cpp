@@ -7,7 +7,7 @@
 #include "engine/net/WebRequest.h"
 #include "foundation/log/Log.h"
 #include "foundation/util/AtomicFile.h"
-#include "foundation/util/MD5Helper.h"
+#include "foundation/util/BackgroundDigest.h"
 #include "patch/DownloadSystem.h"
 #include "patch/HttpDownloader.h"
 
@@ -27,10 +27,16 @@ void FileDownloader::Clear() {
 }
 
 void FileDownloader::DisposeRequest() {
+    if (digest_) digest_->Cancel();
     if (!request_) return;
     auto request = std::move(request_);
     request_.reset();
     request->Dispose();
+}
+
+void FileDownloader::StopRequest() {
+    if (digest_) digest_->Cancel();
+    if (request_) request_->Abort();
 }
 
 void FileDownloader::Update() {
@@ -59,19 +65,46 @@ void FileDownloader::StartRequest() {
     std::string url = GetRequestURL();
     const std::string& target = _bundleInfo->GetCacheLoadPath();
     std::string temp = DownloadSystem::TempPathOf(target);
-    std::error_code ec;
-    // A partial file of the resumable downloader is not ours to continue. Looked up first: a removal
-    // takes the folder's lock even for a name that is not there, and the network thread is creating
-    // the other downloads' files in that folder.
-    const std::string info = HttpDownloader::ThreadDownloader::InfoPathOf(target);
-    if (fs::symlink_status(info, ec).type() != fs::file_type::not_found) fs::remove(info, ec);
     request_ = engine::WebRequest::Get(url);
     auto handler = std::make_unique<engine::DownloadHandlerFile>(temp);
     handler->removeFileOnAbort = true;
     handler->removeFileOnFailure = true;
-    // Digested as it is written: the check then needs no second read of the whole file.
-    md5_ = std::make_shared<MD5Stream>();
-    handler->onWritten = [md5 = md5_](const uint8_t* data, size_t size) { md5->Update({data, size}); };
+    // Digested beside the transfer; the check and the rename follow on the digest thread, so the
+    // frame neither hashes nor touches the folder.
+    digest_ = std::make_shared<BackgroundDigest>();
+    landing_ = std::make_shared<Landing>();
+    handler->onWritten = [digest = digest_](const uint8_t* data, size_t size) { digest->Update({data, size}); };
+    handler->onClosed = [digest = digest_, landing = landing_, temp, target,
+                         info = HttpDownloader::ThreadDownloader::InfoPathOf(target),
+                         expected = ContentExpectation::Of(*_bundleInfo),
+                         level = DownloadSystem::VerifyLevel(),
+                         wake = engine::WebRequestLoop::Current().Waker()](bool good) {
+        if (!good) {
+            // The request's own result says why; nothing to digest.
+            digest->Cancel();
+            landing->ready.store(true, std::memory_order_release);
+            return;
+        }
+        digest->Finish([landing, temp, target, info, expected, level, wake](const std::string& md5) {
+            ContentCheckResult check = DownloadSystem::CheckContentIntegrity(level, temp, expected, &md5);
+            if (!check.ok) {
+                landing->error = "Verification failed!" + check.message;
+            } else if (AtomicFile::Error error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
+                                                                    AtomicFile::Flush::Deferred)) {
+                // Renamed only: the list save's barrier makes it durable before a saved list names it.
+                landing->error = "Cannot move the download into place: " + *error;
+            } else {
+                landing->placed = true;
+            }
+            // A partial file of the resumable downloader tied to this entry is gone now (ours
+            // replaced it), so its info goes too. Done here, not as the body starts: a look-up in
+            // the folder then waits behind the other downloads' renames and stalls the network.
+            std::error_code ec;
+            if (fs::symlink_status(info, ec).type() != fs::file_type::not_found) fs::remove(info, ec);
+            landing->ready.store(true, std::memory_order_release);
+            wake();  // a loop waiting for news looks at it now, not at its next time-out
+        });
+    };
     request_->SetDownloadHandler(std::move(handler));
     request_->SendWebRequest();
     _steps = ESteps::CheckDownload;
@@ -90,7 +123,7 @@ void FileDownloader::CheckRequest() {
         if (silent > _timeout) {
             std::string text = "Web file request timeout : " + _requestURL;
             Log::Warn("{0}", text);
-            request_->Abort();
+            StopRequest();
             DisposeRequest();
             std::error_code ec;
             fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
@@ -105,31 +138,20 @@ void FileDownloader::CheckRequest() {
         }
         return;
     }
-    const std::string& target = _bundleInfo->GetCacheLoadPath();
-    std::string temp = DownloadSystem::TempPathOf(target);
-    bool ok = false;
     if (request_->result() == engine::WebRequest::Result::Success) {
-        const std::string md5 = md5_->FinalHex();
-        ContentCheckResult check = DownloadSystem::CheckContentIntegrity(temp, ContentExpectation::Of(*_bundleInfo), &md5);
-        if (check.ok) {
-            // Renamed only (a flush here could stall the frame on a busy disk): the list save's
-            // barrier makes it durable before any saved list names it.
+        // Done on the network thread; the digest thread may still be checking it.
+        if (!landing_->ready.load(std::memory_order_acquire)) return;
+        if (landing_->placed) {
             DisposeRequest();
-            if (AtomicFile::Error error = AtomicFile::Commit(temp, target, AtomicFile::OnFailure::RemoveSource,
-                                                             AtomicFile::Flush::Deferred)) {
-                _lastError = "Cannot move the download into place: " + *error;
-                EndAttempt(false);
-                return;
-            }
             EndAttempt(true);
             return;
         }
-        _lastError = "Verification failed!" + check.message;
+        _lastError = landing_->error;
     } else {
         _lastError = request_->error();
     }
     DisposeRequest();
-    EndAttempt(ok);
+    EndAttempt(false);
 }
 
 void FileDownloader::EndAttempt(bool ok) {
@@ -148,7 +170,7 @@ void FileDownloader::Abort() {
     if (IsDone()) return;
     _steps = ESteps::Failed;
     _lastError = "user abort";
-    if (request_) request_->Abort();
+    StopRequest();
     DisposeRequest();
     if (_bundleInfo) {
         std::error_code ec;

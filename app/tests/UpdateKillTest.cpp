@@ -106,7 +106,7 @@ protected:
     // Every generated file is dripped out, so a kill point finds transfers half written.
     static void Drip(test::Resserve& server, const UpdateTree& tree) {
         tools::ResFault drip;
-        drip.dripBytes = 8192;
+        drip.dripBytes = 4096;
         drip.dripIntervalMs = 3;
         for (const GeneratedFile& f : tree.files) server.server().AddFault("/0.1/" + f.name, drip);
     }

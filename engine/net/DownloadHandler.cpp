@@ -49,6 +49,11 @@ DownloadHandlerFile::DownloadHandlerFile(std::string path) : path_(std::move(pat
 
 DownloadHandlerFile::~DownloadHandlerFile() { Close(); }
 
+bool DownloadHandlerFile::OnResponse(const WebResponseInfo& info) {
+    status_ = info.statusCode;
+    return true;
+}
+
 bool DownloadHandlerFile::Open() {
     if (opened_) return file_ != nullptr;
     opened_ = true;
@@ -93,6 +98,7 @@ void DownloadHandlerFile::OnComplete() {
         SetError("Cannot flush the file " + path_ + " to disk: " + std::strerror(errno));
     }
     Close();
+    if (onClosed) onClosed(error().empty() && status_ < 400);
 }
 
 void DownloadHandlerFile::OnFailed() {

@@ -114,8 +114,13 @@ public:
     // polling thread for file reads), so a caller can digest the body as it arrives instead of
     // reading the file back. It must touch nothing the caller reads before the request is done.
     std::function<void(const uint8_t* data, size_t size)> onWritten;
+    // Called (same thread as onWritten) once the whole reply is written, flushed when asked and the
+    // file closed, with whether it is a good body: a reply under status 400 written without error.
+    // Not called when the transfer fails or is aborted.
+    std::function<void(bool good)> onClosed;
 
     const std::string& path() const { return path_; }
+    bool OnResponse(const WebResponseInfo& info) override;
     bool OnData(const uint8_t* data, size_t size) override;
     void OnComplete() override;
     void OnFailed() override;
@@ -129,6 +134,7 @@ private:
     std::string path_;
     std::FILE* file_ = nullptr;
     bool opened_ = false;
+    long status_ = 0;
 };
 
 // Base of handlers that take the body chunk by chunk. Each call of ReceiveData gets at most

@@ -1293,6 +1293,12 @@ size_t WebRequestLoop::Poll(int waitMs) {
     return s.active.size();
 }
 
+std::function<void()> WebRequestLoop::Waker() const {
+    return [state = std::weak_ptr<State>(state_)] {
+        if (auto s = state.lock()) s->Notify();
+    };
+}
+
 WebRequestLoopScope::WebRequestLoopScope() : loop_(new WebRequestLoop()), previous_(t_current) { t_current = loop_.get(); }
 
 WebRequestLoopScope::~WebRequestLoopScope() { t_current = previous_; }

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,6 +153,10 @@ public:
     // loop's callbacks does nothing and returns the count.
     size_t Poll(int waitMs = 0);
     size_t activeCount() const;
+    // A function any thread may call to wake a Poll of this loop that waits, for work finished off
+    // the network thread that this loop's owner looks at next (a downloaded file checked on a
+    // worker). Calling it once the loop is gone does nothing.
+    std::function<void()> Waker() const;
 
     WebRequestLoop(const WebRequestLoop&) = delete;
     WebRequestLoop& operator=(const WebRequestLoop&) = delete;
