@@ -2,7 +2,8 @@
 // a whole process writing the data to a file of its own: wall time per run and each side's peak
 // resident memory (as /usr/bin/time reports it) as counters. The xz entry carries the ratio of
 // respack's mean wall time to xz's and of the peaks. The data is half resource-list lines (names,
-// two hex digests, numbers) and half script-like text, packed once by respack at start.
+// two hex digests, numbers) and half script-like text, packed once by respack at start. A third
+// entry is `respack --help` alone: the program's start-up, the floor under the unpack's peak.
 // Needs respack from this build (or ANGLER_RESPACK in the environment), xz on the PATH and
 // /usr/bin/time; the time it adds to each run is the same on both sides. Does not
 // check the output bytes (the tools' tests do).
@@ -159,6 +160,18 @@ void BM_XzUnpack(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPlainBytes));
 }
 BENCHMARK(BM_XzUnpack)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_RespackStart(benchmark::State& state) {
+    double peak = 0;
+    for (auto _ : state) {
+        Run r = Spawn({Respack(), "--help"}, "/dev/null");
+        if (r.status != 0) state.SkipWithError("respack --help failed");
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_RespackStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,7 +30,10 @@ struct PackAbInfo {
 
 class AssetBundlePackMap {
 public:
-    explicit AssetBundlePackMap(bool isAutoLoad = false);
+    // An empty map; the bool form loads at once when asked. Two constructors, so a program that only
+    // parses and writes maps (respack) links no loading code.
+    AssetBundlePackMap() = default;
+    explicit AssetBundlePackMap(bool isAutoLoad);
 
     void Load();
     bool ParseBytes(std::span<const uint8_t> bytes);

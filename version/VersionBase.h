@@ -66,16 +66,18 @@ public:
     std::string FileName, FullName, Suffix, FilePath;
     std::map<std::string, VersionUpdateInfoPtr> m_LocalResourceInfos;
 
+    // A plain class, no subclasses and no virtual members: a program that only parses and writes
+    // lists (respack) then links none of the loading code.
     VersionBase();
-    virtual ~VersionBase();
+    ~VersionBase();
     VersionBase(const VersionBase&) = delete;
     VersionBase& operator=(const VersionBase&) = delete;
 
-    virtual std::string ToString() const;
-    virtual void Clear();
-    virtual bool Load(const std::string& path, bool inner);
-    virtual void Load(const std::string& path, Callback callback, bool inner);
-    virtual std::string GetUpdateInfoDicToWriteString() const;
+    std::string ToString() const;
+    void Clear();
+    bool Load(const std::string& path, bool inner);
+    void Load(const std::string& path, Callback callback, bool inner);
+    std::string GetUpdateInfoDicToWriteString() const;
 
     // The reason of a failed save (also logged), none when written.
     std::optional<std::string> MakeVersion(const std::string& path);

@@ -1,6 +1,7 @@
 // respack's lzma and envelope subcommands end to end: files it writes open with the library's
 // readers and the other way round; bad input exits non-zero with a message and writes nothing; every
-// bad command line is one line on stderr (raw bytes of the input escaped), nothing on stdout.
+// bad command line is one line on stderr (raw bytes of the input escaped), nothing on stdout; the
+// program (built without AddressSanitizer) starts without the network library.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -171,6 +172,26 @@ TEST_F(RespackCli, UsageAndHelp) {
     EXPECT_EQ(Run("lzma pack " + P("missing") + " " + P("y")).code, 1);
     EXPECT_EQ(Run("nosuch").code, 2);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ANGLER_RESPACK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ANGLER_RESPACK_ASAN 1
+#endif
+#endif
+#ifndef ANGLER_RESPACK_ASAN
+// The program names only the shared libraries its commands use: the network library (and the
+// thirty or so it brings) would be mapped and relocated at every start, the largest part of an
+// unpack's peak. Not built with AddressSanitizer: it registers every global of each object the link
+// takes in, which keeps all their code, so a sanitized respack names every library.
+TEST_F(RespackCli, StartsWithoutTheNetworkLibrary) {
+    Result r = test::Exec("readelf -d " + test::ShellWord(tool_.string()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Shared library: [liblzma.so"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("libcurl"), std::string::npos) << r.output;
+}
+#endif
 
 TEST_F(RespackCli, BadCommandLinesAreOneLineOnStderr) {
     Write("F", {'x'});
