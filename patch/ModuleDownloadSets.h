@@ -141,6 +141,11 @@ private:
     void FixDependPackageNum(BundleInfo& entry, int depth);
     bool InModules(const BundleInfo& entry, const std::vector<int32_t>& modules) const;
     bool LeftOut(const BundleInfo& cached) const;
+    // Whether the need-update cache is still the comparison of the local list as it is: built
+    // against it, the local list unchanged since (its stamp), the same list format, and no file
+    // verified. Then no cached entry is LeftOut, and a download list needs no look-ups.
+    bool CacheMatchesLocal() const;
+    void NoteCacheBasis();  // after the cache was built by comparing with the local list
     void SettleOne(const std::string& name);
     bool TakePrepared();  // moves a still valid prepared comparison into the cache
 
@@ -156,6 +161,12 @@ private:
     bool _isSkipVersionEqual = false;
     std::map<std::string, int> replacing_;  // name -> batches that marked it
     std::optional<PreparedCompare> prepared_;
+    struct CacheBasis {
+        const PatchVersionInfo* local = nullptr;
+        uint64_t stamp = 0;
+        bool byMd5Text = false;
+    };
+    std::optional<CacheBasis> cacheBasis_;
 };
 
 }  // namespace angler

@@ -121,6 +121,28 @@ TEST_F(DownloadSetsTest, PassesByModuleUseTheCache) {
     EXPECT_FALSE(sets_.CheckModuleNeedDownload({10}));
 }
 
+// A list made straight after the comparison takes the cache as it is; once the local list has
+// changed, every cached entry is checked against it again.
+TEST_F(DownloadSetsTest, ALocalEntryThatTookTheServersContentSinceTheComparisonIsLeftOut) {
+    server_list_->Version = 4;
+    AddServer(Entry("room/c", 10, "n3", 7));
+    AddServer(Entry("room/e", 10, "n5", 4));
+    AddServer(Entry("room/f", 10, "n6", 4));
+    auto first = sets_.GetDownloadListByModules({10});
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size(), 3u);
+    auto again = sets_.GetDownloadListByModules({10});
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->size(), 3u);
+
+    AddLocal(Entry("room/e", 10, "n5", 4));  // put in place by another path, not this cache
+    auto later = sets_.GetDownloadListByModules({10});
+    ASSERT_TRUE(later.has_value());
+    std::vector<std::string> names;
+    for (const auto& e : *later) names.push_back(e->ResourceName);
+    EXPECT_EQ(names, (std::vector<std::string>{"room/c", "room/f"}));
+}
+
 // Each module set gets exactly the missing entries of its modules, in the server list's order,
 // from one comparison (later sets read the cache); a module no entry belongs to gets an empty list.
 TEST_F(DownloadSetsTest, SetsByModuleTakeOnlyTheirModulesMissingFiles) {
