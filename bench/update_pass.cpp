@@ -157,6 +157,17 @@ bool RunFrames(double fps, const std::function<bool()>& done, PassFrames& stats,
     return true;
 }
 
+// Removes a folder of generated files and waits out what the removal leaves behind: the kernel
+// frees the deleted names and inodes for a while after (deferred work that runs on the deleting
+// CPU, inside whatever thread runs there next), and a pass started at once was charged for it in
+// its frames (6 ms frames of kernel time at 10,000 files). Not timed.
+void RemoveAndSettle(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return;
+    fs::remove_all(folder, ec);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 const std::vector<int> kLoops = {60, 0};
 std::string LoopName(int fps) { return fps > 0 ? std::to_string(fps) + " fps loop" : "unpaced loop"; }
 // Counter name of a loop's ratio on the curl entry: "ratio_fps60", "ratio_fps0".
@@ -191,8 +202,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
     for (auto _ : state) {
         const fs::path work = tree.root / "ours";
         const fs::path persistent = work / "persistent";
-        std::error_code ec;
-        fs::remove_all(work, ec);
+        RemoveAndSettle(work);
         FreshInstall(tree, persistent);
         angler::DovAsset::MaxDownloadCountPerFrame = 15;
         auto start = angler::DovAsset::InitializeAsync();
@@ -257,7 +267,7 @@ void UpdatePass(benchmark::State& state, Tree& tree, const std::string& tag) {
         const std::string missing = tree.Missing(persistent / "src");
         engine::Player::Reset();
         angler::DovAsset::ResetForTests();
-        fs::remove_all(work, ec);
+        RemoveAndSettle(work);
         state.ResumeTiming();
         if (!missing.empty()) {
             failure = "after the pass: " + missing;
@@ -327,8 +337,7 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag, bool dige
     int64_t bytes = 0;
     for (const auto& f : tree.files) bytes += f.size;
     for (auto _ : state) {
-        std::error_code ec;
-        fs::remove_all(out, ec);
+        RemoveAndSettle(out);
         const auto start = Clock::now();
         const int status = std::system(cmd.c_str());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -336,7 +345,7 @@ void Curl(benchmark::State& state, Tree& tree, const std::string& tag, bool dige
         total += seconds;
         state.PauseTiming();
         const std::string missing = tree.Missing(out);
-        fs::remove_all(out, ec);
+        RemoveAndSettle(out);
         state.ResumeTiming();
         if (status != 0) failure = "curl failed";
         else if (!missing.empty()) failure = "curl: " + missing;
