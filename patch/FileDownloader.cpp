@@ -34,11 +34,6 @@ void FileDownloader::DisposeRequest() {
     request->Dispose();
 }
 
-void FileDownloader::StopRequest() {
-    if (digest_) digest_->Cancel();
-    if (request_) request_->Abort();
-}
-
 void FileDownloader::Update() {
     switch (_steps) {
         case ESteps::CreateDownload:
@@ -123,7 +118,6 @@ void FileDownloader::CheckRequest() {
         if (silent > _timeout) {
             std::string text = "Web file request timeout : " + _requestURL;
             Log::Warn("{0}", text);
-            StopRequest();
             DisposeRequest();
             std::error_code ec;
             fs::remove(DownloadSystem::TempPathOf(_bundleInfo->GetCacheLoadPath()), ec);
@@ -170,7 +164,6 @@ void FileDownloader::Abort() {
     if (IsDone()) return;
     _steps = ESteps::Failed;
     _lastError = "user abort";
-    StopRequest();
     DisposeRequest();
     if (_bundleInfo) {
         std::error_code ec;

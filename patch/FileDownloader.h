@@ -41,8 +41,7 @@ public:
 private:
     void StartRequest();
     void CheckRequest();
-    void DisposeRequest();  // stops the digest thread's work too
-    void StopRequest();     // digest thread's work, then the transfer
+    void DisposeRequest();  // the digest thread's work first, then the transfer (aborted if running)
     void EndAttempt(bool ok);  // after the request (and the commit) of an attempt
 
     std::shared_ptr<engine::WebRequest> request_;
