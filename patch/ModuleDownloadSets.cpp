@@ -67,8 +67,13 @@ ModuleDownloadSets::ModuleDownloadSets(std::shared_ptr<PatchVersionInfo>& localV
       server_(serverVersionInfo),
       foundMajorVersion_(foundMajorVersion) {}
 
+namespace {
+// The default (V0) list format compares MD5 texts; the others their hashes.
+bool ComparesMd5Text() { return DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default; }
+}  // namespace
+
 bool ModuleDownloadSets::SameContent(const BundleInfo& a, const BundleInfo& b) {
-    if (DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default) return a.Md5 == b.Md5;
+    if (ComparesMd5Text()) return a.Md5 == b.Md5;
     return a.IntMd5 == b.IntMd5;
 }
 
@@ -88,10 +93,8 @@ void ModuleDownloadSets::VersionDirtyClear() {
 
 ModuleDownloadSets::LocalSnapshot ModuleDownloadSets::SnapshotLocal() const {
     LocalSnapshot snap;
-    snap.byMd5Text = DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default;
+    snap.basis = CurrentBasis();
     if (!local_) return snap;
-    snap.list = local_.get();
-    snap.stamp = local_->BundleInfoDict.Stamp();
     snap.entries.reserve(local_->BundleInfoDict.size());
     local_->BundleInfoDict.ForEach([&](const std::string&, const BundleInfoPtr& e) { snap.entries.push_back(e); });
     return snap;
@@ -100,11 +103,9 @@ ModuleDownloadSets::LocalSnapshot ModuleDownloadSets::SnapshotLocal() const {
 ModuleDownloadSets::PreparedCompare ModuleDownloadSets::PrepareCompare(const PatchVersionInfo& server,
                                                                        const LocalSnapshot& local) {
     PreparedCompare out;
-    out.local = local.list;
-    out.localStamp = local.stamp;
+    out.local = local.basis;
     out.server = &server;
     out.serverStamp = server.BundleInfoDict.Stamp();
-    out.byMd5Text = local.byMd5Text;
     // A list's keys are its entries' trimmed names, so the snapshot is indexed the same way.
     std::unordered_map<std::string_view, const BundleInfo*> byName;
     byName.reserve(local.entries.size());
@@ -112,7 +113,7 @@ ModuleDownloadSets::PreparedCompare ModuleDownloadSets::PrepareCompare(const Pat
     server.BundleInfoDict.ForEach([&](const std::string& key, const BundleInfoPtr& entry) {
         auto it = byName.find(key);
         if (it != byName.end() &&
-            (local.byMd5Text ? it->second->Md5 == entry->Md5 : it->second->IntMd5 == entry->IntMd5))
+            (local.basis.byMd5Text ? it->second->Md5 == entry->Md5 : it->second->IntMd5 == entry->IntMd5))
             return;
         out.needUpdate.Set(key, entry);
     });
@@ -123,10 +124,8 @@ bool ModuleDownloadSets::TakePrepared() {
     std::optional<PreparedCompare> prepared = std::move(prepared_);
     prepared_.reset();
     if (!prepared || !local_ || !server_) return false;
-    const bool byMd5Text = DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default;
-    if (prepared->local != local_.get() || prepared->localStamp != local_->BundleInfoDict.Stamp() ||
-        prepared->server != server_.get() || prepared->serverStamp != server_->BundleInfoDict.Stamp() ||
-        prepared->byMd5Text != byMd5Text || DownloadSystem::VerifiedCount() != 0)
+    if (!StillHolds(prepared->local) || prepared->server != server_.get() ||
+        prepared->serverStamp != server_->BundleInfoDict.Stamp())
         return false;
     _cacheNeedUpdateDict = std::move(prepared->needUpdate);
     return true;
@@ -154,20 +153,13 @@ bool ModuleDownloadSets::LeftOut(const BundleInfo& cached) const {
     return local && SameContent(*local, cached);
 }
 
-bool ModuleDownloadSets::CacheMatchesLocal() const {
-    return cacheBasis_ && local_ && cacheBasis_->local == local_.get() &&
-           cacheBasis_->stamp == local_->BundleInfoDict.Stamp() &&
-           cacheBasis_->byMd5Text == (DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default) &&
-           DownloadSystem::VerifiedCount() == 0;
+ModuleDownloadSets::LocalBasis ModuleDownloadSets::CurrentBasis() const {
+    return {local_.get(), local_ ? local_->BundleInfoDict.Stamp() : 0, ComparesMd5Text()};
 }
 
-void ModuleDownloadSets::NoteCacheBasis() {
-    if (!local_ || DownloadSystem::VerifiedCount() != 0) {
-        cacheBasis_.reset();
-        return;
-    }
-    cacheBasis_ = CacheBasis{local_.get(), local_->BundleInfoDict.Stamp(),
-                             DovAsset::GetVersionFileFormat() == DovAsset::VersionFileType::Default};
+bool ModuleDownloadSets::StillHolds(const LocalBasis& basis) const {
+    return local_ && basis.list == local_.get() && basis.stamp == local_->BundleInfoDict.Stamp() &&
+           basis.byMd5Text == ComparesMd5Text() && DownloadSystem::VerifiedCount() == 0;
 }
 
 std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByModules(
@@ -189,7 +181,7 @@ std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByM
             renumbered = true;
         }
         // Straight after the comparison nothing is left out: 10,000 look-ups saved in that frame.
-        const bool fresh = CacheMatchesLocal();
+        const bool fresh = cacheBasis_ && StillHolds(*cacheBasis_);
         result.reserve(_cacheNeedUpdateDict.size());
         _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
             if (!fresh && LeftOut(*cached)) return;
@@ -217,7 +209,7 @@ std::optional<std::vector<BundleInfoPtr>> ModuleDownloadSets::GetDownloadListByM
         // Each fetched file joins the local list: grown now, while it is small, not mid-pass.
         local_->BundleInfoDict.Reserve(local_->BundleInfoDict.size() + _cacheNeedUpdateDict.size());
         if (!_isFixBeDep && same && !_isSkipVersionEqual) Renumber();
-        NoteCacheBasis();
+        cacheBasis_ = CurrentBasis();
         _cacheNeedUpdateDict.ForEach([&](const std::string&, const BundleInfoPtr& cached) {
             if (InModules(*cached, modules)) result.push_back(cached);
         });

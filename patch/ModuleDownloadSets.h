@@ -109,18 +109,21 @@ public:
     // nothing changes once a list is loaded. The first GetDownloadListByModules after the accept
     // takes the prepared cache when the local list has not changed since the snapshot (its stamp),
     // no file has been verified since, and the list format is the same; otherwise it compares anew.
-    struct LocalSnapshot {
+    // The local list as a comparison saw it: which list, its stamp, and SameContent's rule for the
+    // list format then.
+    struct LocalBasis {
         const PatchVersionInfo* list = nullptr;
         uint64_t stamp = 0;
-        bool byMd5Text = false;  // SameContent's rule for the format at the snapshot
+        bool byMd5Text = false;
+    };
+    struct LocalSnapshot {
+        LocalBasis basis;
         std::vector<BundleInfoPtr> entries;
     };
     struct PreparedCompare {
-        const PatchVersionInfo* local = nullptr;
-        uint64_t localStamp = 0;
+        LocalBasis local;
         const PatchVersionInfo* server = nullptr;
         uint64_t serverStamp = 0;
-        bool byMd5Text = false;
         BundleInfoMap needUpdate;
     };
     LocalSnapshot SnapshotLocal() const;
@@ -141,11 +144,11 @@ private:
     void FixDependPackageNum(BundleInfo& entry, int depth);
     bool InModules(const BundleInfo& entry, const std::vector<int32_t>& modules) const;
     bool LeftOut(const BundleInfo& cached) const;
-    // Whether the need-update cache is still the comparison of the local list as it is: built
-    // against it, the local list unchanged since (its stamp), the same list format, and no file
-    // verified. Then no cached entry is LeftOut, and a download list needs no look-ups.
-    bool CacheMatchesLocal() const;
-    void NoteCacheBasis();  // after the cache was built by comparing with the local list
+    LocalBasis CurrentBasis() const;
+    // Whether a comparison against `basis` still holds for the local list as it is: the same list,
+    // unchanged since (its stamp), the same format, and no file verified. For the need-update cache
+    // this means no cached entry is LeftOut, so a download list needs no look-ups.
+    bool StillHolds(const LocalBasis& basis) const;
     void SettleOne(const std::string& name);
     bool TakePrepared();  // moves a still valid prepared comparison into the cache
 
@@ -161,12 +164,7 @@ private:
     bool _isSkipVersionEqual = false;
     std::map<std::string, int> replacing_;  // name -> batches that marked it
     std::optional<PreparedCompare> prepared_;
-    struct CacheBasis {
-        const PatchVersionInfo* local = nullptr;
-        uint64_t stamp = 0;
-        bool byMd5Text = false;
-    };
-    std::optional<CacheBasis> cacheBasis_;
+    std::optional<LocalBasis> cacheBasis_;  // what the need-update cache was last compared against
 };
 
 }  // namespace angler
