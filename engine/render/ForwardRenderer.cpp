@@ -38,64 +38,45 @@ void DrawSkyboxPass::Execute(ScriptableRenderContext& context, RenderingData& da
     if (Camera* cam = data.cameraData.camera.get()) context.DrawSkybox(*cam);
 }
 
-CopyDepthPass::CopyDepthPass(RenderPassEvent evt) {
-    passName = "Copy Depth";
+CopyAttachmentPass::CopyAttachmentPass(std::string name, RenderPassEvent evt, FilterMode filter) : filter_(filter) {
+    passName = std::move(name);
     renderPassEvent = evt;
 }
 
-void CopyDepthPass::Setup(const RenderTargetIdentifier& source, int destinationId) {
+void CopyAttachmentPass::Setup(const RenderTargetIdentifier& source, int destinationId) {
     source_ = source;
     destination_ = destinationId;
 }
 
-void CopyDepthPass::OnCameraSetup(CommandBuffer& cmd, RenderingData& data) {
+void CopyAttachmentPass::OnCameraSetup(CommandBuffer& cmd, RenderingData& data) {
     RenderTextureDescriptor d = data.cameraData.cameraTargetDescriptor;
+    d.msaaSamples = 1;
+    Describe(d);
+    cmd.GetTemporaryRT(destination_, d, filter_);
+}
+
+void CopyAttachmentPass::Execute(ScriptableRenderContext& context, RenderingData& /*data*/) {
+    CommandBuffer* cmd = CommandBufferPool::Get(passName);
+    cmd->Blit(source_, RenderTargetIdentifier::Property(destination_));
+    cmd->SetGlobalTexture(destination_, RenderTargetIdentifier::Property(destination_));
+    context.ExecuteCommandBuffer(*cmd);
+    CommandBufferPool::Release(cmd);
+}
+
+void CopyAttachmentPass::OnCameraCleanup(CommandBuffer& cmd) {
+    cmd.ReleaseTemporaryRT(destination_);
+}
+
+CopyDepthPass::CopyDepthPass(RenderPassEvent evt) : CopyAttachmentPass("Copy Depth", evt, FilterMode::Point) {}
+
+void CopyDepthPass::Describe(RenderTextureDescriptor& d) const {
     d.colorFormat = GraphicsFormat::D32;
     d.depthBufferBits = 32;
-    d.msaaSamples = 1;
-    cmd.GetTemporaryRT(destination_, d, FilterMode::Point);
 }
 
-void CopyDepthPass::Execute(ScriptableRenderContext& context, RenderingData& /*data*/) {
-    CommandBuffer* cmd = CommandBufferPool::Get(passName);
-    cmd->Blit(source_, RenderTargetIdentifier::Property(destination_));
-    cmd->SetGlobalTexture(destination_, RenderTargetIdentifier::Property(destination_));
-    context.ExecuteCommandBuffer(*cmd);
-    CommandBufferPool::Release(cmd);
-}
+CopyColorPass::CopyColorPass(RenderPassEvent evt) : CopyAttachmentPass("Copy Color", evt, FilterMode::Bilinear) {}
 
-void CopyDepthPass::OnCameraCleanup(CommandBuffer& cmd) {
-    cmd.ReleaseTemporaryRT(destination_);
-}
-
-CopyColorPass::CopyColorPass(RenderPassEvent evt) {
-    passName = "Copy Color";
-    renderPassEvent = evt;
-}
-
-void CopyColorPass::Setup(const RenderTargetIdentifier& source, int destinationId) {
-    source_ = source;
-    destination_ = destinationId;
-}
-
-void CopyColorPass::OnCameraSetup(CommandBuffer& cmd, RenderingData& data) {
-    RenderTextureDescriptor d = data.cameraData.cameraTargetDescriptor;
-    d.depthBufferBits = 0;
-    d.msaaSamples = 1;
-    cmd.GetTemporaryRT(destination_, d, FilterMode::Bilinear);
-}
-
-void CopyColorPass::Execute(ScriptableRenderContext& context, RenderingData& /*data*/) {
-    CommandBuffer* cmd = CommandBufferPool::Get(passName);
-    cmd->Blit(source_, RenderTargetIdentifier::Property(destination_));
-    cmd->SetGlobalTexture(destination_, RenderTargetIdentifier::Property(destination_));
-    context.ExecuteCommandBuffer(*cmd);
-    CommandBufferPool::Release(cmd);
-}
-
-void CopyColorPass::OnCameraCleanup(CommandBuffer& cmd) {
-    cmd.ReleaseTemporaryRT(destination_);
-}
+void CopyColorPass::Describe(RenderTextureDescriptor& d) const { d.depthBufferBits = 0; }
 
 FinalBlitPass::FinalBlitPass(RenderPassEvent evt) {
     passName = "Final Blit";

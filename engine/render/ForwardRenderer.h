@@ -47,33 +47,42 @@ public:
     void Execute(ScriptableRenderContext& context, RenderingData& data) override;
 };
 
-// Copies the depth attachment into a temporary depth texture (made in OnCameraSetup, released in
-// OnCameraCleanup) and makes it the global texture of its name.
-class CopyDepthPass : public ScriptableRenderPass {
+// Copies an attachment into a temporary texture of its own (made in OnCameraSetup from the camera's
+// target description as `Describe` shapes it, released in OnCameraCleanup) and makes it the global
+// texture of its name. The depth and colour copies differ only in that description.
+class CopyAttachmentPass : public ScriptableRenderPass {
 public:
-    explicit CopyDepthPass(RenderPassEvent evt);
     void Setup(const RenderTargetIdentifier& source, int destinationId);
     void OnCameraSetup(CommandBuffer& cmd, RenderingData& data) override;
     void Execute(ScriptableRenderContext& context, RenderingData& data) override;
     void OnCameraCleanup(CommandBuffer& cmd) override;
 
+protected:
+    CopyAttachmentPass(std::string name, RenderPassEvent evt, FilterMode filter);
+    virtual void Describe(RenderTextureDescriptor& d) const = 0;
+
 private:
+    FilterMode filter_;
     RenderTargetIdentifier source_;
     int destination_ = 0;
 };
 
-// Copies the colour attachment into "_CameraOpaqueTexture" (bilinear) and makes it global.
-class CopyColorPass : public ScriptableRenderPass {
+// Copies the depth attachment into a 32-bit depth texture (point filtered).
+class CopyDepthPass : public CopyAttachmentPass {
+public:
+    explicit CopyDepthPass(RenderPassEvent evt);
+
+protected:
+    void Describe(RenderTextureDescriptor& d) const override;
+};
+
+// Copies the colour attachment into "_CameraOpaqueTexture" (bilinear, no depth plane).
+class CopyColorPass : public CopyAttachmentPass {
 public:
     explicit CopyColorPass(RenderPassEvent evt);
-    void Setup(const RenderTargetIdentifier& source, int destinationId);
-    void OnCameraSetup(CommandBuffer& cmd, RenderingData& data) override;
-    void Execute(ScriptableRenderContext& context, RenderingData& data) override;
-    void OnCameraCleanup(CommandBuffer& cmd) override;
 
-private:
-    RenderTargetIdentifier source_;
-    int destination_ = 0;
+protected:
+    void Describe(RenderTextureDescriptor& d) const override;
 };
 
 class FinalBlitPass : public ScriptableRenderPass {
