@@ -37,13 +37,7 @@ void Boss2DLightPassFeature::Create() {
 }
 
 void Boss2DLightPassFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& /*data*/) {
-    if (!m_ScriptablePass) return;
-    if (!settings->material) {
-        WarnMissingBlitMaterial();
-        return;
-    }
-    m_ScriptablePass->Setup(renderer.cameraColorTarget(), RenderTargetHandle::CameraTarget());
-    renderer.EnqueuePass(m_ScriptablePass.get());
+    EnqueueCameraBlit(renderer, m_ScriptablePass.get(), settings.get());
 }
 
 }  // namespace angler

@@ -133,13 +133,7 @@ void CustomSingleRTBloomFeature::Create() {
 }
 
 void CustomSingleRTBloomFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& /*data*/) {
-    if (!m_ScriptablePass) return;
-    if (!settings->material) {
-        WarnMissingBlitMaterial();
-        return;
-    }
-    m_ScriptablePass->Setup(renderer.cameraColorTarget(), RenderTargetHandle::CameraTarget());
-    renderer.EnqueuePass(m_ScriptablePass.get());
+    EnqueueCameraBlit(renderer, m_ScriptablePass.get(), settings.get());
 }
 
 void LobbyEffectsPassFeature::Create() {
@@ -147,13 +141,7 @@ void LobbyEffectsPassFeature::Create() {
 }
 
 void LobbyEffectsPassFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& /*data*/) {
-    if (!m_ScriptablePass) return;
-    if (!settings->material) {
-        WarnMissingBlitMaterial();
-        return;
-    }
-    m_ScriptablePass->Setup(renderer.cameraColorTarget(), RenderTargetHandle::CameraTarget());
-    renderer.EnqueuePass(m_ScriptablePass.get());
+    EnqueueCameraBlit(renderer, m_ScriptablePass.get(), settings.get());
 }
 
 }  // namespace angler

@@ -136,4 +136,18 @@ public:
 // The console warning of a feature whose material is missing ("丢失blit材质").
 void WarnMissingBlitMaterial();
 
+// The per-camera step of the blit features: queues `pass` to blit the camera's colour target to the
+// camera target, or warns and queues nothing when the settings' material is missing (nothing at
+// all, and the settings unread, without a pass).
+template <class Pass, class Settings>
+void EnqueueCameraBlit(engine::ScriptableRenderer& renderer, Pass* pass, const Settings* settings) {
+    if (!pass) return;
+    if (!settings->material) {
+        WarnMissingBlitMaterial();
+        return;
+    }
+    pass->Setup(renderer.cameraColorTarget(), engine::RenderTargetHandle::CameraTarget());
+    renderer.EnqueuePass(pass);
+}
+
 }  // namespace angler

@@ -82,13 +82,8 @@ void DPFeature::Create() {
 }
 
 void DPFeature::AddRenderPasses(ScriptableRenderer& renderer, RenderingData& /*data*/) {
-    if (!m_ScriptablePass || !dp_setting) return;
-    if (!dp_setting->material) {
-        WarnMissingBlitMaterial();
-        return;
-    }
-    m_ScriptablePass->Setup(renderer.cameraColorTarget(), RenderTargetHandle::CameraTarget());
-    renderer.EnqueuePass(m_ScriptablePass.get());
+    if (!dp_setting) return;
+    EnqueueCameraBlit(renderer, m_ScriptablePass.get(), dp_setting.get());
 }
 
 }  // namespace angler
