@@ -297,6 +297,14 @@ void VkPostProcessRenderPass::SetupRadialBlur(CommandBuffer& cmd, RenderingData&
     cmd.ReleaseTemporaryRT(ShaderConstants::_TempTarget);
 }
 
+void VkPostProcessRenderPass::BlitThroughTemp(CommandBuffer& cmd, const RenderTextureDescriptor& desc,
+                                              const Ref<Material>& material, int passIndex) {
+    cmd.GetTemporaryRT(ShaderConstants::_TempTarget, desc, FilterMode::Bilinear);
+    Blit(cmd, m_Source, Rt(ShaderConstants::_TempTarget), material, passIndex);
+    cmd.Blit(Rt(ShaderConstants::_TempTarget), m_Source);
+    cmd.ReleaseTemporaryRT(ShaderConstants::_TempTarget);
+}
+
 void VkPostProcessRenderPass::SetupChromatic(CommandBuffer& cmd, RenderingData& data) {
     const Ref<Material>& m = m_MaterialLibrary->vkuber;
     if (m) {
@@ -305,10 +313,7 @@ void VkPostProcessRenderPass::SetupChromatic(CommandBuffer& cmd, RenderingData& 
     }
     RenderTextureDescriptor desc = data.cameraData.cameraTargetDescriptor;
     desc.depthBufferBits = 0;
-    cmd.GetTemporaryRT(ShaderConstants::_TempTarget, desc, FilterMode::Bilinear);
-    Blit(cmd, m_Source, Rt(ShaderConstants::_TempTarget), m, 0);
-    cmd.Blit(Rt(ShaderConstants::_TempTarget), m_Source);
-    cmd.ReleaseTemporaryRT(ShaderConstants::_TempTarget);
+    BlitThroughTemp(cmd, desc, m, 0);
 }
 
 void VkPostProcessRenderPass::SetupGrain(CommandBuffer& cmd, RenderingData& data) {
@@ -318,10 +323,7 @@ void VkPostProcessRenderPass::SetupGrain(CommandBuffer& cmd, RenderingData& data
     if (!m_ChromaticAberration->IsActive()) SetKeyword(m, "_CHROMATIC_ABERRATION", false);
     RenderTextureDescriptor desc = data.cameraData.cameraTargetDescriptor;
     desc.depthBufferBits = 0;
-    cmd.GetTemporaryRT(ShaderConstants::_TempTarget, desc, FilterMode::Bilinear);
-    Blit(cmd, m_Source, Rt(ShaderConstants::_TempTarget), m, 0);
-    cmd.Blit(Rt(ShaderConstants::_TempTarget), m_Source);
-    cmd.ReleaseTemporaryRT(ShaderConstants::_TempTarget);
+    BlitThroughTemp(cmd, desc, m, 0);
 }
 
 void VkPostProcessRenderPass::DoBokehDepthOfField(CommandBuffer& cmd, RenderingData& data) {
@@ -465,10 +467,7 @@ void VkPostProcessRenderPass::SetUpACES(CommandBuffer& cmd, RenderingData& data)
     desc.height = data.cameraData.cameraTargetDescriptor.height;
     desc.depthBufferBits = 0;
     desc.colorFormat = SystemInfo::GetDefaultHDRFormat();
-    cmd.GetTemporaryRT(ShaderConstants::_TempTarget, desc, FilterMode::Bilinear);
-    Blit(cmd, m_Source, Rt(ShaderConstants::_TempTarget), m, 0);
-    cmd.Blit(Rt(ShaderConstants::_TempTarget), m_Source);
-    cmd.ReleaseTemporaryRT(ShaderConstants::_TempTarget);
+    BlitThroughTemp(cmd, desc, m, 0);
 }
 
 // ---- the feature ----

@@ -177,6 +177,9 @@ public:
     void Blit(engine::CommandBuffer& cmd, const engine::RenderTargetIdentifier& source,
               const engine::RenderTargetIdentifier& destination, const engine::Ref<engine::Material>& material,
               int passIndex);
+    // The source through `material`'s pass into a temporary target of `desc` (bilinear), and back.
+    void BlitThroughTemp(engine::CommandBuffer& cmd, const engine::RenderTextureDescriptor& desc,
+                         const engine::Ref<engine::Material>& material, int passIndex);
     void CleanUp();
 
     void SetupRadialBlur(engine::CommandBuffer& cmd, engine::RenderingData& data);
